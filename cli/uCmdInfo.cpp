@@ -1,0 +1,53 @@
+// `zolt info FILE...`: what a file is.
+#include <ostream>
+
+#include "uCli.h"
+#include "uError.h"
+#include "uFileUtil.h"
+#include "uVCLBitmapEx.h"
+
+namespace zolt::cli {
+
+namespace {
+
+std::string FormatName(const std::string& ext) {
+  const std::string e = LowerCase(ext);
+  if (e == ".tga") return "TGA";
+  if (e == ".png") return "PNG";
+  if (e == ".bmp") return "BMP";
+  if (e == ".psd") return "PSD";
+  if (e == ".jpg" || e == ".jpeg") return "JPEG";
+  return "";
+}
+
+void PictureInfo(const std::string& name, const std::string& format, std::ostream& out) {
+  TVCLBitmapEx pic;
+  try {
+    pic.LoadFromFile(name);
+  } catch (const std::exception& e) {
+    throw ZoltError(name + ": " + e.what());
+  }
+  if (pic.Empty()) throw ZoltError(name + ": the picture is empty");
+  out << name << "\n";
+  out << "  format: " << format << "\n";
+  out << "  size: " << pic.Width() << " x " << pic.Height() << "\n";
+  out << "  alpha: " << (pic.AlphaDefined ? "yes" : "no") << "\n";
+  out << "  author: " << pic.Author << "\n";
+}
+
+}  // namespace
+
+int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& /*err*/) {
+  if (args.empty()) throw UsageError("info needs at least one file");
+  for (const std::string& a : args)
+    if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + a);
+  for (const std::string& name : args) {
+    const std::string format = FormatName(ExtractFileExt(name));
+    if (format.empty()) throw ZoltError(name + ": unknown file type (by its extension)");
+    if (!FileExists(name)) throw ZoltError(name + ": no such file");
+    PictureInfo(name, format, out);
+  }
+  return kExitOk;
+}
+
+}  // namespace zolt::cli

@@ -1,0 +1,82 @@
+// `zolt picture IN -o OUT [--size WxH] [--filter NAME]`
+#include <map>
+#include <ostream>
+
+#include "uCli.h"
+#include "uCliArgs.h"
+#include "uError.h"
+#include "uFileUtil.h"
+#include "uVCLBitmapEx.h"
+
+namespace zolt::cli {
+
+namespace {
+
+const std::map<std::string, TResampleFilter>& FilterNames() {
+  static const std::map<std::string, TResampleFilter> names = {
+      {"none", rfNone},         {"triangle", rfTriangle},     {"hermite", rfHermite}, {"bell", rfBell},
+      {"bspline", rfBSpline},   {"lanczos3", rfLanczos3},     {"mitchell", rfMitchell}, {"nearest", rfNearest},
+      {"linear", rfLinear},     {"fastlinear", rfFastLinear}, {"bilinear", rfBilinear}, {"bicubic", rfBicubic},
+  };
+  return names;
+}
+
+bool KnownPictureExt(const std::string& ext) {
+  const std::string e = LowerCase(ext);
+  return e == ".tga" || e == ".png" || e == ".bmp" || e == ".psd" || e == ".jpg" || e == ".jpeg";
+}
+
+}  // namespace
+
+int CmdPicture(const std::vector<std::string>& args, std::ostream& /*out*/, std::ostream& /*err*/) {
+  ArgReader a(args);
+  std::string in, out;
+  int w = 0, h = 0;
+  bool resize = false;
+  TResampleFilter filter = rfLanczos3;
+  while (!a.Done()) {
+    if (a.Is("-o") || a.Is("--output")) {
+      out = a.Value("-o");
+    } else if (a.Is("--size")) {
+      ParseSize(a.Value("--size"), "--size", w, h);
+      resize = true;
+    } else if (a.Is("--filter")) {
+      std::string name = LowerCase(a.Value("--filter"));
+      auto it = FilterNames().find(name);
+      if (it == FilterNames().end()) {
+        std::string all;
+        for (const auto& [n, f] : FilterNames()) all += (all.empty() ? "" : ", ") + n;
+        throw UsageError("unknown filter \"" + name + "\" (one of: " + all + ")");
+      }
+      filter = it->second;
+    } else {
+      const std::string& p = a.Next();
+      if (p.size() > 1 && p[0] == '-') throw UsageError("unknown option " + p);
+      if (!in.empty()) throw UsageError("picture takes one input file");
+      in = p;
+    }
+  }
+  if (in.empty()) throw UsageError("picture needs an input file");
+  if (out.empty()) throw UsageError("picture needs an output file (-o OUT)");
+  if (!KnownPictureExt(ExtractFileExt(in)))
+    throw UsageError("\"" + in + "\": not a picture extension (.tga .png .bmp .psd .jpg .jpeg)");
+  if (!KnownPictureExt(ExtractFileExt(out)))
+    throw UsageError("\"" + out + "\": not a picture extension (.tga .png .bmp .psd .jpg .jpeg)");
+
+  TVCLBitmapEx pic;
+  try {
+    pic.LoadFromFile(in);
+  } catch (const std::exception& e) {
+    throw ZoltError(in + ": " + e.what());
+  }
+  if (pic.Empty()) throw ZoltError(in + ": the picture is empty");
+  if (resize) pic.Resample(w, h, filter);
+  try {
+    pic.SaveToFile(out);
+  } catch (const std::exception& e) {
+    throw ZoltError(out + ": " + e.what());
+  }
+  return kExitOk;
+}
+
+}  // namespace zolt::cli

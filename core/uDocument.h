@@ -1,0 +1,41 @@
+#pragma once
+// The document: every piece of mutable state of one editing session.
+//
+// The main window (or a command of the command line) owns one Document and
+// hands it by reference to the operations. There is no other mutable state.
+// A Document is large (several MB): create it on the heap.
+#include <memory>
+#include <string>
+
+#include "uDbl3D.h"
+#include "uEditorState.h"
+#include "uHeightStore.h"
+#include "uPenState.h"
+#include "uSettings.h"
+#include "uTextureSource.h"
+#include "uTileLayout.h"
+#include "uUBuf.h"
+
+namespace zolt {
+
+struct Document {
+  Settings settings;
+  TCS grid;
+  HeightData heights;           // both layers 100 at start
+  PenStroke pen;
+  TUBuf undo;
+  TileLayout layout;
+  TextureImages images;
+  TextureSource txSource;       // white at start
+  EditorShared ed;
+  TDbl3D sizeFactor{1, 1, 1};   // object size along x, y, z (0.01..10)
+  std::string renameLog;        // rename messages of one save action, CR LF separated
+
+  Document() = default;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+};
+
+inline std::unique_ptr<Document> NewDocument() { return std::make_unique<Document>(); }
+
+}  // namespace zolt

@@ -1,0 +1,44 @@
+#pragma once
+// File names and safe file writing.
+//
+// Every file ZOLT writes goes through WriteFileAtomic: the bytes are written to
+// a temporary name in the target folder and renamed into place, so a failed
+// write never leaves a broken file under the target name.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zolt {
+
+// "dir/a.b.tga" -> ".tga" (the last extension of the file name part; "" when none).
+std::string ExtractFileExt(const std::string& name);
+// The name without its last extension: "dir/a.b.tga" -> "dir/a.b".
+std::string RemoveFileExt(const std::string& name);
+// Replaces (or adds) the extension: ChangeFileExt("a.b", ".png") -> "a.png".
+std::string ChangeFileExt(const std::string& name, const std::string& ext);
+// "dir/sub/a.tga" -> "a.tga".
+std::string ExtractFileName(const std::string& name);
+// "dir/sub/a.tga" -> "dir/sub/" ("" when there is no folder part).
+std::string ExtractFilePath(const std::string& name);
+// The path of target relative to the folder baseDir ("" or "." meaning the
+// current folder), with "/" separators; an absolute target on another root stays absolute.
+std::string ExtractRelativePath(const std::string& baseDir, const std::string& target);
+bool FileExists(const std::string& name);
+std::string LowerCase(std::string s);
+std::string UpperCase(std::string s);
+
+// Reads a whole file. Throws ZoltError naming the file when it cannot be read
+// or is larger than maxBytes.
+std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t maxBytes = std::size_t(1) << 31);
+// Writes through a temporary file in the same folder, renamed into place.
+// Throws ZoltError naming the file on any failure; the target is then untouched.
+void WriteFileAtomic(const std::string& name, const void* data, std::size_t size);
+inline void WriteFileAtomic(const std::string& name, const std::string& text) {
+  WriteFileAtomic(name, text.data(), text.size());
+}
+inline void WriteFileAtomic(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  WriteFileAtomic(name, bytes.data(), bytes.size());
+}
+
+}  // namespace zolt

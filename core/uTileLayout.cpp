@@ -1,0 +1,45 @@
+#include "uTileLayout.h"
+
+#include <algorithm>
+
+namespace zolt {
+
+void TileCounts(int cpMaxI, int cpMaxJ, int& tilesI, int& tilesJ) {
+  const int cells = (cpMaxI - 1) * (cpMaxJ - 1);
+  int longer = 1, shorter = 1;
+  switch (cells / 1024) {
+    case 2: longer = 2; shorter = 1; break;
+    case 4: longer = 2; shorter = 2; break;
+    case 8: longer = 4; shorter = 2; break;
+    case 16: longer = 4; shorter = 4; break;
+    case 32: longer = 8; shorter = 4; break;
+    case 64: longer = 8; shorter = 8; break;
+    default: break;
+  }
+  if (cpMaxI >= cpMaxJ) {
+    tilesI = longer;
+    tilesJ = shorter;
+  } else {
+    tilesI = shorter;
+    tilesJ = longer;
+  }
+}
+
+void ComputeTileLayout(const TCS& cs, TileLayout& layout, TextureImages& images) {
+  int tilesI = 1, tilesJ = 1;
+  TileCounts(cs.CPMaxI, cs.CPMaxJ, tilesI, tilesJ);
+  layout.TileCellsI = (cs.CPMaxI - 1) / tilesI;
+  layout.TileCellsJ = (cs.CPMaxJ - 1) / tilesJ;
+  layout.CapRows = std::clamp((cs.CPMaxJ - 1) / 2 - 2, 1, 8);
+  layout.CapRow = cs.CPMaxJ - layout.CapRows - 1;
+  layout.TxWidth = (cs.CPMaxI - 1) * 16;
+  layout.TxHeight = (cs.CPMaxJ - 1) * 16;
+  images.TxBitmap.SetSize(layout.TxWidth, layout.TxHeight);
+  images.TxAlpha.SetSize(layout.TxWidth, layout.TxHeight);
+  images.TxCopyBitmap.SetSize(layout.TxWidth, layout.TxHeight);
+  images.TxCopyAlpha.SetSize(layout.TxWidth, layout.TxHeight);
+  images.PreviewBitmap.SetSize(layout.TxWidth, layout.TxHeight);
+  images.PreviewAlpha.SetSize(layout.TxWidth, layout.TxHeight);
+}
+
+}  // namespace zolt

@@ -1,0 +1,36 @@
+#pragma once
+// The tile layout of a grid and the texture image set it sizes.
+//
+// A sculpt map holds at most 1024 cells; a larger grid is cut into tiles of
+// TileCellsI x TileCellsJ cells. The texture images have 16 pixels per cell.
+#include "uBitmap.h"
+#include "uDbl3D.h"
+
+namespace zolt {
+
+struct TileLayout {
+  int TileCellsI = 32;
+  int TileCellsJ = 32;
+  int CapRows = 8;     // rows of each cap of the default sphere shape, 1..8
+  int CapRow = 24;     // CPMaxJ - CapRows - 1
+  int TxWidth = 512;   // (CPMaxI - 1) * 16
+  int TxHeight = 512;  // (CPMaxJ - 1) * 16
+};
+
+// The six texture images, 16 pixels per grid cell.
+struct TextureImages {
+  TBitmap TxBitmap;       // the texture
+  TBitmap8 TxAlpha;       // its alpha, 255 opaque
+  TBitmap TxCopyBitmap;   // clean copy of TxBitmap
+  TBitmap8 TxCopyAlpha;   // copy of TxAlpha
+  TBitmap PreviewBitmap;  // TxCopyBitmap with the mesh overlay
+  TBitmap8 PreviewAlpha;  // TxCopyAlpha with the overlay at 255
+};
+
+// Tiles along the longer and the shorter direction for cells div 1024.
+void TileCounts(int cpMaxI, int cpMaxJ, int& tilesI, int& tilesJ);
+
+// Recomputes the layout from the grid size and resizes the six images.
+void ComputeTileLayout(const TCS& cs, TileLayout& layout, TextureImages& images);
+
+}  // namespace zolt

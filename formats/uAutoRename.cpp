@@ -1,0 +1,64 @@
+#include "uAutoRename.h"
+
+#include <cstdio>
+
+#include "uFileUtil.h"
+
+namespace zolt {
+
+namespace {
+
+std::string Counter(int n, int digits) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%0*d", digits, n);
+  return buf;
+}
+
+}  // namespace
+
+std::string AutoRenameFile(const std::string& name, const std::string& ext, bool fileOverWrite,
+                           std::string& renameLog) {
+  std::string stem = RemoveFileExt(name);
+  std::string candidate = stem + ext;
+  if (fileOverWrite) return candidate;
+
+  enum { Plain, Counted, Changed } state = Plain;
+  int count = 0;
+  // A stem ending in "_NNN" continues that counter.
+  const std::size_t n = stem.size();
+  if (n > 4 && stem[n - 4] == '_') {
+    bool digits = true;
+    int value = 0;
+    for (std::size_t k = n - 3; k < n; ++k) {
+      if (stem[k] < '0' || stem[k] > '9') {
+        digits = false;
+        break;
+      }
+      value = value * 10 + (stem[k] - '0');
+    }
+    if (digits && value >= 1) {
+      count = value;
+      state = Counted;
+    }
+  }
+  while (FileExists(candidate)) {
+    if (state == Counted) stem.resize(stem.size() - 4);
+    ++count;
+    candidate = stem + "_" + Counter(count, 3) + ext;
+    state = Changed;
+  }
+  if (state == Changed) {
+    if (!renameLog.empty()) renameLog += "\r\n";
+    renameLog += "\"" + ExtractFileName(stem) + "\" is Renamed to \"" + ExtractFileName(candidate) + "\".";
+  }
+  return candidate;
+}
+
+std::string AddFileSuffix(const std::string& name, const std::string& suffix) {
+  std::string stem = RemoveFileExt(name);
+  std::size_t p = stem.find(suffix);
+  if (suffix.empty() || p == std::string::npos || p + suffix.size() != stem.size()) return stem + suffix;
+  return stem;
+}
+
+}  // namespace zolt

@@ -1,0 +1,21 @@
+#pragma once
+// The single writer of TGA and PNG pictures (a colour image plus an alpha
+// image), and its reader.
+#include <string>
+
+#include "uBitmap.h"
+#include "uTileLayout.h"
+
+namespace zolt {
+
+// Writes PNG when the extension is ".png" (any case), TGA otherwise, with the
+// author "TORVA PROJECT". On return fileName holds the written name. Returns 0
+// on success, -1 on failure; *error (when given) receives the reason.
+int SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, std::string* error = nullptr);
+// Loads a picture into the two images (alpha 255 when the picture has none).
+// False when the picture is empty or cannot be read.
+bool LoadImagePair(const std::string& fileName, TBitmap& color, TBitmap8& alpha);
+// Copies the alpha rows when both images are TxHeight rows high.
+void CopyAlphaImage(const TBitmap8& src, TBitmap8& dst, const TileLayout& layout);
+
+}  // namespace zolt

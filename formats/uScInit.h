@@ -1,0 +1,23 @@
+#pragma once
+// Grid initialisation, the default shape of each stitching type, the seam
+// copy and the detection of the stitching type from the points.
+#include "uDbl3D.h"
+#include "uDocument.h"
+#include "uTileLayout.h"
+
+namespace zolt {
+
+// Size, type, tile layout, no selection, no locks, no groups, default shape, seams.
+void ScInit(TCS& cs, TScType type, int I, int J, TileLayout& layout, TextureImages& images);
+inline void ScInit(Document& doc, TScType type, int I, int J) {
+  ScInit(doc.grid, type, I, J, doc.layout, doc.images);
+}
+// Writes the default shape of the grid's stitching type into CP.
+void ScDefaultShape(TCS& cs, const TileLayout& layout);
+// Re-establishes the seams of the grid's stitching type (points, flags, groups);
+// the poles take the points of column a.
+void ScSeamCopy(TCS& cs, int a);
+// The requested type when it is 0..3, otherwise the type detected from the points.
+TScType ScDetectType(const TCS& cs, int requested);
+
+}  // namespace zolt

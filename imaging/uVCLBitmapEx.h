@@ -1,0 +1,34 @@
+#pragma once
+// The picture class: a 32-bit bitmap (blue, green, red, alpha) with an author
+// text that loads and saves itself by file extension:
+// .tga, .psd, .bmp (our own codecs), .png (libpng), .jpg/.jpeg (libjpeg).
+#include <string>
+
+#include "uBitmap.h"
+#include "uVCLProc.h"
+
+namespace zolt {
+
+class TVCLBitmapEx : public TBitmap {
+ public:
+  std::string Author;            // read from and written to PNG and TGA files
+  int CompressionQuality = 80;   // JPEG quality, 1..100
+
+  // Empties Author, then reads by the lower-cased extension. An extension no
+  // decoder claims leaves the bitmap empty. Errors throw ZoltError with a
+  // message naming the problem; the bitmap is then empty.
+  void LoadFromFile(const std::string& fileName);
+  // Writes by the lower-cased extension (through a temporary file renamed into
+  // place); any other extension writes nothing. Errors throw ZoltError.
+  void SaveToFile(const std::string& fileName);
+
+  void Resample(int width, int height, TResampleFilter filter);
+  void FlipHorizontal();
+  void FlipVertical();
+  // Takes the bytes of an 8-bit image of exactly this size as the alpha bytes.
+  void LoadAlpha(const TBitmap8& alpha);
+  // Copies the alpha bytes into an 8-bit image (resized to this size).
+  void SaveAlpha(TBitmap8& alpha) const;
+};
+
+}  // namespace zolt

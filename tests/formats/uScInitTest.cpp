@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "uAutoRename.h"
+#include "uDocument.h"
+#include "uFileUtil.h"
+#include "uScInit.h"
+#include "uTestUtil.h"
+
+namespace zolt {
+namespace {
+
+TEST(ScInit, SphereHasPolesAndSeam) {
+  auto doc = NewDocument();
+  doc->grid.SP[5] = true;
+  ScInit(*doc, SCTYPE_SPHERE, 33, 33);
+  const TCS& cs = doc->grid;
+  for (int i = 0; i < 33; ++i) {
+    EXPECT_EQ(cs.P(i, 0), (TDbl3D{0, 0, -0.75}));
+    EXPECT_EQ(cs.P(i, 32), (TDbl3D{0, 0, 0.75}));
+  }
+  for (int j = 0; j < 33; ++j) EXPECT_EQ(cs.P(32, j), cs.P(0, j));
+  EXPECT_FALSE(cs.SP[5]);
+  EXPECT_EQ(cs.GP[100], -1);
+  EXPECT_EQ(cs.Count, 0);
+  // The side runs from the first side row to the last at radius 0.75.
+  EXPECT_DOUBLE_EQ(cs.P(0, 8)[2], -0.75);
+  EXPECT_DOUBLE_EQ(cs.P(0, 24)[2], 0.75);
+  EXPECT_DOUBLE_EQ(cs.P(0, 16)[0], 0.75);
+  EXPECT_EQ(ScDetectType(cs, -1), SCTYPE_SPHERE);
+}
+
+TEST(ScInit, DetectsEveryDefaultShape) {
+  auto doc = NewDocument();
+  for (TScType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
+    ScInit(*doc, t, 17, 33);
+    EXPECT_EQ(ScDetectType(doc->grid, -1), t);
+    EXPECT_EQ(ScDetectType(doc->grid, 2), SCTYPE_PLANE);
+  }
+  ScInit(*doc, SCTYPE_PLANE, 9, 9);
+  EXPECT_EQ(doc->grid.P(8, 8), (TDbl3D{1, 0, 1}));
+  EXPECT_EQ(doc->grid.P(0, 0), (TDbl3D{-1, 0, -1}));
+}
+
+TEST(ScInit, SeamCopyCarriesFlagsAndGroups) {
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_TORUS, 9, 9);
+  TCS& cs = doc->grid;
+  cs.SP[CellIndex(0, 3)] = true;
+  cs.GP[CellIndex(0, 3)] = 7;
+  cs.RP[CellIndex(2, 0)] = true;
+  ScSeamCopy(cs, 0);
+  EXPECT_TRUE(cs.SP[CellIndex(8, 3)]);
+  EXPECT_EQ(cs.GP[CellIndex(8, 3)], 7);
+  EXPECT_TRUE(cs.RP[CellIndex(2, 8)]);
+}
+
+TEST(AutoRename, NumbersInsteadOfOverwriting) {
+  test::TempDir d;
+  std::string log;
+  EXPECT_EQ(AutoRenameFile(d / "model.obj", ".obj", false, log), d / "model.obj");
+  EXPECT_TRUE(log.empty());
+  WriteFileAtomic(d / "model.obj", std::string("x"));
+  WriteFileAtomic(d / "model_001.obj", std::string("x"));
+  EXPECT_EQ(AutoRenameFile(d / "model.obj", ".obj", false, log), d / "model_002.obj");
+  EXPECT_EQ(log, "\"model\" is Renamed to \"model_002.obj\".");
+  EXPECT_EQ(AutoRenameFile(d / "model.obj", ".obj", true, log), d / "model.obj");
+
+  WriteFileAtomic(d / "model_007.obj", std::string("x"));
+  log.clear();
+  EXPECT_EQ(AutoRenameFile(d / "model_007.obj", ".obj", false, log), d / "model_008.obj");
+  EXPECT_EQ(log, "\"model\" is Renamed to \"model_008.obj\".");
+
+  WriteFileAtomic(d / "x_000.txt", std::string("x"));
+  log = "earlier";
+  EXPECT_EQ(AutoRenameFile(d / "x_000", ".txt", false, log), d / "x_000_001.txt");
+  EXPECT_EQ(log, "earlier\r\n\"x_000\" is Renamed to \"x_000_001.txt\".");
+}
+
+TEST(AutoRename, Suffix) {
+  EXPECT_EQ(AddFileSuffix("dir/my_prim.dae", "-tx"), "dir/my_prim-tx");
+  EXPECT_EQ(AddFileSuffix("dir/my_prim-tx.dae", "-tx"), "dir/my_prim-tx");
+  EXPECT_EQ(AddFileSuffix("dir/a-tx-b.dae", "-tx"), "dir/a-tx-b-tx");
+}
+
+}  // namespace
+}  // namespace zolt
