@@ -1,0 +1,108 @@
+// The view transform of the grid editor: zoom, wheel, scroll bars, panning
+// and the pixel <-> editing plane conversions.
+#include <algorithm>
+
+#include "uRound.h"
+#include "uScBase.h"
+
+namespace zolt {
+
+void TScBase::DefaultPos() {
+  OFFSET_X = 0;
+  OFFSET_Y = 0;
+}
+
+void TScBase::DefaultZoom() {
+  ZOOM_Count = 0;
+  ZOOM_MX = ZOOM_MY = settings().EditScaleMin;
+}
+
+// One zoom step; the plane point under the view centre stays under it.
+void TScBase::Zoom(int WheelDelta) {
+  const double f = settings().EditScaleFactor;
+  const double lo = settings().EditScaleMin, hi = settings().EditScaleMax;
+  const double s = ZOOM_MX;
+  if (WheelDelta > 0) {
+    ZOOM_MX *= f;
+    if (ZOOM_MX > hi) ZOOM_MX = hi;
+    ZOOM_MY *= f;
+    if (ZOOM_MY > hi) ZOOM_MY = hi;
+  } else {
+    ZOOM_MX /= f;
+    if (ZOOM_MX < lo) ZOOM_MX = lo;
+    ZOOM_MY /= f;
+    if (ZOOM_MY < lo) ZOOM_MY = lo;
+  }
+  OFFSET_X = RoundEven(OFFSET_X * ZOOM_MX / s);
+  OFFSET_Y = RoundEven(OFFSET_Y * ZOOM_MY / s);
+  ZOOM_Count = 0;
+}
+
+// The first two wheel events do nothing, the third zooms (whatever the
+// directions of the first two).
+void TScBase::ZoomWheel(int WheelDelta) {
+  ++ZOOM_Count;
+  if (ZOOM_Count > 2) Zoom(WheelDelta);
+}
+
+void TScBase::Scroll0(int X, int Y, int Width, int Height) {
+  auto step = [](int k, int size) {
+    const int sg = k > 0 ? 1 : -1;
+    if (k == 1 || k == -1) return RoundEven(sg * size * 0.05);
+    if (k == 2 || k == -2) return RoundEven(sg * size * 0.48);
+    return 0;
+  };
+  OFFSET_X += step(X, Width);
+  OFFSET_Y += step(Y, Height);
+}
+
+void TScBase::Scroll1H(int X) { OFFSET_X = RoundEven((X - 50) / 50.0 * ZOOM_MX * ZOOM_RX); }
+
+void TScBase::Scroll1V(int Y) { OFFSET_Y = RoundEven((Y - 50) / 50.0 * ZOOM_MY * ZOOM_RY); }
+
+void TScBase::Scroll1Update(int& X, int& Y) const {
+  X = RoundEven((OFFSET_X / (ZOOM_MX * ZOOM_RX) + 1) * 50);
+  Y = RoundEven((OFFSET_Y / (ZOOM_MY * ZOOM_RY) + 1) * 50);
+}
+
+void TScBase::Scroll2(int dx, int dy) {
+  OFFSET_X += dx;
+  OFFSET_Y += dy;
+}
+
+// The plane origin may leave the view centre by at most one plane unit.
+void TScBase::DispPrepare(int width, int height) {
+  ZOOM_PX = width / 2.0;
+  ZOOM_PY = height / 2.0;
+  const int ax = RoundEven(ZOOM_MX * ZOOM_RX);
+  OFFSET_X = std::clamp(OFFSET_X, -ax, ax);
+  const int ay = RoundEven(ZOOM_MY * ZOOM_RY);
+  OFFSET_Y = std::clamp(OFFSET_Y, -ay, ay);
+  ZoomSet();
+}
+
+TDbl2D TScBase::ScreenToFD(int x, int y) const {
+  return {(x + OFFSET_X - ZOOM_PX) / (ZOOM_MX * ZOOM_RX), (y + OFFSET_Y - ZOOM_PY) / (ZOOM_MY * ZOOM_RY)};
+}
+
+TPoint TScBase::FDToScreen(const TDbl2D& q) const {
+  return {RoundEven(q[0] * ZOOM_MX * ZOOM_RX + ZOOM_PX - OFFSET_X),
+          RoundEven(q[1] * ZOOM_MY * ZOOM_RY + ZOOM_PY - OFFSET_Y)};
+}
+
+TPointF TScBase::FDToScreenF(const TDbl2D& q) const {
+  return {static_cast<float>(q[0] * ZOOM_MX * ZOOM_RX + ZOOM_PX - OFFSET_X + 0.5),
+          static_cast<float>(q[1] * ZOOM_MY * ZOOM_RY + ZOOM_PY - OFFSET_Y + 0.5)};
+}
+
+TDbl2D TScBase::ScreenDelta(int x0, int y0, int x1, int y1) const {
+  const TDbl2D a = ScreenToFD(x0, y0), b = ScreenToFD(x1, y1);
+  return {b[0] - a[0], b[1] - a[1]};
+}
+
+TRect2D TScBase::ScreenRectToFD(int x0, int y0, int x1, int y1) const {
+  const TDbl2D a = ScreenToFD(x0, y0), b = ScreenToFD(x1, y1);
+  return {{std::min(a[0], b[0]), std::min(a[1], b[1])}, {std::max(a[0], b[0]), std::max(a[1], b[1])}};
+}
+
+}  // namespace zolt
