@@ -1,5 +1,18 @@
 #pragma once
 // The undo ring: 256 complete editing states (grid plus one side's heights).
+//
+//   slot:   0   1   2  ...  p0 ... p1 ... 255   (indexes wrap: 255 + 1 = 0)
+//           p0  the state now on screen
+//           p1  the newest state; Redo walks p0 forward until it meets p1
+//           b[s] slot s has been written since the last UBufInit
+//
+// A state is the whole grid (positions, selection, locks, GP values) and one
+// 65,536-byte height layer. The state does not remember which side the heights
+// came from: a restore writes them into the layer the caller names.
+//
+// The height part of all slots is one block of 16 MiB, allocated the first time
+// the ring records a state and kept until UBufFree; only the grid arrays follow
+// the grid's size.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,23 +21,64 @@
 
 namespace zolt {
 
+struct Document;
+
+constexpr int kUBufSlots = 256;
+constexpr int kUBufLayerBytes = 256 * 256;
+
+// One recorded grid. Point (i, j) is element j * CPMaxI + i of the arrays,
+// which always hold exactly CPMaxI * CPMaxJ elements.
 struct TUbufState {
   TScType ScType = SCTYPE_SPHERE;
   std::int32_t CPMaxI = 0;
   std::int32_t CPMaxJ = 0;
   std::int32_t Count = 0;
-  std::vector<TDbl3D> CP;  // element j * CPMaxI + i
-  std::vector<std::uint8_t> SP;
-  std::vector<std::uint8_t> RP;
+  std::vector<TDbl3D> CP;
+  std::vector<std::uint8_t> SP;  // selection flags, 0 or 1
+  std::vector<std::uint8_t> RP;  // lock flags, 0 or 1
   std::vector<std::int32_t> GP;
 };
 
 struct TUBuf {
-  int p0 = 0;  // current slot
-  int p1 = 0;  // newest slot
-  bool b[256] = {};
-  TUbufState d[256];
-  std::unique_ptr<std::uint8_t[]> h;  // 256 x 65536 height bytes, allocated once by UBufInit
+  std::int32_t p0 = 0;  // current slot
+  std::int32_t p1 = 0;  // newest slot
+  bool b[kUBufSlots] = {};
+  TUbufState d[kUBufSlots];
+  std::unique_ptr<std::uint8_t[]> h;  // kUBufSlots x kUBufLayerBytes
+
+  std::uint8_t* Heights(int slot) { return h.get() + static_cast<std::size_t>(slot) * kUBufLayerBytes; }
 };
+
+// Ring operations on a grid and a height layer (the layer's 65,536 bytes).
+
+// Forgets all history and records the current state as the only one.
+void UBufInit(TUBuf& u, const TCS& cs, const std::uint8_t* layer);
+// Records the current state after the current slot; what Redo could reach is gone.
+void UBufPush(TUBuf& u, const TCS& cs, const std::uint8_t* layer);
+// The slot before the current one holds a state.
+bool UBufCanUndo(const TUBuf& u);
+// The current slot is not the newest.
+bool UBufCanRedo(const TUBuf& u);
+// Steps back one slot and restores it into cs and layer. Points of cs outside
+// the restored size are left alone. Does nothing and returns false when
+// UBufCanUndo is false.
+bool UBufUndo(TUBuf& u, TCS& cs, std::uint8_t* layer);
+// Steps forward one slot and restores it. Does nothing and returns false when
+// UBufCanRedo is false.
+bool UBufRedo(TUBuf& u, TCS& cs, std::uint8_t* layer);
+// Releases the grid arrays of all slots and the height block, and forgets the
+// history (nothing can be undone or redone afterwards).
+void UBufFree(TUBuf& u);
+
+// The same on a document: its grid, its height layer `side` (0 front, 1 back)
+// and its ring. A restore then recomputes the tile layout and resizes the
+// texture images for the restored grid size.
+void UBufInit(Document& doc, int side);
+void UBufPush(Document& doc, int side);
+bool UBufCanUndo(const Document& doc);
+bool UBufCanRedo(const Document& doc);
+bool UBufUndo(Document& doc, int side);
+bool UBufRedo(Document& doc, int side);
+void UBufFree(Document& doc);
 
 }  // namespace zolt

@@ -1,0 +1,163 @@
+#include "uUBuf.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "uDocument.h"
+#include "uError.h"
+#include "uTileLayout.h"
+
+namespace zolt {
+
+namespace {
+
+// The grid stores point (i, j) at i * 257 + j, a slot at j * CPMaxI + i: the
+// copy is a transposition. It runs over bands of kBand rows (j), so that the
+// kBand destination runs written for one column (i) stay in cache while the
+// source is read in order.
+constexpr int kBand = 16;
+
+int Prev(int s) { return (s + kUBufSlots - 1) % kUBufSlots; }
+int Next(int s) { return (s + 1) % kUBufSlots; }
+
+template <typename T>
+void SizeTo(std::vector<T>& v, std::size_t n) {
+  v.resize(n);
+  // A slot that held a much larger grid gives the memory back.
+  if (v.capacity() > 2 * n + 1024) v.shrink_to_fit();
+}
+
+void Record(TUBuf& u, int s, const TCS& cs, const std::uint8_t* layer) {
+  TUbufState& st = u.d[s];
+  st.ScType = cs.ScType;
+  st.CPMaxI = cs.CPMaxI;
+  st.CPMaxJ = cs.CPMaxJ;
+  const int ni = std::clamp<int>(cs.CPMaxI, 0, kMaxPoints);
+  const int nj = std::clamp<int>(cs.CPMaxJ, 0, kMaxPoints);
+  const std::size_t n = static_cast<std::size_t>(ni) * nj;
+  SizeTo(st.CP, n);
+  SizeTo(st.SP, n);
+  SizeTo(st.RP, n);
+  SizeTo(st.GP, n);
+  for (int j0 = 0; j0 < nj; j0 += kBand) {
+    const int j1 = std::min(nj, j0 + kBand);
+    for (int i = 0; i < ni; ++i) {
+      for (int j = j0; j < j1; ++j) {
+        const int g = CellIndex(i, j);
+        const std::size_t k = static_cast<std::size_t>(j) * ni + i;
+        st.CP[k] = cs.CP[g];
+        st.SP[k] = cs.SP[g] ? 1 : 0;
+        st.RP[k] = cs.RP[g] ? 1 : 0;
+        st.GP[k] = cs.GP[g];
+      }
+    }
+  }
+  st.Count = cs.Count;
+  std::memcpy(u.Heights(s), layer, kUBufLayerBytes);
+}
+
+void Restore(TUBuf& u, int s, TCS& cs, std::uint8_t* layer) {
+  const TUbufState& st = u.d[s];
+  cs.ScType = st.ScType;
+  cs.CPMaxI = st.CPMaxI;
+  cs.CPMaxJ = st.CPMaxJ;
+  const int ni = std::clamp<int>(st.CPMaxI, 0, kMaxPoints);
+  const int nj = std::clamp<int>(st.CPMaxJ, 0, kMaxPoints);
+  for (int j0 = 0; j0 < nj; j0 += kBand) {
+    const int j1 = std::min(nj, j0 + kBand);
+    for (int i = 0; i < ni; ++i) {
+      for (int j = j0; j < j1; ++j) {
+        const int g = CellIndex(i, j);
+        const std::size_t k = static_cast<std::size_t>(j) * ni + i;
+        cs.CP[g] = st.CP[k];
+        cs.SP[g] = st.SP[k] != 0;
+        cs.RP[g] = st.RP[k] != 0;
+        cs.GP[g] = st.GP[k];
+      }
+    }
+  }
+  cs.Count = st.Count;
+  std::memcpy(layer, u.Heights(s), kUBufLayerBytes);
+}
+
+std::uint8_t* DocLayer(Document& doc, int side) {
+  if (side != 0 && side != 1) throw ZoltError("Undo: height data side " + std::to_string(side) + " does not exist.");
+  return doc.heights.Layer(side);
+}
+
+}  // namespace
+
+void UBufInit(TUBuf& u, const TCS& cs, const std::uint8_t* layer) {
+  std::fill(std::begin(u.b), std::end(u.b), false);
+  u.p0 = 0;
+  u.p1 = 0;
+  UBufPush(u, cs, layer);
+}
+
+void UBufPush(TUBuf& u, const TCS& cs, const std::uint8_t* layer) {
+  // Allocated once, left uninitialised: a slot's bytes are only read after
+  // the slot has been written.
+  if (!u.h) u.h.reset(new std::uint8_t[static_cast<std::size_t>(kUBufSlots) * kUBufLayerBytes]);
+  u.p0 = Next(u.p0);
+  u.p1 = u.p0;
+  Record(u, u.p0, cs, layer);
+  u.b[u.p0] = true;
+}
+
+bool UBufCanUndo(const TUBuf& u) { return u.b[Prev(u.p0)]; }
+
+bool UBufCanRedo(const TUBuf& u) { return u.p0 != u.p1; }
+
+bool UBufUndo(TUBuf& u, TCS& cs, std::uint8_t* layer) {
+  // Callers enable Undo from UBufCanUndo; the check only keeps a stray call
+  // from restoring a slot that was never written.
+  if (!UBufCanUndo(u)) return false;
+  u.p0 = Prev(u.p0);
+  Restore(u, u.p0, cs, layer);
+  return true;
+}
+
+bool UBufRedo(TUBuf& u, TCS& cs, std::uint8_t* layer) {
+  if (!UBufCanRedo(u)) return false;
+  u.p0 = Next(u.p0);
+  Restore(u, u.p0, cs, layer);
+  return true;
+}
+
+void UBufFree(TUBuf& u) {
+  for (TUbufState& st : u.d) {
+    std::vector<TDbl3D>().swap(st.CP);
+    std::vector<std::uint8_t>().swap(st.SP);
+    std::vector<std::uint8_t>().swap(st.RP);
+    std::vector<std::int32_t>().swap(st.GP);
+    st.CPMaxI = st.CPMaxJ = st.Count = 0;
+  }
+  u.h.reset();
+  std::fill(std::begin(u.b), std::end(u.b), false);
+  u.p0 = 0;
+  u.p1 = 0;
+}
+
+void UBufInit(Document& doc, int side) { UBufInit(doc.undo, doc.grid, DocLayer(doc, side)); }
+
+void UBufPush(Document& doc, int side) { UBufPush(doc.undo, doc.grid, DocLayer(doc, side)); }
+
+bool UBufCanUndo(const Document& doc) { return UBufCanUndo(doc.undo); }
+
+bool UBufCanRedo(const Document& doc) { return UBufCanRedo(doc.undo); }
+
+bool UBufUndo(Document& doc, int side) {
+  if (!UBufUndo(doc.undo, doc.grid, DocLayer(doc, side))) return false;
+  ComputeTileLayout(doc.grid, doc.layout, doc.images);
+  return true;
+}
+
+bool UBufRedo(Document& doc, int side) {
+  if (!UBufRedo(doc.undo, doc.grid, DocLayer(doc, side))) return false;
+  ComputeTileLayout(doc.grid, doc.layout, doc.images);
+  return true;
+}
+
+void UBufFree(Document& doc) { UBufFree(doc.undo); }
+
+}  // namespace zolt

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "uDocument.h"
+#include "uTileLayout.h"
+#include "uUBuf.h"
+
+namespace zolt {
+namespace {
+
+// Gives every field of the grid inside its size, and the layer, values that
+// identify the state `tag` and the point.
+void Mark(TCS& cs, std::uint8_t* layer, int tag, int ni = 33, int nj = 33) {
+  cs.CPMaxI = ni;
+  cs.CPMaxJ = nj;
+  cs.ScType = static_cast<TScType>(tag % 4);
+  cs.Count = tag;
+  for (int i = 0; i < ni; ++i) {
+    for (int j = 0; j < nj; ++j) {
+      const int g = CellIndex(i, j);
+      cs.CP[g] = {tag + 0.5, i / 7.0, -j / 3.0};
+      cs.SP[g] = (i + j + tag) % 3 == 0;
+      cs.RP[g] = (i * j + tag) % 5 == 0;
+      cs.GP[g] = tag * 100000 + i * 300 + j;
+    }
+  }
+  std::memset(layer, tag % 256, 256 * 256);
+}
+
+// Whether the grid and the layer hold exactly what Mark(tag) wrote.
+::testing::AssertionResult HoldsState(const TCS& cs, const std::uint8_t* layer, int tag, int ni = 33, int nj = 33) {
+  if (cs.CPMaxI != ni || cs.CPMaxJ != nj)
+    return ::testing::AssertionFailure() << "size " << cs.CPMaxI << "x" << cs.CPMaxJ;
+  if (cs.Count != tag || cs.ScType != tag % 4) return ::testing::AssertionFailure() << "count/type " << cs.Count;
+  for (int i = 0; i < ni; ++i) {
+    for (int j = 0; j < nj; ++j) {
+      const int g = CellIndex(i, j);
+      const TDbl3D p{tag + 0.5, i / 7.0, -j / 3.0};
+      if (cs.CP[g] != p || cs.SP[g] != ((i + j + tag) % 3 == 0) || cs.RP[g] != ((i * j + tag) % 5 == 0) ||
+          cs.GP[g] != tag * 100000 + i * 300 + j)
+        return ::testing::AssertionFailure() << "point (" << i << ", " << j << ") of state " << cs.Count;
+    }
+  }
+  for (int k = 0; k < 256 * 256; ++k)
+    if (layer[k] != tag % 256) return ::testing::AssertionFailure() << "height " << k << " = " << int(layer[k]);
+  return ::testing::AssertionSuccess();
+}
+
+class UBufTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Document> doc = NewDocument();
+  TCS& cs = doc->grid;
+  std::uint8_t* front = doc->heights.Layer(0);
+  std::uint8_t* back = doc->heights.Layer(1);
+};
+
+TEST_F(UBufTest, StartThenOneEditUndoRedo) {
+  Mark(cs, front, 1);
+  UBufInit(*doc, 0);
+  EXPECT_FALSE(UBufCanUndo(*doc));
+  EXPECT_FALSE(UBufCanRedo(*doc));
+  EXPECT_EQ(doc->undo.p0, 1);
+  EXPECT_TRUE(doc->undo.b[1]);
+  EXPECT_FALSE(doc->undo.b[0]);
+
+  Mark(cs, front, 2);
+  UBufPush(*doc, 0);
+  EXPECT_TRUE(UBufCanUndo(*doc));
+  EXPECT_FALSE(UBufCanRedo(*doc));
+
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 1));
+  EXPECT_FALSE(UBufCanUndo(*doc));
+  EXPECT_TRUE(UBufCanRedo(*doc));
+
+  ASSERT_TRUE(UBufRedo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 2));
+  EXPECT_FALSE(UBufCanRedo(*doc));
+  EXPECT_TRUE(UBufCanUndo(*doc));
+}
+
+TEST_F(UBufTest, StrayCallsWithoutHistoryChangeNothing) {
+  Mark(cs, front, 7);
+  UBufInit(*doc, 0);
+  Mark(cs, front, 8);
+  EXPECT_FALSE(UBufUndo(*doc, 0));  // slot 0 was never written
+  EXPECT_FALSE(UBufRedo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 8));
+  EXPECT_EQ(doc->undo.p0, 1);
+}
+
+TEST_F(UBufTest, NewPushCutsOffRedo) {
+  Mark(cs, front, 1);
+  UBufInit(*doc, 0);
+  Mark(cs, front, 2);
+  UBufPush(*doc, 0);
+  Mark(cs, front, 3);
+  UBufPush(*doc, 0);
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 2));
+  Mark(cs, front, 4);
+  UBufPush(*doc, 0);
+  EXPECT_FALSE(UBufCanRedo(*doc));
+  EXPECT_FALSE(UBufRedo(*doc, 0));
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 2));  // state 3 is gone
+  ASSERT_TRUE(UBufRedo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 4));
+}
+
+TEST_F(UBufTest, RingWrapsAfter300Recordings) {
+  Mark(cs, front, 0);
+  UBufInit(*doc, 0);
+  for (int t = 1; t < 300; ++t) {
+    Mark(cs, front, t);
+    UBufPush(*doc, 0);
+  }
+  // 255 steps walk back through the 255 older states still held...
+  for (int k = 1; k <= 255; ++k) {
+    ASSERT_TRUE(UBufCanUndo(*doc)) << k;
+    ASSERT_TRUE(UBufUndo(*doc, 0));
+    ASSERT_TRUE(HoldsState(cs, front, 299 - k)) << "undo " << k;
+  }
+  EXPECT_TRUE(UBufCanRedo(*doc));
+  // ...and the 256th lands on the newest again, where Redo has nothing left.
+  ASSERT_TRUE(UBufCanUndo(*doc));
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 299));
+  EXPECT_FALSE(UBufCanRedo(*doc));
+}
+
+TEST_F(UBufTest, SizeChangeBringsBackGridLayoutAndImages) {
+  Mark(cs, front, 1, 33, 33);
+  ComputeTileLayout(cs, doc->layout, doc->images);
+  UBufInit(*doc, 0);
+  Mark(cs, front, 2, 257, 9);
+  ComputeTileLayout(cs, doc->layout, doc->images);
+  UBufPush(*doc, 0);
+
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 1, 33, 33));
+  EXPECT_EQ(doc->layout.TileCellsI, 32);
+  EXPECT_EQ(doc->layout.TileCellsJ, 32);
+  EXPECT_EQ(doc->layout.TxWidth, 512);
+  EXPECT_EQ(doc->layout.TxHeight, 512);
+  EXPECT_EQ(doc->images.TxBitmap.Width(), 512);
+  EXPECT_EQ(doc->images.PreviewAlpha.Height(), 512);
+  // Points beyond the restored size keep what they held.
+  EXPECT_EQ(cs.GP[CellIndex(200, 5)], 2 * 100000 + 200 * 300 + 5);
+
+  ASSERT_TRUE(UBufRedo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 2, 257, 9));
+  EXPECT_EQ(doc->layout.TileCellsI, 128);
+  EXPECT_EQ(doc->layout.TileCellsJ, 8);
+  EXPECT_EQ(doc->layout.TxWidth, 4096);
+  EXPECT_EQ(doc->images.TxCopyBitmap.Height(), 128);
+}
+
+TEST_F(UBufTest, UndoWritesIntoTheSideActiveAtUndoTime) {
+  Mark(cs, front, 10);
+  std::memset(back, 20, 256 * 256);
+  UBufInit(*doc, 0);  // records the front heights (10)
+  // Rotate Object: the back side becomes active and is recorded.
+  Mark(cs, back, 20);
+  UBufPush(*doc, 1);
+
+  ASSERT_TRUE(UBufUndo(*doc, 1));
+  EXPECT_TRUE(HoldsState(cs, back, 10));  // front's recorded heights, now in the back layer
+  for (int k = 0; k < 256 * 256; ++k) ASSERT_EQ(front[k], 10) << k;
+
+  ASSERT_TRUE(UBufRedo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 20));  // and the other way round
+}
+
+TEST_F(UBufTest, SlotsHoldExactlyTheGridInAnyShape) {
+  const int sizes[][2] = {{257, 257}, {5, 257}, {257, 5}, {9, 129}, {17, 65}, {33, 33}, {2, 3}};
+  for (const auto& s : sizes) {
+    Mark(cs, front, 3, s[0], s[1]);
+    UBufInit(*doc, 0);
+    const TUbufState& st = doc->undo.d[doc->undo.p0];
+    ASSERT_EQ(st.CP.size(), static_cast<std::size_t>(s[0]) * s[1]);
+    ASSERT_EQ(st.GP.size(), st.CP.size());
+    // Element j * CPMaxI + i holds point (i, j).
+    EXPECT_EQ(st.GP[(s[1] - 1) * s[0] + 1], cs.GP[CellIndex(1, s[1] - 1)]);
+    EXPECT_EQ(st.CP[s[0] - 1], cs.CP[CellIndex(s[0] - 1, 0)]);
+
+    Mark(cs, front, 4, 33, 33);
+    UBufPush(*doc, 0);
+    ASSERT_TRUE(UBufUndo(*doc, 0));
+    EXPECT_TRUE(HoldsState(cs, front, 3, s[0], s[1])) << s[0] << "x" << s[1];
+  }
+}
+
+TEST_F(UBufTest, FreeForgetsHistoryAndTheRingCanStartAgain) {
+  Mark(cs, front, 1);
+  UBufInit(*doc, 0);
+  Mark(cs, front, 2);
+  UBufPush(*doc, 0);
+  UBufFree(*doc);
+  EXPECT_FALSE(UBufCanUndo(*doc));
+  EXPECT_FALSE(UBufCanRedo(*doc));
+  EXPECT_EQ(doc->undo.h, nullptr);
+  for (const TUbufState& st : doc->undo.d) ASSERT_EQ(st.CP.capacity(), 0u);
+
+  UBufInit(*doc, 0);
+  Mark(cs, front, 5);
+  UBufPush(*doc, 0);
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_TRUE(HoldsState(cs, front, 2));
+}
+
+}  // namespace
+}  // namespace zolt
