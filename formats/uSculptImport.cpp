@@ -1,0 +1,164 @@
+#include "uSculptImport.h"
+
+#include <exception>
+#include <memory>
+
+#include "uFileUtil.h"
+#include "uScInit.h"
+#include "uVCLBitmapEx.h"
+
+namespace zolt {
+
+namespace {
+
+struct SizeRow {
+  double ratio;  // width / height
+  int I;         // points along i
+};
+
+// Every row has 1024 cells: J = 1024 / (I - 1) + 1.
+constexpr SizeRow kSizes[] = {
+    {1.0, 33}, {4.0, 65}, {16.0, 129}, {64.0, 257}, {0.25, 17}, {0.0625, 9}, {0.015625, 5},
+};
+
+constexpr int kBlockSizes[] = {2, 4, 8, 16};
+
+// The default grid of a failed import; flags and groups stay.
+void DefaultGrid(TCS& cs, TileLayout& layout, TextureImages& images) {
+  cs.CPMaxI = 33;
+  cs.CPMaxJ = 33;
+  cs.ScType = SCTYPE_SPHERE;
+  ComputeTileLayout(cs, layout, images);
+  ScDefaultShape(cs, layout);
+  ScSeamCopy(cs, 0);
+}
+
+std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+}  // namespace
+
+bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::string* error) {
+  if (width <= 0 || height <= 0) {
+    if (error) *error = "the picture is empty";
+    return false;
+  }
+  const double ratio = static_cast<double>(width) / height;
+  I = 0;
+  for (const SizeRow& row : kSizes)
+    if (ratio == row.ratio) I = row.I;
+  if (I == 0) {
+    if (error)
+      *error = "a picture of " + SizeText(width, height) +
+               " pixels is not a sculpt map: its width / height must be 1, 4, 16, 64, 1/4, 1/16 or 1/64";
+    return false;
+  }
+  J = 1024 / (I - 1) + 1;
+  s = 0;
+  for (int b : kBlockSizes)
+    if (width == (I - 1) * b) s = b;
+  if (s == 0) {
+    if (error) {
+      std::string widths;
+      for (int b : kBlockSizes) widths += (widths.empty() ? "" : b == 16 ? " or " : ", ") + std::to_string((I - 1) * b);
+      *error = "a picture of " + SizeText(width, height) + " pixels is not a sculpt map: a map of " +
+               SizeText(I, J) + " points is " + widths + " pixels wide";
+    }
+    return false;
+  }
+  return true;
+}
+
+int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* error) {
+  try {
+    TVCLBitmapEx pic;
+    pic.LoadFromFile(fileName);
+    // The stored colours are taken as they are, also under transparent
+    // pixels (a map saved with "Sculpt Transparent" is all transparent).
+    image.SetSize(pic.Width(), pic.Height());
+    image.Draw(0, 0, pic);
+    return (LowerCase(ExtractFileExt(fileName)) == ".tga" && pic.Author == "TORVA PROJECT") ? 1 : 0;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    image.SetSize(0, 0);
+    return -1;
+  }
+}
+
+TDbl3D DecodeSculptPixel(const std::uint8_t* bgra, bool zoltTga) {
+  const double b = bgra[0], g = bgra[1], r = bgra[2];
+  if (zoltTga) return {(127.5 - g) / 127.5, (127.5 - r) / 127.5, (127.5 - b) / 127.5};
+  return {(r - 127.5) / 127.5, (g - 127.5) / 127.5, (b - 127.5) / 127.5};
+}
+
+ImportResult ImportSculptImage(TCS& cs, TileLayout& layout, TextureImages& images, const TBitmap& image,
+                               bool zoltTga, int requested) {
+  ImportResult result;
+  int I = 0, J = 0, s = 0;
+  if (!SculptMapGridSize(image.Width(), image.Height(), I, J, s, &result.error)) {
+    result.ok = false;
+    DefaultGrid(cs, layout, images);
+    return result;
+  }
+  cs.CPMaxI = I;
+  cs.CPMaxJ = J;
+  ComputeTileLayout(cs, layout, images);
+  const int W = image.Width();
+  // Row 0 holds the highest j; row u s - 1 the point u rows further down.
+  // Interior points sit at x = i s, the last one in the last column.
+  for (int u = 0; u <= J - 1; ++u) {
+    const int y = u == 0 ? 0 : u * s - 1;
+    for (int i = 0; i <= I - 2; ++i) cs.P(i, J - 1 - u) = DecodeSculptPixel(image.Pixel(i * s, y), zoltTga);
+    cs.P(I - 1, J - 1 - u) = DecodeSculptPixel(image.Pixel(W - 1, y), zoltTga);
+  }
+  cs.ScType = ScDetectType(cs, requested);
+  ScSeamCopy(cs, (I - 1) / 2);
+  return result;
+}
+
+ImportResult ImportSculptMap(TCS& cs, TileLayout& layout, TextureImages& images, const std::string& fileName,
+                             int requested) {
+  TBitmap image;
+  std::string error;
+  const int kind = LoadSculptImage(fileName, image, &error);
+  ImportResult result;
+  if (kind < 0 || image.Empty()) {
+    // An extension no decoder claims reads as an empty picture.
+    result = {false, kind < 0 ? error : "no picture could be read from the file (an unknown kind of file, or an empty picture)"};
+    DefaultGrid(cs, layout, images);
+  } else {
+    result = ImportSculptImage(cs, layout, images, image, kind == 1, requested);
+  }
+  if (!result.ok) result.error = fileName + ": " + result.error;
+  return result;
+}
+
+SculptMapInfo ProbeSculptMap(const std::string& fileName) {
+  SculptMapInfo info;
+  TBitmap image;
+  std::string error;
+  const int kind = LoadSculptImage(fileName, image, &error);
+  if (kind < 0 || image.Empty()) {
+    info.error = fileName + ": " + (kind < 0 ? error : "no picture could be read from the file (an unknown kind of file, or an empty picture)");
+    return info;
+  }
+  info.width = image.Width();
+  info.height = image.Height();
+  info.zoltTga = kind == 1;
+  // Imported into a scratch grid: the caller's document stays untouched.
+  auto cs = std::make_unique<TCS>();
+  TileLayout layout;
+  TextureImages images;
+  ImportResult r = ImportSculptImage(*cs, layout, images, image, info.zoltTga, -1);
+  if (!r.ok) {
+    info.error = fileName + ": " + r.error;
+    return info;
+  }
+  info.ok = true;
+  info.pointsI = cs->CPMaxI;
+  info.pointsJ = cs->CPMaxJ;
+  info.blockSize = image.Width() / (cs->CPMaxI - 1);
+  info.type = cs->ScType;
+  return info;
+}
+
+}  // namespace zolt

@@ -1,0 +1,72 @@
+#pragma once
+// Reading a sculpt map back into the grid.
+//
+// The picture's size tells the grid's size (every accepted map has 1024
+// cells), its colours the points, its seams the stitching type:
+//
+//   width / height   points   accepted widths (block size 2, 4, 8, 16)
+//   1                33 x 33   64, 128, 256, 512
+//   4                65 x 17   128 .. 1024
+//   16              129 x 9    256 .. 2048
+//   64              257 x 5    512 .. 4096
+//   1/4              17 x 65   32 .. 256
+//   1/16              9 x 129  16 .. 128
+//   1/64              5 x 257  8 .. 64
+#include <string>
+
+#include "uBitmap.h"
+#include "uDbl3D.h"
+#include "uDocument.h"
+
+namespace zolt {
+
+// The outcome of an import. On failure the grid is the default 33 x 33
+// sphere and error says why, naming the file.
+struct ImportResult {
+  bool ok = true;
+  std::string error;
+};
+
+// Grid size and block size of a W x H sculpt map. False (with *error, when
+// given, saying why) when the size is not in the table.
+bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::string* error = nullptr);
+
+// Reads a picture into image (32 bits per pixel, the stored colours whatever
+// the alpha). 1 for a TGA written by this program (extension ".tga", author
+// "TORVA PROJECT"), 0 for any other picture, -1 when it cannot be read
+// (*error, when given, then says why).
+int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* error = nullptr);
+
+// The point a pixel stands for. A TGA written by this program decodes as
+//   x = (127.5 - G) / 127.5, y = (127.5 - R) / 127.5, z = (127.5 - B) / 127.5,
+// any other picture as x = (R - 127.5) / 127.5, y = (G - ...), z = (B - ...).
+TDbl3D DecodeSculptPixel(const std::uint8_t* bgra, bool zoltTga);
+
+// Fills the grid from a sculpt map picture in memory: size from the table,
+// points from the sampled pixels, the stitching type requested (0..3) or
+// detected from the points (any other value), the seams copied. SP, RP, GP
+// and Count are kept. On failure the grid becomes the default 33 x 33 sphere.
+ImportResult ImportSculptImage(TCS& cs, TileLayout& layout, TextureImages& images, const TBitmap& image,
+                               bool zoltTga, int requested);
+// The same from a file (TGA, PNG, BMP, ...).
+ImportResult ImportSculptMap(TCS& cs, TileLayout& layout, TextureImages& images, const std::string& fileName,
+                             int requested);
+inline ImportResult ImportSculptMap(Document& doc, const std::string& fileName, int requested) {
+  return ImportSculptMap(doc.grid, doc.layout, doc.images, fileName, requested);
+}
+
+// What a picture file is as a sculpt map, without touching any document.
+struct SculptMapInfo {
+  bool ok = false;       // a sculpt map of an accepted size
+  std::string error;     // why not, when !ok
+  int width = 0;         // picture size (0 when it could not be read)
+  int height = 0;
+  int pointsI = 0;       // points along i and j
+  int pointsJ = 0;
+  int blockSize = 0;     // pixels per point
+  TScType type = SCTYPE_SPHERE;  // stitching type detected from its pixels
+  bool zoltTga = false;  // decoded as a TGA written by this program
+};
+SculptMapInfo ProbeSculptMap(const std::string& fileName);
+
+}  // namespace zolt

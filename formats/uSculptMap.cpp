@@ -1,0 +1,142 @@
+#include "uSculptMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "uDorve.h"
+#include "uError.h"
+#include "uFileUtil.h"
+#include "uImagePair.h"
+#include "uRound.h"
+
+namespace zolt {
+
+namespace {
+
+std::uint8_t ClampByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// The name SaveImagePair writes for fileName.
+std::string ImageTarget(const std::string& fileName) {
+  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
+  return RemoveFileExt(fileName) + (png ? ".png" : ".tga");
+}
+
+// Writes one picture; a failure goes into the report instead of stopping the
+// save. On success name holds the written name.
+void SaveOne(std::string& name, const TBitmap& color, const TBitmap8& alpha, SaveReport& report) {
+  std::string error;
+  const std::string target = ImageTarget(name);
+  if (SaveImagePair(name, color, &alpha, &error) == 0)
+    report.written.push_back(name);
+  else
+    report.failed.push_back({target, error.empty() ? "the picture could not be written" : error});
+}
+
+}  // namespace
+
+std::uint8_t SculptChannel(double v) {
+  // A point a hair outside -1..1 must not wrap to the opposite extreme.
+  return ClampByte(RoundEven(127.5 * v + 127.5));
+}
+
+std::uint8_t SculptChannel(double v, double lo, double hi) {
+  if (lo == hi) return 128;
+  return ClampByte(RoundEven((v - lo) / (hi - lo) * 255));
+}
+
+void SculptTileBox(const TCS& cs, int i0, int j0, int nI, int nJ, TDbl3D& lo, TDbl3D& hi) {
+  lo = {2, 2, 2};
+  hi = {-2, -2, -2};
+  for (int i = i0; i < i0 + nI; ++i)
+    for (int j = j0; j < j0 + nJ; ++j) {
+      const TDbl3D& p = cs.P(i, j);
+      for (int k = 0; k < 3; ++k) {
+        if (p[k] > hi[k]) hi[k] = p[k];
+        if (p[k] < lo[k]) lo[k] = p[k];
+      }
+    }
+}
+
+std::string PaintSculptTile(TBitmap& image, int s, int i0, int j0, int nI, int nJ, const TCS& cs, bool autoMaximize,
+                            const TDbl3D& sizeFactor) {
+  TDbl3D lo{}, hi{};
+  std::string text = kDorveFixedText;
+  if (autoMaximize) {
+    SculptTileBox(cs, i0, j0, nI, nJ, lo, hi);
+    text = DorveBoxText(lo, hi, sizeFactor);
+  }
+  const int half = s / 2;
+  for (int r = 0; r < nJ; ++r) {
+    const int y0 = std::max(0, r * s - half), y1 = std::min(image.Height(), r * s - half + s);
+    for (int c = 0; c < nI; ++c) {
+      const TDbl3D& p = cs.P(i0 + c, j0 + nJ - 1 - r);
+      std::uint8_t ch[3];
+      for (int k = 0; k < 3; ++k) ch[k] = autoMaximize ? SculptChannel(p[k], lo[k], hi[k]) : SculptChannel(p[k]);
+      const int x0 = std::max(0, c * s - half), x1 = std::min(image.Width(), c * s - half + s);
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          std::uint8_t* px = image.Pixel(x, y);
+          px[0] = ch[2];  // blue: z
+          px[1] = ch[1];  // green: y
+          px[2] = ch[0];  // red: x
+          px[3] = 255;
+        }
+    }
+  }
+  return text;
+}
+
+int SculptBlockSize(int tgaSize) { return tgaSize == 128 ? 4 : 2; }
+
+std::string SculptTileName(const std::string& fileName, int n) {
+  char num[16];
+  std::snprintf(num, sizeof num, "%02d", n);
+  return RemoveFileExt(fileName) + "-" + num + ExtractFileExt(fileName);
+}
+
+SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
+  SaveReport report;
+  const TCS& cs = doc.grid;
+  if (cs.CPMaxI < 2 || cs.CPMaxJ < 2 || cs.CPMaxI > kMaxPoints || cs.CPMaxJ > kMaxPoints)
+    throw ZoltError("The grid size " + std::to_string(cs.CPMaxI) + " x " + std::to_string(cs.CPMaxJ) +
+                    " cannot be saved as a sculpt map.");
+  const int s = SculptBlockSize(doc.settings.TgaSize);
+  const int cellsI = cs.CPMaxI - 1, cellsJ = cs.CPMaxJ - 1;
+  const std::uint8_t alphaValue = doc.settings.SculptTransparent ? 0 : 255;
+
+  if (cellsI * cellsJ <= 1024) {
+    TBitmap image(cellsI * s, cellsJ * s);
+    TBitmap8 alpha(image.Width(), image.Height());
+    alpha.Fill(alphaValue);
+    PaintSculptTile(doc, image, s, 0, 0, cs.CPMaxI, cs.CPMaxJ);
+    SaveOne(fileName, image, alpha, report);
+    return report;
+  }
+
+  const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
+  if (tileI <= 0 || tileJ <= 0 || tileI > cellsI || tileJ > cellsJ)
+    throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
+  const int tilesI = cellsI / tileI, tilesJ = cellsJ / tileJ;
+  TBitmap image(tileI * s, tileJ * s);
+  TBitmap8 alpha(image.Width(), image.Height());
+  alpha.Fill(alphaValue);
+  std::vector<std::string> lines;
+  int n = 0;
+  for (int tj = 0; tj < tilesJ; ++tj)
+    for (int ti = 0; ti < tilesI; ++ti) {
+      const int i0 = ti * tileI, j0 = tj * tileJ;
+      // Neighbouring tiles share their border points.
+      const std::string box = PaintSculptTile(doc, image, s, i0, j0, tileI + 1, tileJ + 1);
+      std::string tileName = SculptTileName(fileName, ++n);
+      SaveOne(tileName, image, alpha, report);
+      lines.push_back(DorveLine(ExtractFileName(RemoveFileExt(tileName)), box,
+                                TileTypeName(cs, i0, j0, tileI + 1, tileJ + 1)));
+    }
+  // The list is written even when a tile failed: it describes the whole set,
+  // and the report tells which tiles are missing.
+  if (doc.settings.OutputTextForDorve) WriteDorveList(doc, fileName, lines, report);
+  return report;
+}
+
+}  // namespace zolt

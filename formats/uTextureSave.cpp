@@ -1,0 +1,78 @@
+#include "uTextureSave.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "uError.h"
+#include "uFileUtil.h"
+#include "uImagePair.h"
+#include "uRound.h"
+
+namespace zolt {
+
+namespace {
+
+std::string ImageTarget(const std::string& fileName) {
+  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
+  return RemoveFileExt(fileName) + (png ? ".png" : ".tga");
+}
+
+void SaveOne(std::string& name, const TBitmap& color, const TBitmap8* alpha, SaveReport& report) {
+  std::string error;
+  const std::string target = ImageTarget(name);
+  if (SaveImagePair(name, color, alpha, &error) == 0)
+    report.written.push_back(name);
+  else
+    report.failed.push_back({target, error.empty() ? "the picture could not be written" : error});
+}
+
+}  // namespace
+
+SaveReport SaveTexture(Document& doc, std::string& fileName) {
+  SaveReport report;
+  SaveOne(fileName, doc.images.TxBitmap, nullptr, report);
+  return report;
+}
+
+std::string TextureTileName(const std::string& stem, const std::string& ext, int r, int c) {
+  char num[16];
+  std::snprintf(num, sizeof num, "%02d", 10 * r + c + 11);
+  return stem + "-" + num + ext;
+}
+
+SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std::string& ext,
+                              const std::string& textureFileName) {
+  SaveReport report;
+  TBitmap color;
+  TBitmap8 alpha;
+  if (!(FileExists(textureFileName) && LoadImagePair(textureFileName, color, alpha))) {
+    color = doc.images.TxCopyBitmap;
+    alpha = doc.images.TxCopyAlpha;
+  }
+  const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
+  if (tileI <= 0 || tileJ <= 0)
+    throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
+  const int cols = (doc.grid.CPMaxI - 1) / tileI, rows = (doc.grid.CPMaxJ - 1) / tileJ;
+  const int W = color.Width(), H = color.Height();
+  // An alpha image of another size (a broken copy) is not cut: the tiles
+  // then keep the colour picture's own alpha.
+  const bool withAlpha = alpha.Width() == W && alpha.Height() == H;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const int x0 = RoundEven(static_cast<double>(W) * c / cols);
+      const int x1 = RoundEven(static_cast<double>(W) * (c + 1) / cols);
+      const int y0 = RoundEven(static_cast<double>(H) * r / rows);
+      const int y1 = RoundEven(static_cast<double>(H) * (r + 1) / rows);
+      TBitmap tile(x1 - x0, y1 - y0);
+      TBitmap8 tileAlpha(x1 - x0, y1 - y0);
+      tile.Draw(-x0, -y0, color);
+      if (withAlpha)
+        for (int y = y0; y < y1; ++y)
+          std::memcpy(tileAlpha.ScanLine(y - y0), alpha.ScanLine(y) + x0, static_cast<std::size_t>(x1 - x0));
+      std::string name = TextureTileName(stem, ext, r, c);
+      SaveOne(name, tile, withAlpha ? &tileAlpha : nullptr, report);
+    }
+  return report;
+}
+
+}  // namespace zolt

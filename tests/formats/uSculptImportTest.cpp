@@ -1,0 +1,208 @@
+// Reading sculpt maps: the size table, the sampling, the two decodings and
+// the failures, in memory and from files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "uDocument.h"
+#include "uFileUtil.h"
+#include "uScInit.h"
+#include "uSculptImport.h"
+#include "uTestUtil.h"
+
+namespace zolt {
+namespace {
+
+TEST(SculptMapGridSize, AcceptsTheTableOnly) {
+  struct Case {
+    int w, h;
+    bool ok;
+    int I = 0, J = 0, s = 0;
+  } cases[] = {
+      {64, 64, true, 33, 33, 2},     {128, 128, true, 33, 33, 4},  {512, 512, true, 33, 33, 16},
+      {128, 32, true, 65, 17, 2},    {1024, 256, true, 65, 17, 16}, {256, 16, true, 129, 9, 2},
+      {2048, 128, true, 129, 9, 16}, {512, 8, true, 257, 5, 2},     {4096, 64, true, 257, 5, 16},
+      {32, 128, true, 17, 65, 2},    {256, 1024, true, 17, 65, 16}, {16, 256, true, 9, 129, 2},
+      {128, 2048, true, 9, 129, 16}, {8, 512, true, 5, 257, 2},     {64, 4096, true, 5, 257, 16},
+      {1024, 1024, false},  // block size 32
+      {48, 48, false},      // ratio 1, width not listed
+      {32, 32, false},      // block size 1
+      {96, 32, false},      // ratio 3
+      {64, 63, false},      // ratio close to 1 is not 1
+      {0, 64, false},       {64, 0, false},
+  };
+  for (const Case& c : cases) {
+    int I = -1, J = -1, s = -1;
+    std::string error;
+    EXPECT_EQ(SculptMapGridSize(c.w, c.h, I, J, s, &error), c.ok) << c.w << "x" << c.h;
+    if (c.ok) {
+      EXPECT_EQ((std::array<int, 3>{I, J, s}), (std::array<int, 3>{c.I, c.J, c.s})) << c.w << "x" << c.h;
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  int I, J, s;
+  std::string error;
+  SculptMapGridSize(48, 48, I, J, s, &error);
+  EXPECT_EQ(error, "a picture of 48 x 48 pixels is not a sculpt map: a map of 33 x 33 points is 64, 128, 256 or 512 pixels wide");
+  SculptMapGridSize(96, 32, I, J, s, &error);
+  EXPECT_EQ(error, "a picture of 96 x 32 pixels is not a sculpt map: its width / height must be 1, 4, 16, 64, 1/4, 1/16 or 1/64");
+}
+
+TEST(DecodeSculptPixel, ForeignAndZoltTga) {
+  const std::uint8_t px[4] = {0, 128, 255, 0};  // B, G, R, A: red 255, green 128, blue 0
+  EXPECT_EQ(DecodeSculptPixel(px, false), (TDbl3D{1, 0.5 / 127.5, -1}));
+  EXPECT_EQ(DecodeSculptPixel(px, true), (TDbl3D{-0.5 / 127.5, -1, 1}));
+}
+
+// A picture whose pixel (x, y) carries red x, green y and blue 7: every
+// sampled point tells which pixel it came from.
+TBitmap CoordPicture(int w, int h) {
+  TBitmap img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = img.Pixel(x, y);
+      p[0] = 7;
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = static_cast<std::uint8_t>(x);
+      p[3] = 0;  // transparent: the stored colours still count
+    }
+  return img;
+}
+
+int Byte(double v) { return static_cast<int>(std::lround(v * 127.5 + 127.5)); }
+
+TEST(ImportSculptImage, SamplesTheBlockPixels) {
+  auto doc = NewDocument();
+  // 64 x 64: columns 0, 2, ..., 62 and 63; rows 0, 1, 3, ..., 63 (top row = highest j).
+  ImportResult r = ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(64, 64), false, SCTYPE_PLANE);
+  ASSERT_TRUE(r.ok) << r.error;
+  const TCS& cs = doc->grid;
+  ASSERT_EQ(cs.CPMaxI, 33);
+  ASSERT_EQ(cs.CPMaxJ, 33);
+  EXPECT_EQ(cs.ScType, SCTYPE_PLANE);
+  EXPECT_EQ(doc->layout.TxWidth, 512);
+  for (int i = 0; i < 33; ++i)
+    for (int j = 0; j < 33; ++j) {
+      const int x = i < 32 ? 2 * i : 63;
+      const int u = 32 - j;
+      const int y = u == 0 ? 0 : 2 * u - 1;
+      ASSERT_EQ(Byte(cs.P(i, j)[0]), x) << i << "," << j;
+      ASSERT_EQ(Byte(cs.P(i, j)[1]), y) << i << "," << j;
+      ASSERT_EQ(Byte(cs.P(i, j)[2]), 7);
+    }
+  // 32 x 128 (ratio 1/4, s = 2): 17 x 65 points; 128 x 32 (ratio 4): 65 x 17.
+  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(32, 128), false, SCTYPE_PLANE);
+  EXPECT_EQ(cs.CPMaxI, 17);
+  EXPECT_EQ(cs.CPMaxJ, 65);
+  EXPECT_EQ(Byte(cs.P(16, 0)[0]), 31);
+  EXPECT_EQ(Byte(cs.P(16, 0)[1]), 127);
+  EXPECT_EQ(Byte(cs.P(15, 1)[0]), 30);
+  EXPECT_EQ(Byte(cs.P(15, 1)[1]), 125);
+  // s = 4: columns 0, 4, ... and rows 0, 3, 7, ...
+  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(256, 64), false, SCTYPE_PLANE);
+  EXPECT_EQ(cs.CPMaxI, 65);
+  EXPECT_EQ(cs.CPMaxJ, 17);
+  EXPECT_EQ(Byte(cs.P(1, 15)[0]), 4);
+  EXPECT_EQ(Byte(cs.P(1, 15)[1]), 3);
+  EXPECT_EQ(Byte(cs.P(63, 1)[0]), 252);
+  EXPECT_EQ(Byte(cs.P(64, 1)[0]), 255);
+  EXPECT_EQ(Byte(cs.P(64, 1)[1]), 59);
+}
+
+// Paints a grid's points into a picture the way a foreign program would:
+// pixel (x, y) takes the colour of the block it lies in.
+TBitmap PictureOf(const TCS& cs, int s) {
+  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  TBitmap img((I - 1) * s, (J - 1) * s);
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) {
+      const TDbl3D& p = cs.P((x + s / 2) / s, J - 1 - (y + s / 2) / s);
+      std::uint8_t* px = img.Pixel(x, y);
+      for (int k = 0; k < 3; ++k) px[2 - k] = static_cast<std::uint8_t>(std::nearbyint(127.5 * p[k] + 127.5));
+      px[3] = 255;
+    }
+  return img;
+}
+
+TEST(ImportSculptImage, DetectsTheStitchingTypeOrTakesTheRequested) {
+  auto src = NewDocument();
+  auto doc = NewDocument();
+  for (TScType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
+    ScInit(*src, t, 33, 33);
+    const TBitmap img = PictureOf(src->grid, 2);
+    ImportSculptImage(doc->grid, doc->layout, doc->images, img, false, -1);
+    EXPECT_EQ(doc->grid.ScType, t);
+    ImportSculptImage(doc->grid, doc->layout, doc->images, img, true, 7);  // out of 0..3: detect
+    EXPECT_EQ(doc->grid.ScType, t);
+    ImportSculptImage(doc->grid, doc->layout, doc->images, img, false, SCTYPE_CYLINDER);
+    EXPECT_EQ(doc->grid.ScType, SCTYPE_CYLINDER);
+  }
+}
+
+TEST(ImportSculptImage, SphereSeamsTakeTheMiddleColumnsPole) {
+  // Rows 0 and 32 are not one point each in the picture, so the requested
+  // sphere's poles come from column (I - 1) / 2 = 16; column 32 repeats column 0.
+  auto doc = NewDocument();
+  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(64, 64), false, SCTYPE_SPHERE);
+  const TCS& cs = doc->grid;
+  for (int i = 0; i < 33; ++i) {
+    EXPECT_EQ(Byte(cs.P(i, 0)[0]), 32);  // pixel (32, 63)
+    EXPECT_EQ(Byte(cs.P(i, 0)[1]), 63);
+    EXPECT_EQ(Byte(cs.P(i, 32)[0]), 32);  // pixel (32, 0)
+    EXPECT_EQ(Byte(cs.P(i, 32)[1]), 0);
+  }
+  for (int j = 1; j < 32; ++j) EXPECT_EQ(cs.P(32, j), cs.P(0, j));
+}
+
+TEST(ImportSculptImage, FailureGivesTheDefaultSphereAndKeepsFlags) {
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_PLANE, 65, 17);
+  doc->grid.SP[CellIndex(3, 3)] = true;
+  doc->grid.GP[CellIndex(4, 4)] = 9;
+  doc->grid.Count = 1;
+  auto ref = NewDocument();
+  ScInit(*ref, SCTYPE_SPHERE, 33, 33);
+  for (auto [w, h] : {std::pair{1024, 1024}, {48, 48}, {96, 32}, {0, 0}}) {
+    ImportResult r = ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(w, h), false, -1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    const TCS& cs = doc->grid;
+    ASSERT_EQ(cs.CPMaxI, 33);
+    ASSERT_EQ(cs.CPMaxJ, 33);
+    EXPECT_EQ(cs.ScType, SCTYPE_SPHERE);
+    EXPECT_EQ(doc->layout.TxWidth, 512);
+    for (int i = 0; i < 33; ++i)
+      for (int j = 0; j < 33; ++j) ASSERT_EQ(cs.P(i, j), ref->grid.P(i, j));
+    EXPECT_TRUE(cs.SP[CellIndex(3, 3)]);
+    EXPECT_EQ(cs.GP[CellIndex(4, 4)], 9);
+    EXPECT_EQ(cs.Count, 1);
+  }
+}
+
+TEST(ImportSculptMap, FileFailuresSayWhy) {
+  test::TempDir d;
+  test::WriteBytes(d / "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+  test::WriteBytes(d / "broken.tga", {1, 2, 3});
+  struct Case {
+    std::string file;
+  } cases[] = {{d / "missing.png"}, {d / "broken.png"}, {d / "broken.tga"}, {d / "map.xyz"}};
+  test::WriteBytes(d / "map.xyz", {1, 2, 3});
+  auto doc = NewDocument();
+  for (const Case& c : cases) {
+    ScInit(*doc, SCTYPE_PLANE, 9, 9);
+    ImportResult r = ImportSculptMap(*doc, c.file, -1);
+    EXPECT_FALSE(r.ok) << c.file;
+    EXPECT_EQ(r.error.rfind(c.file + ": ", 0), 0u) << r.error;
+    EXPECT_GT(r.error.size(), c.file.size() + 2) << r.error;
+    EXPECT_EQ(doc->grid.CPMaxI, 33);
+    EXPECT_EQ(doc->grid.ScType, SCTYPE_SPHERE);
+    SculptMapInfo info = ProbeSculptMap(c.file);
+    EXPECT_FALSE(info.ok);
+    EXPECT_EQ(info.error, r.error);
+  }
+}
+
+}  // namespace
+}  // namespace zolt
