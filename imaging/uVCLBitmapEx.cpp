@@ -1,0 +1,92 @@
+#include "uVCLBitmapEx.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "uError.h"
+#include "uFileUtil.h"
+#include "uVCLPNG.h"
+#include "uVCLTGA.h"
+
+namespace zolt {
+
+void TVCLBitmapEx::LoadFromFile(const std::string& fileName) {
+  Author.clear();
+  SetSize(0, 0);
+  AlphaDefined = true;
+  const std::string ext = LowerCase(ExtractFileExt(fileName));
+  TBitmap loaded;
+  bool alpha = true;
+  if (ext == ".tga") {
+    Author = LoadTGAFile(fileName, loaded, &alpha);
+  } else if (ext == ".png") {
+    const TPNGInfo info = LoadPNGFile(fileName, loaded);
+    Author = info.Author;
+    alpha = info.HasAlpha;
+  } else {
+    return;  // not a picture extension of ours: nothing is loaded
+  }
+  static_cast<TBitmap&>(*this) = std::move(loaded);
+  AlphaDefined = alpha;
+  // Without meaningful alpha every pixel is opaque.
+  if (!AlphaDefined)
+    for (int y = 0; y < Height(); ++y) {
+      std::uint8_t* p = ScanLine(y);
+      for (int x = 0; x < Width(); ++x) p[x * 4 + 3] = 255;
+    }
+}
+
+void TVCLBitmapEx::SaveToFile(const std::string& fileName) {
+  const std::string ext = LowerCase(ExtractFileExt(fileName));
+  if (ext == ".tga") {
+    SaveTGAFile(fileName, *this, Author, AlphaDefined);
+  } else if (ext == ".png") {
+    SavePNGFile(fileName, *this, Author, AlphaDefined);
+  }
+}
+
+void TVCLBitmapEx::Resample(int width, int height, TResampleFilter filter) {
+  if (Empty() || (width == Width() && height == Height())) return;
+  TBitmap dst;
+  ResampleBitmap(*this, dst, width, filter, height);
+  const bool alpha = AlphaDefined;
+  static_cast<TBitmap&>(*this) = std::move(dst);
+  AlphaDefined = alpha;
+}
+
+void TVCLBitmapEx::FlipHorizontal() {
+  for (int y = 0; y < Height(); ++y) {
+    auto* px = reinterpret_cast<std::uint32_t*>(ScanLine(y));
+    std::reverse(px, px + Width());
+  }
+}
+
+void TVCLBitmapEx::FlipVertical() {
+  const std::size_t rowBytes = static_cast<std::size_t>(Width()) * 4;
+  std::vector<std::uint8_t> tmp(rowBytes);
+  for (int y = 0, z = Height() - 1; y < z; ++y, --z) {
+    std::memcpy(tmp.data(), ScanLine(y), rowBytes);
+    std::memcpy(ScanLine(y), ScanLine(z), rowBytes);
+    std::memcpy(ScanLine(z), tmp.data(), rowBytes);
+  }
+}
+
+void TVCLBitmapEx::LoadAlpha(const TBitmap8& alpha) {
+  if (alpha.Width() != Width() || alpha.Height() != Height()) return;
+  for (int y = 0; y < Height(); ++y) {
+    std::uint8_t* p = ScanLine(y);
+    const std::uint8_t* a = alpha.ScanLine(y);
+    for (int x = 0; x < Width(); ++x) p[x * 4 + 3] = a[x];
+  }
+}
+
+void TVCLBitmapEx::SaveAlpha(TBitmap8& alpha) const {
+  if (alpha.Width() != Width() || alpha.Height() != Height()) alpha.SetSize(Width(), Height());
+  for (int y = 0; y < Height(); ++y) {
+    const std::uint8_t* p = ScanLine(y);
+    std::uint8_t* a = alpha.ScanLine(y);
+    for (int x = 0; x < Width(); ++x) a[x] = p[x * 4 + 3];
+  }
+}
+
+}  // namespace zolt

@@ -1,0 +1,72 @@
+#pragma once
+// Truevision TGA: reads 24- and 32-bit true-colour files (raw or run-length
+// encoded, any row order) and writes uncompressed TGA 2.0 files with an
+// extension area (author, date, job name) and the footer.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "uBitmap.h"
+#include "uByteReader.h"
+
+namespace zolt {
+
+struct TRGB {
+  std::uint8_t b = 0;
+  std::uint8_t g = 0;
+  std::uint8_t r = 0;
+};
+
+// What a TGA file says about itself. A new instance has every field zero/empty.
+// The byte strings hold Windows-1252 text, as stored in the file.
+class TTGAParamsVals {
+ public:
+  int Width = 0;
+  int Height = 0;
+  int OriginalWidth = 0;
+  int OriginalHeight = 0;
+  int BitsPerSample = 0;
+  int SamplesPerPixel = 0;
+  bool AlphaUsed = false;
+  int TGA_XPos = 0;
+  int TGA_YPos = 0;
+  bool TGA_Compressed = false;
+  std::string TGA_Descriptor;  // the image ID field
+  std::string TGA_Author;
+  double TGA_Date = 0;  // days since 30 December 1899, time of day as the fraction
+  std::string TGA_ImageName;  // the job name field
+  TRGB TGA_Background;
+  double TGA_AspectRatio = 0;
+  double TGA_Gamma = 0;
+
+  void ResetInfo() {
+    TGA_Descriptor.clear();
+    TGA_Author.clear();
+    TGA_ImageName.clear();
+  }
+};
+
+// True when the 18 bytes at the cursor look like a true-colour TGA header we
+// read; the cursor does not move.
+bool IsTGAStream(const TByteReader& in);
+// Decodes the TGA data that starts at the cursor (the file's start is the
+// cursor's position on entry). A header of a kind we do not read leaves the
+// bitmap unchanged. Throws ZoltError for truncated data or an oversized picture.
+void ReadTGAStream(TByteReader& in, TBitmap& bitmap, TTGAParamsVals& params);
+// Appends the TGA file of the whole bitmap to out.
+void WriteTGAStream(std::vector<std::uint8_t>& out, const TBitmap& bitmap, TTGAParamsVals& params);
+
+// Reads a TGA file from memory; returns its author (UTF-8). Throws
+// ZoltError("It is not TGA File.") when the header does not pass IsTGAStream.
+// alphaUsed, when given, tells whether the file was a 32-bit one.
+std::string LoadTGAMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitmap, bool* alphaUsed = nullptr);
+std::string LoadTGAFile(const std::string& fileName, TBitmap& bitmap, bool* alphaUsed = nullptr);
+// Encodes to memory, then writes through a temporary file renamed into place.
+std::vector<std::uint8_t> EncodeTGA(const TBitmap& bitmap, const std::string& author, bool alphaUsed);
+void SaveTGAFile(const std::string& fileName, const TBitmap& bitmap, const std::string& author, bool alphaUsed);
+
+// Date helpers of the extension area (TDateTime: days since 30 December 1899).
+double EncodeTGADate(int year, int month, int day, int hour, int minute, int second, bool* valid);
+void DecodeTGADate(double date, int& year, int& month, int& day, int& hour, int& minute, int& second);
+
+}  // namespace zolt
