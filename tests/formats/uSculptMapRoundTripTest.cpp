@@ -1,0 +1,355 @@
+// Sculpt maps written by SaveSculptMap and read back by ImportSculptMap.
+//
+// What a round trip gives, with c(v) the byte a coordinate was written as
+// (127.5 v + 127.5 rounded, or stretched to the tile's box with "Auto
+// Maximize") and R, G, B = c(x), c(y), c(z):
+//   - a PNG decodes like any foreign picture:
+//       x' = (R - 127.5) / 127.5,  y' = (G - 127.5) / 127.5,  z' = (B - 127.5) / 127.5
+//     i.e. the points quantised to 256 levels (and, with "Auto Maximize",
+//     each axis stretched to -1..1);
+//   - a TGA written by ZOLT (author "TORVA PROJECT") decodes
+//       x' = (127.5 - G) / 127.5,  y' = (127.5 - R) / 127.5,  z' = (127.5 - B) / 127.5
+//     so x and y swap places and all three axes change sign: the point
+//     (-1, 0, 1) comes back as (-1/255, 1, -1).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "uDocument.h"
+#include "uFileUtil.h"
+#include "uScInit.h"
+#include "uSculptImport.h"
+#include "uSculptMap.h"
+#include "uTestUtil.h"
+#include "uVCLBitmapEx.h"
+
+namespace zolt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A plane whose axes have different ranges, so that a swapped or
+// mis-stretched channel shows.
+void MakeSkew(Document& doc, int I, int J) {
+  ScInit(doc, SCTYPE_PLANE, I, J);
+  for (int i = 0; i < I; ++i)
+    for (int j = 0; j < J; ++j)
+      doc.grid.P(i, j) = {-0.5 + 1.4 * i / (I - 1), -1 + 1.2 * j / (J - 1), 0.3 * std::sin(i * 0.7 + j * 0.3)};
+}
+
+// The bytes of a tile's points, from the encoding rule.
+struct Encoder {
+  bool autoMax;
+  TDbl3D lo{2, 2, 2}, hi{-2, -2, -2};
+  Encoder(const TCS& cs, int i0, int j0, int nI, int nJ, bool am) : autoMax(am) {
+    for (int i = i0; i < i0 + nI; ++i)
+      for (int j = j0; j < j0 + nJ; ++j)
+        for (int k = 0; k < 3; ++k) {
+          lo[k] = std::min(lo[k], cs.P(i, j)[k]);
+          hi[k] = std::max(hi[k], cs.P(i, j)[k]);
+        }
+  }
+  double Byte(const TDbl3D& p, int k) const {
+    if (!autoMax) return std::nearbyint(127.5 * p[k] + 127.5);
+    if (lo[k] == hi[k]) return 128;
+    return std::nearbyint((p[k] - lo[k]) / (hi[k] - lo[k]) * 255);
+  }
+  // The point the reader gives back for p.
+  TDbl3D ReadBack(const TDbl3D& p, bool zoltTga) const {
+    const double R = Byte(p, 0), G = Byte(p, 1), B = Byte(p, 2);
+    if (zoltTga) return {(127.5 - G) / 127.5, (127.5 - R) / 127.5, (127.5 - B) / 127.5};
+    return {(R - 127.5) / 127.5, (G - 127.5) / 127.5, (B - 127.5) / 127.5};
+  }
+};
+
+TEST(SculptMapRoundTrip, SingleMapsReadBackByTheDecodingRule) {
+  struct Case {
+    int I, J;
+    bool sphere;
+    int tgaSize;
+    bool autoMax;
+    const char* ext;
+  };
+  std::vector<Case> cases;
+  for (int tga : {64, 128})
+    for (bool am : {false, true})
+      for (const char* ext : {".tga", ".png"}) cases.push_back({33, 33, false, tga, am, ext});
+  cases.push_back({33, 33, true, 64, true, ".tga"});
+  cases.push_back({33, 33, true, 128, false, ".png"});
+  cases.push_back({65, 17, false, 64, true, ".tga"});
+  cases.push_back({17, 65, false, 128, false, ".png"});
+  cases.push_back({5, 257, false, 64, false, ".tga"});
+
+  test::TempDir d;
+  auto doc = NewDocument();
+  auto back = NewDocument();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.I) + "x" + std::to_string(c.J) + (c.sphere ? " sphere" : " skew") + " tga " +
+                 std::to_string(c.tgaSize) + " autoMax " + std::to_string(c.autoMax) + " " + c.ext);
+    if (c.sphere)
+      ScInit(*doc, SCTYPE_SPHERE, c.I, c.J);
+    else
+      MakeSkew(*doc, c.I, c.J);
+    doc->settings.TgaSize = c.tgaSize;
+    doc->settings.AutoMaximize = c.autoMax;
+    std::string name = d / (std::string("map") + c.ext);
+    SaveReport r = SaveSculptMap(*doc, name);
+    ASSERT_TRUE(r.ok()) << r.FailureText();
+    EXPECT_EQ(name, d / (std::string("map") + c.ext));
+    EXPECT_EQ(r.written, std::vector<std::string>{name});
+
+    const bool zoltTga = std::string(c.ext) == ".tga";
+    const int s = c.tgaSize / 32;
+    SculptMapInfo info = ProbeSculptMap(name);
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_EQ(info.width, (c.I - 1) * s);
+    EXPECT_EQ(info.height, (c.J - 1) * s);
+    EXPECT_EQ(info.blockSize, s);
+    EXPECT_EQ(info.zoltTga, zoltTga);
+    EXPECT_EQ(info.type, c.sphere ? SCTYPE_SPHERE : SCTYPE_PLANE);
+
+    ImportResult ir = ImportSculptMap(*back, name, -1);
+    ASSERT_TRUE(ir.ok) << ir.error;
+    ASSERT_EQ(back->grid.CPMaxI, c.I);
+    ASSERT_EQ(back->grid.CPMaxJ, c.J);
+    EXPECT_EQ(back->grid.ScType, info.type);
+    const Encoder enc(doc->grid, 0, 0, c.I, c.J, c.autoMax);
+    for (int i = 0; i < c.I; ++i)
+      for (int j = 0; j < c.J; ++j)
+        ASSERT_EQ(back->grid.P(i, j), enc.ReadBack(doc->grid.P(i, j), zoltTga)) << i << "," << j;
+  }
+}
+
+TEST(SculptMapRoundTrip, ZoltTgaSwapsAndNegatesTheAxes) {
+  test::TempDir d;
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_PLANE, 33, 33);
+  doc->settings.AutoMaximize = false;
+  doc->grid.P(5, 7) = {-1, 0, 1};
+  auto back = NewDocument();
+  for (const char* ext : {".tga", ".png"}) {
+    std::string name = d / (std::string("p") + ext);
+    ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
+    ASSERT_TRUE(ImportSculptMap(*back, name, -1).ok);
+    const TDbl3D want = std::string(ext) == ".tga" ? TDbl3D{-1.0 / 255, 1, -1} : TDbl3D{-1, 1.0 / 255, 1};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(back->grid.P(5, 7)[k], want[k], 1e-15) << ext;
+  }
+  // The same bytes under another extension are a foreign picture.
+  fs::copy_file(d / "p.tga", d / "q.tga");
+  {
+    TVCLBitmapEx pic;
+    pic.LoadFromFile(d / "p.tga");
+    EXPECT_EQ(pic.Author, "TORVA PROJECT");
+    pic.Author = "someone";
+    pic.SaveToFile(d / "q.tga");
+  }
+  ASSERT_TRUE(ImportSculptMap(*back, d / "q.tga", -1).ok);
+  EXPECT_NEAR(back->grid.P(5, 7)[0], -1, 1e-15);
+}
+
+TEST(SculptMapRoundTrip, TransparentAndOpaqueMapsCarryTheSameColours) {
+  test::TempDir d;
+  auto doc = NewDocument();
+  MakeSkew(*doc, 33, 33);
+  for (bool transparent : {true, false}) {
+    doc->settings.SculptTransparent = transparent;
+    std::string name = d / (transparent ? "t.png" : "o.png");
+    ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
+    TVCLBitmapEx pic;
+    pic.LoadFromFile(name);
+    ASSERT_EQ(pic.Width(), 64);
+    TBitmap painted(64, 64);
+    PaintSculptTile(*doc, painted, 2, 0, 0, 33, 33);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        ASSERT_EQ(pic.Pixel(x, y)[3], transparent ? 0 : 255);
+        ASSERT_EQ(0, std::memcmp(pic.Pixel(x, y), painted.Pixel(x, y), 3)) << x << "," << y;
+      }
+  }
+}
+
+TEST(SculptMapSave, AtMost1024CellsIsOneMap) {
+  struct Case {
+    int I, J;
+    std::vector<std::string> files;
+  } cases[] = {
+      {33, 33, {"m.tga"}},
+      {65, 17, {"m.tga"}},
+      {5, 257, {"m.tga"}},
+      {34, 33, {"m-01.tga", "m.txt"}},  // 1056 cells: divided, into one tile
+      {65, 33, {"m-01.tga", "m-02.tga", "m.txt"}},
+  };
+  auto doc = NewDocument();
+  for (const Case& c : cases) {
+    test::TempDir d;
+    ScInit(*doc, SCTYPE_SPHERE, c.I, c.J);
+    std::string name = d / "m.bmp";  // any extension but .png writes TGA
+    SaveReport r = SaveSculptMap(*doc, name);
+    ASSERT_TRUE(r.ok()) << r.FailureText();
+    std::vector<std::string> want;
+    for (const std::string& f : c.files) want.push_back(d / f);
+    EXPECT_EQ(r.written, want) << c.I << "x" << c.J;
+    std::vector<std::string> present;
+    for (const auto& e : fs::directory_iterator(d.path())) present.push_back(e.path().string());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, want);
+    EXPECT_EQ(name, c.files.size() == 1 ? d / "m.tga" : d / "m.bmp");
+  }
+}
+
+TEST(SculptMapSave, DividedSphere65x65) {
+  test::TempDir d;
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_SPHERE, 65, 65);
+  doc->settings.AutoMaximize = true;
+  std::string name = d / "a.tga";
+  SaveReport r = SaveSculptMap(*doc, name);
+  ASSERT_TRUE(r.ok()) << r.FailureText();
+  EXPECT_EQ(name, d / "a.tga");
+  EXPECT_EQ(r.written, (std::vector<std::string>{d / "a-01.tga", d / "a-02.tga", d / "a-03.tga", d / "a-04.tga",
+                                                  d / "a.txt"}));
+  for (int n = 1; n <= 4; ++n) {
+    SculptMapInfo info = ProbeSculptMap(d / ("a-0" + std::to_string(n) + ".tga"));
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_EQ(info.width, 64);
+    EXPECT_EQ(info.height, 64);
+    EXPECT_EQ(info.pointsI, 33);
+    EXPECT_EQ(info.blockSize, 2);
+  }
+  // Tiles from the lowest j, lowest i first; each tile's box is half the
+  // sphere's radius of 0.75 across in x, y and z (half of -1..1 is 0.5).
+  EXPECT_EQ(test::ReadText(d / "a.txt"),
+            "a-01:<0.00000000,0.18750000,-0.18750000>:<0.75000000,0.37500000,0.37500000>:<0.0,0.0,0.0>:PLANE\r\n"
+            "a-02:<0.00000000,-0.18750000,-0.18750000>:<0.75000000,0.37500000,0.37500000>:<0.0,0.0,0.0>:PLANE\r\n"
+            "a-03:<0.00000000,0.18750000,0.18750000>:<0.75000000,0.37500000,0.37500000>:<0.0,0.0,0.0>:PLANE\r\n"
+            "a-04:<0.00000000,-0.18750000,0.18750000>:<0.75000000,0.37500000,0.37500000>:<0.0,0.0,0.0>:PLANE\r\n");
+
+  // The size factors scale the boxes; without "Output text for DORVE" no list.
+  doc->sizeFactor = {2, 1, 4};
+  ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
+  EXPECT_EQ(test::ReadText(d / "a_001.txt").substr(0, 80),
+            "a-01:<0.00000000,0.18750000,-0.75000000>:<1.50000000,0.37500000,1.50000000>:<0.0");
+  EXPECT_EQ(doc->renameLog, "\"a\" is Renamed to \"a_001.txt\".");
+  doc->settings.OutputTextForDorve = false;
+  SaveReport r2 = SaveSculptMap(*doc, name);
+  EXPECT_EQ(r2.written.size(), 4u);
+  EXPECT_FALSE(FileExists(d / "a_002.txt"));
+}
+
+TEST(SculptMapSave, Divided257x9WithFixedRange) {
+  test::TempDir d;
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_CYLINDER, 257, 9);
+  doc->settings.AutoMaximize = false;
+  doc->settings.TgaSize = 128;
+  std::string name = d / "c.png";
+  ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
+  for (const char* f : {"c-01.png", "c-02.png"}) {
+    SculptMapInfo info = ProbeSculptMap(d / f);
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_EQ(info.width, 512);  // 128 cells x 4
+    EXPECT_EQ(info.height, 32);
+    EXPECT_EQ(info.pointsI, 129);
+    EXPECT_EQ(info.pointsJ, 9);
+  }
+  EXPECT_FALSE(FileExists(d / "c-03.png"));
+  EXPECT_EQ(test::ReadText(d / "c.txt"),
+            "c-01:<0.0,0.0,0.0>:<1.0,1.0,1.0>:<0.0,0.0,0.0>:PLANE\r\n"
+            "c-02:<0.0,0.0,0.0>:<1.0,1.0,1.0>:<0.0,0.0,0.0>:PLANE\r\n");
+}
+
+TEST(SculptMapSave, Divided257x257TilesHoldTheirPoints) {
+  test::TempDir d;
+  auto doc = NewDocument();
+  MakeSkew(*doc, 257, 257);
+  doc->settings.AutoMaximize = false;
+  std::string name = d / "big.png";
+  SaveReport r = SaveSculptMap(*doc, name);
+  ASSERT_TRUE(r.ok()) << r.FailureText();
+  ASSERT_EQ(r.written.size(), 65u);
+  auto back = NewDocument();
+  const Encoder enc(doc->grid, 0, 0, 257, 257, false);
+  std::string list;
+  for (int n = 1; n <= 64; ++n) {
+    const std::string num = (n < 10 ? "0" : "") + std::to_string(n);
+    ASSERT_EQ(r.written[n - 1], d / ("big-" + num + ".png"));
+    // Tile n: column (n - 1) % 8, row (n - 1) / 8 from the lowest j; 33 x 33 points.
+    const int i0 = (n - 1) % 8 * 32, j0 = (n - 1) / 8 * 32;
+    ASSERT_TRUE(ImportSculptMap(*back, r.written[n - 1], SCTYPE_PLANE).ok);
+    ASSERT_EQ(back->grid.CPMaxI, 33);
+    for (int i = 0; i < 33; ++i)
+      for (int j = 0; j < 33; ++j)
+        ASSERT_EQ(back->grid.P(i, j), enc.ReadBack(doc->grid.P(i0 + i, j0 + j), false)) << n << ":" << i << "," << j;
+    list += "big-" + num + ":<0.0,0.0,0.0>:<1.0,1.0,1.0>:<0.0,0.0,0.0>:PLANE\r\n";
+  }
+  EXPECT_EQ(r.written[64], d / "big.txt");
+  EXPECT_EQ(test::ReadText(d / "big.txt"), list);
+}
+
+TEST(SculptMapSave, FailedFilesAreReportedAndTheRestWritten) {
+  test::TempDir d;
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_SPHERE, 33, 33);
+  // A folder that does not exist; a file where the folder should be.
+  for (const std::string& name : {d / "missing/m.tga", d / "m.tga"}) {
+    WriteFileAtomic(d / "m.tga", std::string("x"));
+    const std::string target = name == d / "m.tga" ? d / "m.tga/x.png" : name;
+    std::string n = target;
+    SaveReport r = SaveSculptMap(*doc, n);
+    ASSERT_EQ(r.failed.size(), 1u);
+    EXPECT_EQ(r.failed[0].file, target);
+    EXPECT_FALSE(r.failed[0].reason.empty());
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(n, target);
+    EXPECT_EQ(r.FailureText(), "Could not write \"" + target + "\": " + r.failed[0].reason);
+  }
+
+  // Divided: every tile and the list fail in a missing folder; nothing is logged.
+  ScInit(*doc, SCTYPE_SPHERE, 65, 65);
+  std::string n = d / "missing/a.tga";
+  SaveReport r = SaveSculptMap(*doc, n);
+  ASSERT_EQ(r.failed.size(), 5u);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(r.failed[k].file, d / ("missing/a-0" + std::to_string(k + 1) + ".tga"));
+  EXPECT_EQ(r.failed[4].file, d / "missing/a.txt");
+  EXPECT_TRUE(doc->renameLog.empty());
+
+  // One tile blocked by a folder of its name: the others and the list are written.
+  fs::create_directory(d / "b-02.tga");
+  n = d / "b.tga";
+  r = SaveSculptMap(*doc, n);
+  ASSERT_EQ(r.failed.size(), 1u);
+  EXPECT_EQ(r.failed[0].file, d / "b-02.tga");
+  EXPECT_EQ(r.written, (std::vector<std::string>{d / "b-01.tga", d / "b-03.tga", d / "b-04.tga", d / "b.txt"}));
+  const std::string list = test::ReadText(d / "b.txt");
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 4);
+
+  // Only the list blocked.
+  fs::create_directory(d / "c.txt");
+  n = d / "c.tga";
+  doc->settings.FileOverWrite = true;
+  r = SaveSculptMap(*doc, n);
+  ASSERT_EQ(r.failed.size(), 1u);
+  EXPECT_EQ(r.failed[0].file, d / "c.txt");
+  EXPECT_EQ(r.written.size(), 4u);
+}
+
+TEST(SculptMapSave, ReadOnlyFolderIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  test::TempDir d;
+  fs::create_directory(d / "ro");
+  fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_SPHERE, 65, 33);
+  std::string n = d / "ro/a.png";
+  SaveReport r = SaveSculptMap(*doc, n);
+  fs::permissions(d / "ro", fs::perms::owner_all);
+  ASSERT_EQ(r.failed.size(), 3u);
+  EXPECT_TRUE(r.written.empty());
+}
+
+}  // namespace
+}  // namespace zolt
