@@ -5,7 +5,10 @@
 
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uVCLBMP.h"
+#include "uVCLJPEG.h"
 #include "uVCLPNG.h"
+#include "uVCLPSD.h"
 #include "uVCLTGA.h"
 
 namespace zolt {
@@ -23,6 +26,15 @@ void TVCLBitmapEx::LoadFromFile(const std::string& fileName) {
     const TPNGInfo info = LoadPNGFile(fileName, loaded);
     Author = info.Author;
     alpha = info.HasAlpha;
+  } else if (ext == ".jpg" || ext == ".jpeg") {
+    LoadJPEGFile(fileName, loaded);
+    alpha = false;
+  } else if (ext == ".bmp") {
+    alpha = LoadBMPFile(fileName, loaded);
+  } else if (ext == ".psd") {
+    std::string why;
+    if (!LoadPSDFile(fileName, loaded, &why)) throw ZoltError(why);
+    alpha = true;
   } else {
     return;  // not a picture extension of ours: nothing is loaded
   }
@@ -42,6 +54,12 @@ void TVCLBitmapEx::SaveToFile(const std::string& fileName) {
     SaveTGAFile(fileName, *this, Author, AlphaDefined);
   } else if (ext == ".png") {
     SavePNGFile(fileName, *this, Author, AlphaDefined);
+  } else if (ext == ".jpg" || ext == ".jpeg") {
+    SaveJPEGFile(fileName, *this, CompressionQuality);
+  } else if (ext == ".bmp") {
+    SaveBMPFile(fileName, *this, AlphaDefined);
+  } else if (ext == ".psd") {
+    SavePSDFile(fileName, *this);
   }
 }
 
