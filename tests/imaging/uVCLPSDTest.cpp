@@ -97,7 +97,9 @@ TEST(PSD, FilesWrittenByImageMagick) {
       {"rgb_rle", "-alpha off -compress RLE", 3},   {"rgb_raw", "-alpha off -compress None", 3},
       {"rgba_rle", "-compress RLE", 3},             {"grey_rle", "-alpha off -colorspace Gray -compress RLE", 1},
       {"grey_raw", "-alpha off -colorspace Gray -compress None", 1},
-      {"bilevel", "-alpha off -monochrome -compress RLE", 0},
+      // A bilevel picture is written in bitmap mode when it comes from a PBM file.
+      {"bits_rle", "-alpha off -monochrome pbm:- | /usr/bin/convert pbm:- -compress RLE", 0},
+      {"bits_raw", "-alpha off -monochrome pbm:- | /usr/bin/convert pbm:- -compress None", 0},
   };
   for (const Kind& k : kinds)
     ASSERT_EQ(std::system((conv + k.args + " " + (dir / k.name) + ".psd").c_str()), 0) << k.name;
