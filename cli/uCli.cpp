@@ -32,6 +32,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "info") return CmdInfo(rest, out, err);
     if (args[0] == "picture") return CmdPicture(rest, out, err);
+    if (args[0] == "convert") return CmdConvert(rest, out, err);
     throw UsageError("unknown command \"" + args[0] + "\"");
   } catch (const UsageError& e) {
     err << "zolt: " << e.what() << "\n" << "Try 'zolt --help'.\n";

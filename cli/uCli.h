@@ -24,6 +24,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CmdPicture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int CmdConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 std::string UsageText();
 

@@ -4,6 +4,7 @@
 #include "uCli.h"
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uSculptImport.h"
 #include "uVCLBitmapEx.h"
 
 namespace zolt::cli {
@@ -35,6 +36,27 @@ void PictureInfo(const std::string& name, const std::string& format, std::ostrea
   out << "  author: " << pic.Author << "\n";
 }
 
+const char* TypeName(TScType t) {
+  switch (t) {
+    case SCTYPE_SPHERE: return "sphere";
+    case SCTYPE_TORUS: return "torus";
+    case SCTYPE_PLANE: return "plane";
+    case SCTYPE_CYLINDER: return "cylinder";
+  }
+  return "?";
+}
+
+// The sculpt map reading of a picture that a sculpted prim can be loaded from.
+void SculptMapLines(const std::string& name, std::ostream& out) {
+  SculptMapInfo info = ProbeSculptMap(name);
+  if (!info.ok) {
+    out << "  sculpt map: no (" << info.error << ")\n";
+    return;
+  }
+  out << "  sculpt map: " << info.pointsI << " x " << info.pointsJ << " points, block size " << info.blockSize
+      << ", stitching " << TypeName(info.type) << "\n";
+}
+
 }  // namespace
 
 int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& /*err*/) {
@@ -46,6 +68,7 @@ int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (format.empty()) throw ZoltError(name + ": unknown file type (by its extension)");
     if (!FileExists(name)) throw ZoltError(name + ": no such file");
     PictureInfo(name, format, out);
+    if (format == "TGA" || format == "PNG" || format == "BMP") SculptMapLines(name, out);
   }
   return kExitOk;
 }
