@@ -107,8 +107,15 @@ TEST(PSD, FilesWrittenByImageMagick) {
 import glob
 d = sys.argv[0].rsplit('/', 1)[0]
 for n in glob.glob(d + '/*.psd'):
+    if '/bits_' in n:
+        continue
     open(n[:-4] + '.ref', 'wb').write(Image.open(n).convert('RGBA').tobytes())
 )")) << test::ReadText(dir / "py.log");
+  // Pillow reads bitmap-mode files with black and white swapped; the
+  // reference for those is the monochrome picture itself (set bits are black,
+  // as in the PBM file they came from).
+  ASSERT_EQ(std::system((conv + "-alpha off -monochrome -depth 8 -alpha on rgba:" + (dir / "bits_rle.ref")).c_str()), 0);
+  ASSERT_EQ(std::system((conv + "-alpha off -monochrome -depth 8 -alpha on rgba:" + (dir / "bits_raw.ref")).c_str()), 0);
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
     const std::string name = dir / (std::string(k.name) + ".psd");
