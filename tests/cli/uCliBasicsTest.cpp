@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "uBitmap.h"
+#include "uCliTestUtil.h"
+#include "uVCLBitmapEx.h"
+
+namespace zolt {
+namespace {
+
+using test::RunZolt;
+
+TEST(Cli, HelpVersionAndUsageErrors) {
+  EXPECT_EQ(RunZolt({}).status, 0);
+  EXPECT_NE(RunZolt({}).out.find("Usage: zolt"), std::string::npos);
+  EXPECT_EQ(RunZolt({"--help"}).status, 0);
+  auto v = RunZolt({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind("zolt ", 0), 0u);
+
+  struct Case {
+    std::vector<std::string> args;
+  } usage[] = {
+      {{"frobnicate"}},
+      {{"info"}},
+      {{"info", "--bogus", "x.png"}},
+      {{"picture", "a.png"}},
+      {{"picture", "a.png", "-o"}},
+      {{"picture", "a.png", "-o", "b.xyz"}},
+      {{"picture", "a.png", "-o", "b.png", "--size", "0x5"}},
+      {{"picture", "a.png", "-o", "b.png", "--filter", "sharpest"}},
+      {{"convert", "a.tga"}},
+      {{"convert", "a.tga", "-o", "b.tga", "--tga-size", "100"}},
+  };
+  for (const Case& c : usage) {
+    auto r = RunZolt(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_NE(r.err.find("zolt: "), std::string::npos);
+  }
+}
+
+TEST(Cli, PictureConvertsAndResamples) {
+  test::TempDir d;
+  TVCLBitmapEx pic;
+  pic.SetSize(40, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      std::uint8_t* p = pic.Pixel(x, y);
+      p[0] = static_cast<std::uint8_t>(x * 6);
+      p[1] = static_cast<std::uint8_t>(y * 12);
+      p[2] = 200;
+      p[3] = 255;
+    }
+  pic.SaveToFile(d / "in.png");
+
+  auto r = RunZolt({"picture", d / "in.png", "-o", d / "out.tga", "--size", "20x10", "--filter", "nearest"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  TVCLBitmapEx back;
+  back.LoadFromFile(d / "out.tga");
+  EXPECT_EQ(back.Width(), 20);
+  EXPECT_EQ(back.Height(), 10);
+  EXPECT_EQ(back.Pixel(5, 5)[2], 200);
+
+  auto info = RunZolt({"info", d / "out.tga"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("format: TGA"), std::string::npos);
+  EXPECT_NE(info.out.find("size: 20 x 10"), std::string::npos);
+}
+
+TEST(Cli, FileErrorsNameTheFileAndExitOne) {
+  test::TempDir d;
+  test::WriteBytes(d / "broken.tga", {1, 2, 3});
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  } cases[] = {
+      {{"info", d / "missing.png"}, "missing.png"},
+      {{"info", d / "broken.tga"}, "broken.tga"},
+      {{"picture", d / "broken.tga", "-o", d / "x.png"}, "broken.tga"},
+      {{"picture", d / "missing.png", "-o", d / "x.png"}, "missing.png"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunZolt(c.args);
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
+  }
+}
+
+}  // namespace
+}  // namespace zolt
