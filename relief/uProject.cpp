@@ -1,0 +1,72 @@
+#include "uProject.h"
+
+#include "uError.h"
+#include "uHeightData.h"
+#include "uScInit.h"
+#include "uScZoltHalfCylinder.h"
+#include "uScZoltHalfSphere.h"
+#include "uScZoltNormal.h"
+#include "uScZoltPlane1.h"
+#include "uScZoltPlane2.h"
+
+namespace zolt {
+
+namespace {
+
+int Slot(TZoltType t) { return (t >= ntSphere && t <= ntHSpher) ? t - 1 : 0; }
+
+}  // namespace
+
+ZoltProject::ZoltProject(Document& d) : doc(d) {
+  editors_[Slot(ntSphere)] = std::make_unique<TScZoltNormal>(doc);
+  editors_[Slot(ntPlane1)] = std::make_unique<TScZoltPlane1>(doc);
+  editors_[Slot(ntPlane2)] = std::make_unique<TScZoltPlane2>(doc);
+  editors_[Slot(ntHCylin)] = std::make_unique<TScZoltHalfCylinder>(doc);
+  editors_[Slot(ntHSpher)] = std::make_unique<TScZoltHalfSphere>(doc);
+  active_ = editors_[Slot(ntSphere)].get();
+}
+
+TScZoltBase& ZoltProject::Editor(TZoltType t) { return *editors_[Slot(t)]; }
+
+void ZoltProject::Activate(TZoltType type) {
+  type_ = type;
+  active_ = &Editor(type);
+}
+
+void ZoltProject::ProjectInit(TZoltType type, bool isHDInit, int width, int height) {
+  const TZoltType built = Editor(type).ZoltType();
+  if (!ZoltLayoutFits(built, width, height))
+    throw ZoltError("A " + std::string(ZoltTypeName(built)) + " project cannot have " + std::to_string(width) +
+                    " x " + std::to_string(height) + " points.");
+  Activate(type);
+  ScInit(doc, ZoltScType(built), width, height);
+  active_->InitHD(doc.grid, isHDInit);
+  active_->ScBKBackUp(doc.grid);
+}
+
+int ZoltProject::LoadHeightData(const std::string& fn) {
+  int r;
+  try {
+    r = HDLoadFromFile(fn, doc.heights.Layer(active_->HDIndex), doc.settings);
+  } catch (...) {
+    active_->ScThicknessMod(doc.grid);
+    throw;
+  }
+  active_->ScThicknessMod(doc.grid);
+  return r;
+}
+
+bool ZoltProject::FlipHeightData() { return active_->EditFlipHD(doc.grid); }
+
+bool ZoltProject::Wrap() { return active_->EditWrap(doc.grid); }
+
+bool ZoltProject::RotateObject() {
+  const TZoltType t = active_->ZoltType();
+  if (t != ntHCylin && t != ntHSpher) return false;
+  active_->SelectAll(doc.grid, false);
+  active_->SideChange(active_->CModeIndex == 0 ? 1 : 0, doc.grid.CPMaxI);
+  active_->ScThicknessMod(doc.grid);
+  return true;
+}
+
+}  // namespace zolt

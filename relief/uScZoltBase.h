@@ -1,0 +1,189 @@
+#pragma once
+// The relief editor: the grid editor whose editing plane is the front (or
+// back) view of the sculpted prim.
+//
+// Two coordinates of a point are its place in the view; the third, its
+// depth, is read from the height data under that place and scaled by the
+// thickness settings:
+//
+//   front (CModeIndex 0)        back (CModeIndex 1)
+//   view u =  y                 view u = -y       (seen from behind)
+//   view v = -z                 view v = -z       (v grows downwards)
+//   x = +depth(h)               x = -depth(h)
+//
+//   depth(h) = h / 255 * (T1 - T0) + (T0 - T1 / 2)
+//   (T0 "ScThickness0", T1 "ScThickness1"; height 0 at the floor
+//   T0 - T1/2, height 255 at T1/2; the back of a shape sits at -T1/2)
+//
+// Only the editable range nr_i0..nr_i1 x nr_j0..nr_j1 carries the relief:
+// points outside it are never picked, selected or written back; the project
+// type's ShapeFix builds them from the points inside. The five project types
+// (uScZoltNormal.h, ...) derive from this class.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "uScBase.h"
+#include "uZoltType.h"
+
+namespace zolt {
+
+// A projection: which coordinate the view shows horizontally (X), vertically
+// (Y), which one is the depth (Z), and the sign of each.
+struct Txyz {
+  std::int32_t X = 1;
+  std::int32_t Y = 2;
+  std::int32_t Z = 0;
+  TDbl3D p{1, -1, 1};  // p[0] horizontal, p[1] vertical, p[2] depth
+};
+
+// The two projections: row 0 the front side, row 1 the back side.
+inline constexpr Txyz CModeTable[2] = {
+    {1, 2, 0, {1, -1, 1}},
+    {1, 2, 0, {-1, -1, -1}},
+};
+
+// A position on the texture source grid (0..1023 each for a point of the view square).
+struct TTxGridPos {
+  int X = 0;
+  int Y = 0;
+};
+
+class TScZoltBase : public TScBase {
+ public:
+  // CModeIndex 0, HDIndex 0, front projection, picture layer shown.
+  explicit TScZoltBase(Document& doc);
+
+  // ---- Operations of the grid editor ----
+  TDbl2D CPToFD(const TDbl3D& P) const override;
+  TDbl3D FDToCP(const TDbl2D& q, const TDbl3D& old) const override;
+  void FDSnap(TDbl2D& q) const override;
+  void CPSnap(TCS& CS) override;
+  void RelocateLinear(TCS& CS) override;
+  void RelocateParent(TCS& CS) override;
+  bool PickPoint(TCS& CS, int x, int y, bool isMulti) override;
+  void PickRect(TCS& CS, int x0, int y0, int x1, int y1) override;
+  void DrawBack(TCanvas& canvas) override;
+  void DrawPoints(TCS& CS, TCanvas& canvas) override;
+  void DrawAxes(TCanvas& canvas) override;            // nothing: the relief view has no axis cross
+  void DrawMesh(TCS& CS, TCanvas& canvas) override;   // nothing
+  void DrawBackD2D(TCanvas& canvas) override;
+  void DrawPointsD2D(TCS& CS, TCanvas& canvas) override;
+  // Drops the selection outside the editable range, then the grid editor's Setup.
+  void Setup(TCS& CS) override;
+  void ScFDRestore(TCS& CS) override;
+  // Selected points of the editable range and their seam copies.
+  int EditCount(TCS& CS) override;
+  bool LockReverse(TCS& CS) override;
+  void SelectAll(TCS& CS, bool b) override;
+  bool SelectReverse(TCS& CS) override;
+  // ZOOM_RX, ZOOM_RY := the object size factors of the view's two axes.
+  void ZoomSet() override;
+
+  // ---- Operations of the relief editor (53..57) ----
+  // A new project (or Reset Points) on a grid already initialised to its size
+  // and stitching type: the type sets its range, then the common part puts
+  // the range evenly over the view square with the depths of the current
+  // heights (both layers first reset to 100 when isHDInit) and settles the
+  // grid. Throws ZoltError, leaving everything as it was, when the grid is
+  // too small for the type (ZoltLayoutFits).
+  virtual void InitHD(TCS& CS, bool isHDInit);
+  // CMode := CModeTable[CModeIndex] (the two-sided types set CModeIndex from i first).
+  virtual void CModeSet(int i);
+  // CModeSet(i); the two-sided types also switch the layer and the columns.
+  virtual void SideChange(int i, int CPMaxI);
+  // The project text of the type: 0 on success, -1 on failure.
+  virtual int ImportFromFile(const std::string& fn, TCS& CS) = 0;
+  virtual void ExportToFile(TCS& CS, const std::string& fn) = 0;
+
+  // The project type this editor builds.
+  virtual TZoltType ZoltType() const = 0;
+
+  // ---- Depths and projections ----
+  double ThicknessDepth(std::uint8_t h) const;
+  // Signed depth: larger is nearer to the viewer of the current side.
+  double CPDepth(const TDbl3D& P) const;
+  TTxGridPos CPToTxGrid(const TDbl3D& P) const;
+  // The height cell under a view position (clamped to the layer).
+  std::uint8_t HeightAt(const TDbl2D& q) const;
+
+  // ---- Relief actions ----
+  // Rebuilds the grid from the current heights and thickness (the settling).
+  void ScThicknessMod(TCS& CS);
+  // Flip Height Data: inverts layer HDIndex and rebuilds; true.
+  bool EditFlipHD(TCS& CS);
+  // Wrap: fits the editable range onto the part of layer HDIndex that differs
+  // from its top-left cell. False, and nothing changed, for a uniform layer.
+  bool EditWrap(TCS& CS);
+  // Height Pick: the height under the view pixel (X, Y), clamped to the layer.
+  std::uint8_t HeightPicker(int X, int Y) const;
+
+  // ---- Texture (uScZoltTexture.cpp) ----
+  // Load Base Picture: the picture becomes layer HDIndex and the texture
+  // source. 0, or -1 when it could not be loaded.
+  int ParentLoad(TCS& CS, const std::string& fn);
+  // Load Texture: the part of the picture standing for the editable range
+  // becomes the texture source.
+  void PBitmapSet(TCS& CS, const std::string& fn);
+  // Regenerates the texture squares of the cells of the editable range;
+  // progress(pos, max) after every cell row.
+  void TxCreate(TCS& CS, bool isInit, const std::function<void(int pos, int max)>& progress = {});
+  // White texture images and texture source.
+  void TxInit();
+
+  // ---- Height pens (the ZOLT tab) ----
+  // Left button pressed / moved / released over the view: a stroke on layer
+  // HDIndex at the cell under (X, Y); the release rebuilds the grid.
+  void DrawDown(TCS& CS, TEditView* view, TShiftState Shift, int X, int Y);
+  void DrawDrag(TCS& CS, TEditView* view, TShiftState Shift, int X, int Y);
+  void DrawUp(TCS& CS, TEditView* view, TShiftState Shift, int X, int Y);
+  void DrawHover(TCS& CS, TEditView* view, TShiftState Shift, int X, int Y);
+  void DrawInit(TEditView* view);
+
+  // ---- Fields ----
+  Txyz CMode = CModeTable[0];  // the current projection
+  int CModeIndex = 0;          // 0 front, 1 back
+  int HDIndex = 0;             // the height-data layer this editor reads and writes
+  int nr_i0 = 0, nr_i1 = 0;    // editable columns, both included
+  int nr_j0 = 0, nr_j1 = 0;    // editable rows, both included
+
+ protected:
+  // The range the type gives a grid of I x J points on side `side`.
+  struct TRange {
+    int i0, i1, j0, j1;
+  };
+  virtual TRange RangeFor(int I, int J, int side) const = 0;
+
+  bool InRange(int i, int j) const { return nr_i0 <= i && i <= nr_i1 && nr_j0 <= j && j <= nr_j1; }
+  // Whether the editor's range is the one its type gives this grid: the
+  // shape rule builds nothing on a grid it does not belong to (a grid of
+  // another size restored by Undo or loaded from a sculpt map).
+  bool ShapeFits(const TCS& CS) const;
+  // Throws ZoltError when the grid cannot hold the type's layout.
+  void CheckLayout(const TCS& CS) const;
+  std::uint8_t* Layer();
+  const std::uint8_t* Layer() const;
+  double Floor() const;  // f = T0 - T1/2, the depth of height 0
+  double Back() const;   // b = -T1/2, the back plane
+  // P with its depth coordinate set to d (as it stands, without the sign).
+  TDbl3D AtDepth(TDbl3D P, double d) const {
+    P[CMode.Z] = d;
+    return P;
+  }
+  // (a + b) / 2, all three coordinates.
+  static TDbl3D Mid(const TDbl3D& a, const TDbl3D& b) {
+    return {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+  }
+  // P := FDToCP(CPToFD(P), P) over the editable range (j outer, i inner).
+  void Reproject(TCS& CS);
+  // The back half of a two-sided type as a flat plate at the far back, its
+  // view positions mirrored so that they run from the middle column back to
+  // column 0 (columns nr_i1 + 1 .. CPMaxI - 2 of the range rows).
+  void BackPlate(TCS& CS);
+  // The side switch of the two-sided types.
+  void TwoSidedSideChange(int i, int CPMaxI);
+  // Redraws through Disp when there is a view.
+  void Redisplay(TCS& CS, TEditView* view);
+};
+
+}  // namespace zolt
