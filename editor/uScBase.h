@@ -16,6 +16,13 @@
 // ColShow, RowShow) lives in doc.ed; the settings are read from doc.settings.
 // Input arrives as plain values (pixel position, button, TShiftState); the
 // window side of a gesture is a TEditView (may be null: nothing is shown).
+//
+// A derived editor must implement CPToFD, FDToCP, ShapeFix, RelocateLinear,
+// RelocateParent, PickPoint, PickRect, DrawPoints, DrawPointsD2D,
+// ScFDRestore, LockReverse, SelectAll and SelectReverse, and may override
+// the other virtual operations. The constructor runs this class's ZoomSet
+// (C++ does not dispatch to a derived class during construction); a derived
+// ZoomSet takes effect at the first redraw, or when its constructor calls it.
 #include <optional>
 
 #include "uBitmap.h"
@@ -215,12 +222,13 @@ class TScBase {
   EditorShared& ed() { return doc.ed; }
   const EditorShared& ed() const { return doc.ed; }
   const Settings& settings() const { return doc.settings; }
+  // Runs a redraw routine on the view's canvas and shows the result.
+  void Redraw(TCS& CS, TEditView* view, TDisp disp);
 
  private:
   // One drag step of the current RgType at (X, Y): the points and the range
   // box as the press point and (X, Y) give them, or one pan step.
   void DragStep(TCS& CS, TShiftState Shift, int X, int Y);
-  void Redraw(TCS& CS, TEditView* view, TDisp disp);
 };
 
 }  // namespace zolt
