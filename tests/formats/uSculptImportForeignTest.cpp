@@ -12,7 +12,6 @@
 #include "uFileUtil.h"
 #include "uSculptImport.h"
 #include "uTestUtil.h"
-#include "uVCLBitmapEx.h"
 
 namespace zolt {
 namespace {
@@ -138,11 +137,7 @@ TEST(ImportForeignSculptMap, Tga) {
 TEST(ImportForeignSculptMap, Bmp) {
   if (!HavePillow()) GTEST_SKIP() << "python3 with Pillow is needed to make the pictures";
   test::TempDir d;
-  const std::vector<Map> maps = MakeMaps(d, ".bmp", false, "", 3);
-  TVCLBitmapEx probe;
-  probe.LoadFromFile(maps[0].file);
-  if (probe.Empty()) GTEST_SKIP() << "the picture class reads no BMP files yet";
-  CheckMaps(maps);
+  CheckMaps(MakeMaps(d, ".bmp", false, "", 3));
 }
 
 }  // namespace
