@@ -50,7 +50,10 @@ const char* TypeName(TScType t) {
 void SculptMapLines(const std::string& name, std::ostream& out) {
   SculptMapInfo info = ProbeSculptMap(name);
   if (!info.ok) {
-    out << "  sculpt map: no (" << info.error << ")\n";
+    // The reason names the file, which heads this block already.
+    std::string why = info.error;
+    if (why.rfind(name + ": ", 0) == 0) why.erase(0, name.size() + 2);
+    out << "  sculpt map: no (" << why << ")\n";
     return;
   }
   out << "  sculpt map: " << info.pointsI << " x " << info.pointsJ << " points, block size " << info.blockSize
