@@ -12,10 +12,10 @@ namespace zolt {
 namespace {
 
 // The grid stores point (i, j) at i * 257 + j, a slot at j * CPMaxI + i: the
-// copy is a transposition. It runs over bands of kBand rows (j), so that the
-// kBand destination runs written for one column (i) stay in cache while the
-// source is read in order.
-constexpr int kBand = 16;
+// copies are transpositions. Each array is copied on its own, over bands of
+// kBand rows (j), so that the kBand runs written for one column (i) stay in
+// cache while the other side is read in order.
+constexpr int kBand = 8;
 
 int Prev(int s) { return (s + kUBufSlots - 1) % kUBufSlots; }
 int Next(int s) { return (s + 1) % kUBufSlots; }
@@ -25,6 +25,30 @@ void SizeTo(std::vector<T>& v, std::size_t n) {
   v.resize(n);
   // A slot that held a much larger grid gives the memory back.
   if (v.capacity() > 2 * n + 1024) v.shrink_to_fit();
+}
+
+// slot[j * ni + i] := grid[CellIndex(i, j)]
+template <typename D, typename S>
+void GridToSlot(D* slot, const S* grid, int ni, int nj) {
+  for (int j0 = 0; j0 < nj; j0 += kBand) {
+    const int j1 = std::min(nj, j0 + kBand);
+    for (int i = 0; i < ni; ++i) {
+      const S* col = grid + CellIndex(i, 0);
+      for (int j = j0; j < j1; ++j) slot[static_cast<std::size_t>(j) * ni + i] = static_cast<D>(col[j]);
+    }
+  }
+}
+
+// grid[CellIndex(i, j)] := slot[j * ni + i]
+template <typename D, typename S>
+void SlotToGrid(D* grid, const S* slot, int ni, int nj) {
+  for (int j0 = 0; j0 < nj; j0 += kBand) {
+    const int j1 = std::min(nj, j0 + kBand);
+    for (int i = 0; i < ni; ++i) {
+      D* col = grid + CellIndex(i, 0);
+      for (int j = j0; j < j1; ++j) col[j] = static_cast<D>(slot[static_cast<std::size_t>(j) * ni + i]);
+    }
+  }
 }
 
 void Record(TUBuf& u, int s, const TCS& cs, const std::uint8_t* layer) {
@@ -39,19 +63,10 @@ void Record(TUBuf& u, int s, const TCS& cs, const std::uint8_t* layer) {
   SizeTo(st.SP, n);
   SizeTo(st.RP, n);
   SizeTo(st.GP, n);
-  for (int j0 = 0; j0 < nj; j0 += kBand) {
-    const int j1 = std::min(nj, j0 + kBand);
-    for (int i = 0; i < ni; ++i) {
-      for (int j = j0; j < j1; ++j) {
-        const int g = CellIndex(i, j);
-        const std::size_t k = static_cast<std::size_t>(j) * ni + i;
-        st.CP[k] = cs.CP[g];
-        st.SP[k] = cs.SP[g] ? 1 : 0;
-        st.RP[k] = cs.RP[g] ? 1 : 0;
-        st.GP[k] = cs.GP[g];
-      }
-    }
-  }
+  GridToSlot(st.CP.data(), cs.CP, ni, nj);
+  GridToSlot(st.SP.data(), cs.SP, ni, nj);
+  GridToSlot(st.RP.data(), cs.RP, ni, nj);
+  GridToSlot(st.GP.data(), cs.GP, ni, nj);
   st.Count = cs.Count;
   std::memcpy(u.Heights(s), layer, kUBufLayerBytes);
 }
@@ -63,19 +78,10 @@ void Restore(TUBuf& u, int s, TCS& cs, std::uint8_t* layer) {
   cs.CPMaxJ = st.CPMaxJ;
   const int ni = std::clamp<int>(st.CPMaxI, 0, kMaxPoints);
   const int nj = std::clamp<int>(st.CPMaxJ, 0, kMaxPoints);
-  for (int j0 = 0; j0 < nj; j0 += kBand) {
-    const int j1 = std::min(nj, j0 + kBand);
-    for (int i = 0; i < ni; ++i) {
-      for (int j = j0; j < j1; ++j) {
-        const int g = CellIndex(i, j);
-        const std::size_t k = static_cast<std::size_t>(j) * ni + i;
-        cs.CP[g] = st.CP[k];
-        cs.SP[g] = st.SP[k] != 0;
-        cs.RP[g] = st.RP[k] != 0;
-        cs.GP[g] = st.GP[k];
-      }
-    }
-  }
+  SlotToGrid(cs.CP, st.CP.data(), ni, nj);
+  SlotToGrid(cs.SP, st.SP.data(), ni, nj);
+  SlotToGrid(cs.RP, st.RP.data(), ni, nj);
+  SlotToGrid(cs.GP, st.GP.data(), ni, nj);
   cs.Count = st.Count;
   std::memcpy(layer, u.Heights(s), kUBufLayerBytes);
 }
