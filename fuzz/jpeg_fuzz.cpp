@@ -1,0 +1,16 @@
+// JPEG reader (libjpeg): any input gives a picture or a ZoltError.
+#include <cstddef>
+#include <cstdint>
+
+#include "uError.h"
+#include "uFuzzImaging.h"
+#include "uVCLJPEG.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zolt::TBitmap pic;
+  try {
+    zolt::LoadJPEGMemory(data, size, pic, zolt::fuzz::kFuzzMaxPixels);
+  } catch (const zolt::ZoltError&) {
+  }
+  return 0;
+}

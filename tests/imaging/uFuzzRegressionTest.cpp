@@ -1,0 +1,52 @@
+// Every input the fuzz targets ever found trouble with (fuzz/regressions/)
+// and every seed (fuzz/corpus/) goes through its loader in the normal build:
+// a picture or a ZoltError, never a crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "uError.h"
+#include "uImagingTestUtil.h"
+#include "uVCLBMP.h"
+#include "uVCLJPEG.h"
+#include "uVCLPNG.h"
+#include "uVCLPSD.h"
+#include "uVCLTGA.h"
+
+namespace zolt {
+namespace {
+
+constexpr long long kMaxPixels = 1LL << 22;
+
+void Load(const std::string& target, const std::vector<std::uint8_t>& d) {
+  TBitmap b;
+  if (target == "tga") LoadTGAMemory(d.data(), d.size(), b);
+  if (target == "psd") LoadPSDMemory(d.data(), d.size(), b, nullptr, kMaxPixels);
+  if (target == "bmp") LoadBMPMemory(d.data(), d.size(), b, kMaxPixels);
+  if (target == "png") LoadPNGMemory(d.data(), d.size(), b, kMaxPixels);
+  if (target == "jpeg") LoadJPEGMemory(d.data(), d.size(), b, kMaxPixels);
+}
+
+TEST(FuzzRegressions, EveryKeptInputLoadsOrFailsCleanly) {
+  namespace fs = std::filesystem;
+  int files = 0;
+  for (const char* target : {"tga", "psd", "bmp", "png", "jpeg"})
+    for (const char* kind : {"regressions", "corpus"}) {
+      const fs::path dir = fs::path(ZOLT_SOURCE_DIR) / "fuzz" / kind / target;
+      if (!fs::is_directory(dir)) continue;
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        try {
+          Load(target, test::ReadBytesOf(entry.path().string()));
+        } catch (const ZoltError& e) {
+          EXPECT_STRNE(e.what(), "");
+        }
+      }
+    }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace zolt
