@@ -1,0 +1,60 @@
+// A whole drag gesture on a Normal project: the moved point and the points
+// the Edit Level relocation moves with it go back into the grid through
+// FDToCP, and the settling rebuilds the shape around them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "uScZoltTestUtil.h"
+
+namespace zolt::test {
+namespace {
+
+TEST_F(ScZoltTest, DragOfARangePointIsWrittenBackAndSettled) {
+  FillPattern(Layer(0));
+  Start(ntSphere, 33, 33);
+  ASSERT_EQ(set.EditLevel, 2);      // the defaults: level 2, relocation by Linear
+  ASSERT_EQ(set.RearrangeType, 1);
+  auto before = std::make_unique<TCS>(cs);
+  auto view = [](const TDbl3D& p) { return TDbl2D{p[1], -p[2]}; };
+
+  // Point (26, 10), on the last relief column, moved 20 pixels left and 15 up.
+  const TPoint from = Px(26, 10), to{from.x - 20, from.y - 15};
+  const TDbl2D d = Ed().ScreenDelta(from.x, from.y, to.x, to.y);
+  Ed().MouseDown(cs, nullptr, mbLeft, {}, from.x, from.y);
+  EXPECT_EQ(doc->ed.RgType, 0);
+  Ed().MouseDrag(cs, nullptr, {}, from.x - 10, from.y - 7);
+  EXPECT_EQ(P(26, 10), before->P(26, 10));  // the points follow at the release
+  EXPECT_FALSE(Ed().MouseUp(cs, nullptr, {}, to.x, to.y));
+  EXPECT_EQ(doc->ed.RgType, -1);
+  EXPECT_EQ(cs.Count, 1);
+  EXPECT_TRUE(cs.SP[CellIndex(26, 10)]);
+
+  const TDbl2D q = view(before->P(26, 10));
+  EXPECT_EQ(view(P(26, 10)), (TDbl2D{q[0] + d[0], q[1] + d[1]}));
+  // The relocation moves the points around it by d (1 - |di| / 2)(1 - |dj| / 2);
+  // every written-back point takes the depth of the cell under its new place.
+  auto w = [](int k) { return 1 - std::abs(k) / 2.0; };
+  for (int i = 24; i <= 26; ++i)
+    for (int j = 8; j <= 12; ++j) {
+      const TDbl2D b = view(before->P(i, j)), now = view(P(i, j));
+      EXPECT_NEAR(now[0], b[0] + d[0] * w(i - 26) * w(j - 10), 1e-12) << i << "," << j;
+      EXPECT_NEAR(now[1], b[1] + d[1] * w(i - 26) * w(j - 10), 1e-12) << i << "," << j;
+      EXPECT_EQ(P(i, j)[0], Depth(set, H(0, now[0], now[1]))) << i << "," << j;
+    }
+  EXPECT_NE(P(26, 10)[0], before->P(26, 10)[0]);
+
+  // The closing columns of row 10 follow the moved point.
+  const double f = FloorOf(set), b = BackOf(set);
+  EXPECT_EQ(P(27, 10), (TDbl3D{f, P(26, 10)[1], P(26, 10)[2]}));
+  EXPECT_EQ(P(28, 10), (TDbl3D{b, P(26, 10)[1], P(26, 10)[2]}));
+  EXPECT_EQ(P(29, 10), (TDbl3D{b, P(13, 10)[1], P(13, 10)[2]}));
+  for (int j = 0; j < 33; ++j) EXPECT_EQ(P(32, j), P(0, j));
+  for (int i = 0; i <= 26; ++i)
+    for (int j = 0; j < 33; ++j)
+      if (i < 24 || j < 8 || j > 12) ASSERT_EQ(P(i, j), before->P(i, j)) << i << "," << j;
+}
+
+}  // namespace
+}  // namespace zolt::test
