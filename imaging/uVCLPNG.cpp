@@ -1,6 +1,7 @@
 #include "uVCLPNG.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -167,8 +168,13 @@ std::vector<std::uint8_t> EncodePNG(const TBitmap& bitmap, const std::string& au
   png_set_IHDR(g.png, g.info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
                withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // Level 9 with run-length matching only, after the adaptive choice among
+  // the Up, Average and Paeth row filters: on textures this gives files about
+  // half the size of unfiltered level 9 at the same speed, where full match
+  // searching on filtered rows would take several times as long.
   png_set_compression_level(g.png, 9);
-  png_set_filter(g.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH);
+  png_set_compression_strategy(g.png, Z_RLE);
+  png_set_filter(g.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP | PNG_FILTER_AVG | PNG_FILTER_PAETH);
   png_text text{};
   text.compression = PNG_TEXT_COMPRESSION_NONE;
   text.key = const_cast<char*>("Author");
