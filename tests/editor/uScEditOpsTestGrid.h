@@ -1,0 +1,68 @@
+#pragma once
+// The grids of the edit operation tests: the default shape of a stitching
+// type (ScInit) with every point moved by a small, different amount, so that
+// reading a wrong neighbour or a wrong copy shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "uDocument.h"
+#include "uScBase.h"
+#include "uScInit.h"
+
+namespace zolt::test {
+
+inline void ExpectPoint(const TDbl3D& got, const TDbl3D& want, const char* what, int i, int j) {
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(got[a], want[a], 1e-12) << what << " (" << i << ", " << j << ") axis " << a;
+}
+
+// (1 - s) p + s q
+inline TDbl3D Lerp(const TDbl3D& p, const TDbl3D& q, double s) {
+  return {(1 - s) * p[0] + s * q[0], (1 - s) * p[1] + s * q[1], (1 - s) * p[2] + s * q[2]};
+}
+
+class EditOpsGrid : public ::testing::Test {
+ protected:
+  std::unique_ptr<Document> doc = NewDocument();
+  TCS& cs = doc->grid;
+
+  // The default shape of the type, jittered, seams copied.
+  void Make(TScType t, int I, int J) {
+    ScInit(*doc, t, I, J);
+    for (int i = 0; i < I; ++i)
+      for (int j = 0; j < J; ++j) {
+        TDbl3D& p = cs.P(i, j);
+        p[0] += 0.05 * std::sin(1.7 * i + 2.3 * j);
+        p[1] += 0.05 * std::cos(0.9 * i - 1.3 * j);
+        p[2] += 0.04 * std::sin(2.9 * i + 0.7 * j + 1);
+      }
+    ScSeamCopy(cs, 0);
+  }
+  // Selects is x js, then joins the selection across the seams.
+  void Select(const std::vector<int>& is, const std::vector<int>& js) {
+    for (int i : is)
+      for (int j : js) cs.SP[CellIndex(i, j)] = true;
+    TScBase::FlagStitch(cs, cs.SP);
+  }
+  // Locks (i, j) and its seam copies.
+  void Lock(int i, int j) {
+    cs.RP[CellIndex(i, j)] = true;
+    TScBase::FlagStitch(cs, cs.RP);
+  }
+  // The seam copies equal the points they copy (column 0, row 0 of a torus).
+  void ExpectSeams(const char* what) const {
+    const int I = cs.CPMaxI, J = cs.CPMaxJ;
+    if (cs.ScType != SCTYPE_PLANE) {
+      for (int j = 0; j < J; ++j) EXPECT_EQ(cs.P(I - 1, j), cs.P(0, j)) << what << ": column seam at j = " << j;
+    }
+    if (cs.ScType == SCTYPE_TORUS) {
+      for (int i = 0; i < I; ++i) EXPECT_EQ(cs.P(i, J - 1), cs.P(i, 0)) << what << ": row seam at i = " << i;
+    }
+  }
+  bool Sel(int i, int j) const { return cs.SP[CellIndex(i, j)]; }
+  std::unique_ptr<TCS> Snapshot() const { return std::make_unique<TCS>(cs); }
+};
+
+}  // namespace zolt::test
