@@ -11,12 +11,6 @@ namespace zolt {
 
 namespace {
 
-// The grid stores point (i, j) at i * 257 + j, a slot at j * CPMaxI + i: the
-// copies are transpositions. Each array is copied on its own, over bands of
-// kBand rows (j), so that the kBand runs written for one column (i) stay in
-// cache while the other side is read in order.
-constexpr int kBand = 8;
-
 int Prev(int s) { return (s + kUBufSlots - 1) % kUBufSlots; }
 int Next(int s) { return (s + 1) % kUBufSlots; }
 
@@ -27,27 +21,19 @@ void SizeTo(std::vector<T>& v, std::size_t n) {
   if (v.capacity() > 2 * n + 1024) v.shrink_to_fit();
 }
 
-// slot[j * ni + i] := grid[CellIndex(i, j)]
+// A slot keeps the grid's own order, column after column (i * CPMaxJ + j), so
+// that each column is one block copy; the grid's columns are 257 entries apart.
 template <typename D, typename S>
 void GridToSlot(D* slot, const S* grid, int ni, int nj) {
-  for (int j0 = 0; j0 < nj; j0 += kBand) {
-    const int j1 = std::min(nj, j0 + kBand);
-    for (int i = 0; i < ni; ++i) {
-      const S* col = grid + CellIndex(i, 0);
-      for (int j = j0; j < j1; ++j) slot[static_cast<std::size_t>(j) * ni + i] = static_cast<D>(col[j]);
-    }
-  }
+  for (int i = 0; i < ni; ++i)
+    std::copy(grid + CellIndex(i, 0), grid + CellIndex(i, 0) + nj, slot + static_cast<std::size_t>(i) * nj);
 }
 
-// grid[CellIndex(i, j)] := slot[j * ni + i]
 template <typename D, typename S>
 void SlotToGrid(D* grid, const S* slot, int ni, int nj) {
-  for (int j0 = 0; j0 < nj; j0 += kBand) {
-    const int j1 = std::min(nj, j0 + kBand);
-    for (int i = 0; i < ni; ++i) {
-      D* col = grid + CellIndex(i, 0);
-      for (int j = j0; j < j1; ++j) col[j] = static_cast<D>(slot[static_cast<std::size_t>(j) * ni + i]);
-    }
+  for (int i = 0; i < ni; ++i) {
+    const S* from = slot + static_cast<std::size_t>(i) * nj;
+    std::copy(from, from + nj, grid + CellIndex(i, 0));
   }
 }
 
@@ -79,7 +65,7 @@ void Restore(TUBuf& u, int s, TCS& cs, std::uint8_t* layer) {
   const int ni = std::clamp<int>(st.CPMaxI, 0, kMaxPoints);
   const int nj = std::clamp<int>(st.CPMaxJ, 0, kMaxPoints);
   SlotToGrid(cs.CP, st.CP.data(), ni, nj);
-  SlotToGrid(cs.SP, st.SP.data(), ni, nj);
+  SlotToGrid(cs.SP, st.SP.data(), ni, nj);  // 0/1 bytes to bool
   SlotToGrid(cs.RP, st.RP.data(), ni, nj);
   SlotToGrid(cs.GP, st.GP.data(), ni, nj);
   cs.Count = st.Count;

@@ -26,8 +26,9 @@ struct Document;
 constexpr int kUBufSlots = 256;
 constexpr int kUBufLayerBytes = 256 * 256;
 
-// One recorded grid. Point (i, j) is element j * CPMaxI + i of the arrays,
-// which always hold exactly CPMaxI * CPMaxJ elements.
+// One recorded grid. Point (i, j) is element i * CPMaxJ + j of the arrays
+// (the grid's own order without the unused rows), which always hold exactly
+// CPMaxI * CPMaxJ elements.
 struct TUbufState {
   TScType ScType = SCTYPE_SPHERE;
   std::int32_t CPMaxI = 0;

@@ -182,9 +182,9 @@ TEST_F(UBufTest, SlotsHoldExactlyTheGridInAnyShape) {
     const TUbufState& st = doc->undo.d[doc->undo.p0];
     ASSERT_EQ(st.CP.size(), static_cast<std::size_t>(s[0]) * s[1]);
     ASSERT_EQ(st.GP.size(), st.CP.size());
-    // Element j * CPMaxI + i holds point (i, j).
-    EXPECT_EQ(st.GP[(s[1] - 1) * s[0] + 1], cs.GP[CellIndex(1, s[1] - 1)]);
-    EXPECT_EQ(st.CP[s[0] - 1], cs.CP[CellIndex(s[0] - 1, 0)]);
+    // Element i * CPMaxJ + j holds point (i, j).
+    EXPECT_EQ(st.GP[1 * s[1] + (s[1] - 1)], cs.GP[CellIndex(1, s[1] - 1)]);
+    EXPECT_EQ(st.CP[(s[0] - 1) * s[1]], cs.CP[CellIndex(s[0] - 1, 0)]);
 
     Mark(cs, front, 4, 33, 33);
     UBufPush(*doc, 0);
