@@ -74,6 +74,17 @@ class TScZoltBase : public TScBase {
   void ScFDRestore(TCS& CS) override;
   // Selected points of the editable range and their seam copies.
   int EditCount(TCS& CS) override;
+  // Edit operations (uScZoltEdit.cpp).
+  bool EditRotate(TCS& CS, double degree) override;
+  bool EditAlign(TCS& CS, int vh) override;
+  bool EditEQLine(TCS& CS) override;
+  bool EditEQLineCan(const TCS& CS) override;
+  bool EditEQDist(TCS& CS) override;
+  bool EditEQDistCan(const TCS& CS) override;
+  bool EditSmooth(TCS& CS, int FIRType) override;
+  bool EditMagnet(TCS& CS) override;
+  bool EditEQColumn(TCS& CS) override;
+  bool EditEQColumnCan(const TCS& CS) override;
   bool LockReverse(TCS& CS) override;
   void SelectAll(TCS& CS, bool b) override;
   bool SelectReverse(TCS& CS) override;
@@ -98,6 +109,10 @@ class TScZoltBase : public TScBase {
 
   // The project type this editor builds.
   virtual TZoltType ZoltType() const = 0;
+  // Front side, and the range the type gives a grid of this size, without
+  // moving any point: for a grid that was loaded (a sculpt map recognised as
+  // this type) rather than built by InitHD.
+  void RangeFit(const TCS& CS);
 
   // ---- Depths and projections ----
   double ThicknessDepth(std::uint8_t h) const;
@@ -155,6 +170,9 @@ class TScZoltBase : public TScBase {
   virtual TRange RangeFor(int I, int J, int side) const = 0;
 
   bool InRange(int i, int j) const { return nr_i0 <= i && i <= nr_i1 && nr_j0 <= j && j <= nr_j1; }
+  // The editable range cut to the grid (a range kept from a grid of another
+  // size never reaches points the grid does not have).
+  TRange Span(const TCS& CS) const;
   // Whether the editor's range is the one its type gives this grid: the
   // shape rule builds nothing on a grid it does not belong to (a grid of
   // another size restored by Undo or loaded from a sculpt map).

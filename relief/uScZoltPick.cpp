@@ -26,8 +26,9 @@ bool TScZoltBase::PickPoint(TCS& CS, int x, int y, bool isMulti) {
   const int c = settings().PointerSize;
   int best = -1;
   double depth = -2;
-  for (int j = nr_j0; j <= nr_j1; ++j)
-    for (int i = nr_i0; i <= nr_i1; ++i) {
+  const TRange r = Span(CS);
+  for (int j = r.j0; j <= r.j1; ++j)
+    for (int i = r.i0; i <= r.i1; ++i) {
       if (!Shown(ed(), i, j)) continue;
       const TDbl3D& P = CS.P(i, j);
       if (!Near(x, y, CPToScreen(P), c)) continue;
@@ -44,8 +45,9 @@ bool TScZoltBase::PickPoint(TCS& CS, int x, int y, bool isMulti) {
 }
 
 void TScZoltBase::PickRect(TCS& CS, int x0, int y0, int x1, int y1) {
-  for (int j = nr_j0; j <= nr_j1; ++j)
-    for (int i = nr_i0; i <= nr_i1; ++i) {
+  const TRange r = Span(CS);
+  for (int j = r.j0; j <= r.j1; ++j)
+    for (int i = r.i0; i <= r.i1; ++i) {
       if (!Shown(ed(), i, j)) continue;
       const TPoint s = CPToScreen(CS.P(i, j));
       if (x0 <= s.x && s.x <= x1 && y0 <= s.y && s.y <= y1) CS.SP[CellIndex(i, j)] = true;
@@ -63,8 +65,9 @@ void TScZoltBase::Setup(TCS& CS) {
 // through FDToCP; the relocation's moves of unselected points included.
 void TScZoltBase::ScFDRestore(TCS& CS) {
   const EditorShared& e = ed();
-  for (int j = nr_j0; j <= nr_j1; ++j)
-    for (int i = nr_i0; i <= nr_i1; ++i) {
+  const TRange r = Span(CS);
+  for (int j = r.j0; j <= r.j1; ++j)
+    for (int i = r.i0; i <= r.i1; ++i) {
       const int k = CellIndex(i, j);
       if (Differs(e.FD[k], e.BK[k]) && !CS.RP[k]) CS.CP[k] = FDToCP(e.FD[k], CS.CP[k]);
     }
@@ -91,8 +94,9 @@ int TScZoltBase::EditCount(TCS& CS) {
 }
 
 bool TScZoltBase::LockReverse(TCS& CS) {
-  for (int j = nr_j0; j <= nr_j1; ++j)
-    for (int i = nr_i0; i <= nr_i1; ++i) CS.RP[CellIndex(i, j)] = !CS.RP[CellIndex(i, j)];
+  const TRange r = Span(CS);
+  for (int j = r.j0; j <= r.j1; ++j)
+    for (int i = r.i0; i <= r.i1; ++i) CS.RP[CellIndex(i, j)] = !CS.RP[CellIndex(i, j)];
   return true;
 }
 

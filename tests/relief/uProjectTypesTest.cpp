@@ -234,6 +234,15 @@ TEST_F(ScZoltTest, GridsThatCannotHoldTheLayout) {
   auto copy = std::make_unique<TCS>(cs);
   Ed().ShapeFix(cs);
   EXPECT_EQ(0, std::memcmp(copy->CP, cs.CP, sizeof cs.CP));
+
+  // Fitted to the grid, the editor builds the Normal shape on it.
+  Ed().RangeFit(cs);
+  EXPECT_EQ(0, std::memcmp(copy->CP, cs.CP, sizeof cs.CP));
+  EXPECT_EQ(Ed().nr_i1, 2);
+  EXPECT_EQ(Ed().nr_j1, 6);
+  Ed().ScThicknessMod(cs);
+  EXPECT_EQ(P(3, 4), (TDbl3D{FloorOf(set), P(2, 4)[1], P(2, 4)[2]}));
+  EXPECT_EQ(P(8, 4), P(0, 4));
 }
 
 }  // namespace
