@@ -1,128 +1,270 @@
 // `zolt convert INPUT -o OUTPUT [options]`: reads a sculpted prim (or makes
 // one from a picture) and writes it in the format of OUTPUT's extension.
+//
+// A picture input runs the steps of the editor's File menu in order:
+// New Project, Load Base Picture (and Load Height Data), Flip Height Data,
+// Wrap, Texture Load, Texture Update, then the save.
 #include <memory>
-#include <optional>
 #include <ostream>
 
 #include "uCli.h"
-#include "uCliArgs.h"
 #include "uCliSettings.h"
+#include "uConvertOptions.h"
+#include "uDaeFile.h"
 #include "uDocument.h"
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uImagePair.h"
+#include "uObjFile.h"
+#include "uObjImport.h"
+#include "uProject.h"
+#include "uProjectText.h"
+#include "uScZoltBase.h"
 #include "uSculptImport.h"
 #include "uSculptMap.h"
+#include "uTexture.h"
+#include "uTextureSave.h"
+#include "uVCLBitmapEx.h"
 
 namespace zolt::cli {
 
 namespace {
 
-struct ConvertOptions {
-  std::string in;
-  std::string out;
-  // Settings that override the user's saved ones.
-  std::optional<int> tgaSize;
-  std::optional<bool> autoMaximize;
-  std::optional<bool> transparent;
-  std::optional<bool> dorve;
-  std::optional<bool> overwrite;
-};
+enum class InputKind { SculptMap, BasePicture, ProjectText, Obj };
+enum class OutputKind { SculptMap, Obj, Dae, ProjectText };
 
-ConvertOptions ParseConvert(const std::vector<std::string>& args) {
-  ConvertOptions o;
-  ArgReader a(args);
-  while (!a.Done()) {
-    if (a.Is("-o") || a.Is("--output")) {
-      o.out = a.Value("-o");
-    } else if (a.Is("--tga-size")) {
-      int v = ParseIntOption(a.Value("--tga-size"), "--tga-size");
-      if (v != 64 && v != 128) throw UsageError("option --tga-size expects 64 or 128");
-      o.tgaSize = v;
-    } else if (a.Is("--auto-maximize")) {
-      o.autoMaximize = true;
-    } else if (a.Is("--no-auto-maximize")) {
-      o.autoMaximize = false;
-    } else if (a.Is("--transparent")) {
-      o.transparent = true;
-    } else if (a.Is("--opaque")) {
-      o.transparent = false;
-    } else if (a.Is("--dorve")) {
-      o.dorve = true;
-    } else if (a.Is("--no-dorve")) {
-      o.dorve = false;
-    } else if (a.Is("--overwrite")) {
-      o.overwrite = true;
-    } else {
-      const std::string& p = a.Next();
-      if (p.size() > 1 && p[0] == '-') throw UsageError("unknown option " + p);
-      if (!o.in.empty()) throw UsageError("convert takes one input file");
-      o.in = p;
-    }
-  }
-  if (o.in.empty()) throw UsageError("convert needs an input file");
-  if (o.out.empty()) throw UsageError("convert needs an output file (-o OUT)");
-  return o;
+bool IsPictureExt(const std::string& e) {
+  return e == ".tga" || e == ".png" || e == ".bmp" || e == ".jpg" || e == ".jpeg" || e == ".psd";
 }
-
-void ApplySettingsOptions(const ConvertOptions& o, Settings& s) {
-  if (o.tgaSize) s.TgaSize = *o.tgaSize;
-  if (o.autoMaximize) s.AutoMaximize = *o.autoMaximize;
-  if (o.transparent) s.SculptTransparent = *o.transparent;
-  if (o.dorve) s.OutputTextForDorve = *o.dorve;
-  if (o.overwrite) s.FileOverWrite = *o.overwrite;
-  NormalizeSettings(s);
-}
-
-enum class OutputKind { SculptMap };
 
 OutputKind OutputKindOf(const std::string& name) {
   const std::string ext = LowerCase(ExtractFileExt(name));
   if (ext == ".tga" || ext == ".png") return OutputKind::SculptMap;
-  throw UsageError("\"" + name + "\": cannot write this kind of file (use .tga or .png)");
+  if (ext == ".obj") return OutputKind::Obj;
+  if (ext == ".dae") return OutputKind::Dae;
+  if (ext == ".txt") return OutputKind::ProjectText;
+  throw UsageError("\"" + name + "\": cannot write this kind of file (use .tga, .png, .obj, .dae or .txt)");
 }
 
-void ReadInput(const ConvertOptions& o, Document& doc) {
+InputKind InputKindOf(const ConvertOptions& o) {
   const std::string ext = LowerCase(ExtractFileExt(o.in));
-  if (ext == ".tga" || ext == ".png" || ext == ".bmp") {
-    ImportResult r = ImportSculptMap(doc, o.in, -1);
-    if (!r.ok) throw ZoltError(r.error);
-    return;
+  if (ext == ".txt") return InputKind::ProjectText;
+  if (ext == ".obj") return InputKind::Obj;
+  if (!IsPictureExt(ext))
+    throw UsageError("\"" + o.in + "\": cannot read this kind of file (use a picture, .obj or .txt)");
+  const bool mapExt = ext == ".tga" || ext == ".png" || ext == ".bmp";
+  switch (o.role) {
+    case PictureRole::SculptMap:
+      if (!mapExt) throw UsageError("\"" + o.in + "\": a sculpt map is a .tga, .png or .bmp picture");
+      return InputKind::SculptMap;
+    case PictureRole::BasePicture:
+      return InputKind::BasePicture;
+    case PictureRole::Automatic:
+      break;
   }
-  throw UsageError("\"" + o.in + "\": cannot read this kind of file (use .tga, .png or .bmp)");
+  if (!mapExt || o.HasProjectOptions() || o.texture.size()) return InputKind::BasePicture;
+  return ProbeSculptMap(o.in).ok ? InputKind::SculptMap : InputKind::BasePicture;
 }
 
-// Prints what a save wrote and the rename notes; throws when files failed.
-void Finish(const SaveReport& report, Document& doc, std::ostream& out, std::ostream& err) {
-  for (const std::string& f : report.written) out << f << "\n";
-  if (!doc.renameLog.empty()) {
-    std::string log = doc.renameLog;
-    std::size_t p;
-    while ((p = log.find("\r\n")) != std::string::npos) log.replace(p, 2, "\n");
-    err << log << "\n";
-    doc.renameLog.clear();
-  }
-  if (!report.ok()) throw ZoltError(report.FailureText());
+// Options that only make sense for an input that is (or starts) a project.
+void CheckOptionsFor(InputKind in, const ConvertOptions& o) {
+  if (in == InputKind::BasePicture) return;
+  if (o.type || o.cellsI) throw UsageError("--type and --cells start a new project: they need a base picture input");
+  if (in == InputKind::ProjectText) return;
+  if (!o.heightData.empty() || o.flip || o.wrap || !o.texture.empty())
+    throw UsageError("--height-data, --flip, --wrap and --texture need a base picture or project text input");
 }
+
+class Converter {
+ public:
+  Converter(const ConvertOptions& o, std::ostream& out, std::ostream& err)
+      : o_(o), out_(out), err_(err), doc_(NewDocument()) {
+    doc_->settings = LoadUserSettings();
+    ApplySettingsOptions(o_, doc_->settings);
+    project_ = std::make_unique<ZoltProject>(*doc_);
+  }
+
+  void Run() {
+    const InputKind in = InputKindOf(o_);
+    const OutputKind outKind = OutputKindOf(o_.out);
+    CheckOptionsFor(in, o_);
+    if (!FileExists(o_.in)) throw ZoltError(o_.in + ": no such file");
+    switch (in) {
+      case InputKind::BasePicture: NewProjectFromPicture(); break;
+      case InputKind::SculptMap: LoadSculptMap(); break;
+      case InputKind::ProjectText: LoadProjectText(); break;
+      case InputKind::Obj: LoadObj(); break;
+    }
+    Save(outKind);
+    if (!o_.textureOut.empty()) {
+      std::string name = o_.textureOut;
+      Report(SaveTexture(*doc_, name));
+    }
+    Flush();
+  }
+
+ private:
+  TCS& Grid() { return doc_->grid; }
+  TScZoltBase& Ed() { return project_->Active(); }
+
+  // New Project, then the picture as base picture; the steps of the options.
+  void NewProjectFromPicture() {
+    const TZoltType type = o_.type.value_or(ntSphere);
+    project_->ProjectInit(type, false, o_.cellsI.value_or(32) + 1, o_.cellsJ.value_or(32) + 1);
+    loadedByProject_ = true;
+    Ed().TxInit();
+    std::string why;
+    if (ParentLoadPicture(*doc_, Ed().HDIndex, o_.in, &why) != 0) throw ZoltError(why);
+    Ed().ScThicknessMod(Grid());
+    ProjectSteps();
+  }
+
+  // Load Height Data, Flip, Wrap, Texture Load, Texture Update.
+  void ProjectSteps() {
+    if (!o_.heightData.empty()) {
+      if (!FileExists(o_.heightData)) throw ZoltError(o_.heightData + ": no such file");
+      int r;
+      try {
+        r = project_->LoadHeightData(o_.heightData);
+      } catch (const std::exception& e) {
+        throw ZoltError(o_.heightData + ": " + e.what());
+      }
+      if (r != 0) throw ZoltError(o_.heightData + ": not usable as height data (a RAW file must be 851968 bytes)");
+    }
+    if (o_.flip) project_->FlipHeightData();
+    if (o_.wrap && !project_->Wrap()) err_ << "zolt: note: the height data is uniform; nothing to wrap\n";
+    if (!o_.texture.empty()) {
+      if (!FileExists(o_.texture)) throw ZoltError(o_.texture + ": no such file");
+      try {
+        Ed().PBitmapSet(Grid(), o_.texture);
+      } catch (const std::exception& e) {
+        throw ZoltError(o_.texture + ": " + e.what());
+      }
+    }
+    Ed().TxCreate(Grid(), false);
+  }
+
+  void LoadSculptMap() {
+    Ed().TxInit();
+    ImportResult r = ImportSculptMap(*doc_, o_.in, -1);
+    if (!r.ok) throw ZoltError(r.error);
+  }
+
+  void LoadProjectText() {
+    int kind = DetectProjectText(o_.in);
+    if (kind == 0) throw ZoltError(o_.in + ": not a project text (no ZOLT header with its last line)");
+    const TZoltType types[] = {ntNone, ntSphere, ntPlane1, ntPlane2, ntHCylin, ntHSpher};
+    project_->Activate(types[kind]);
+    std::string why;
+    if (ImportProjectText(Ed(), kind, o_.in, Grid(), &why) != 0) throw ZoltError(o_.in + ": " + why);
+    loadedByProject_ = true;
+    Ed().TxInit();
+    ProjectSteps();
+  }
+
+  // The grid from the OBJ; its material's texture, when the file exists, as
+  // the whole texture.
+  void LoadObj() {
+    Ed().TxInit();
+    std::string mtl;
+    ImportObj(*doc_, o_.in, -1, mtl);
+    if (mtl.empty() || !FileExists(mtl)) return;
+    const std::string tex = ReadMtlTexture(mtl);
+    if (tex.empty() || !FileExists(tex)) return;
+    TVCLBitmapEx pic;
+    try {
+      pic.LoadFromFile(tex);
+    } catch (const std::exception& e) {
+      throw ZoltError(tex + ": " + e.what());
+    }
+    if (pic.Empty()) return;
+    TextureImages& im = doc_->images;
+    pic.Resample(im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
+    im.TxBitmap.Draw(0, 0, pic);
+    if (pic.AlphaDefined) pic.SaveAlpha(im.TxAlpha);
+    im.TxCopyBitmap.Draw(0, 0, im.TxBitmap);
+    CopyAlphaImage(im.TxAlpha, im.TxCopyAlpha, doc_->layout);
+  }
+
+  void Save(OutputKind kind) {
+    std::string name = o_.out;
+    switch (kind) {
+      case OutputKind::SculptMap:
+        // The stitching notices of the editor's save, as notes.
+        if (Grid().ScType == SCTYPE_PLANE) err_ << "zolt: note: Stitching type of this sculpted prim is \"plane\".\n";
+        if (Grid().ScType == SCTYPE_CYLINDER)
+          err_ << "zolt: note: Stitching type of this sculpted prim is \"cylinder\".\n";
+        Report(SaveSculptMap(*doc_, name));
+        break;
+      case OutputKind::Obj: {
+        std::string texErr;
+        ExportObj(*doc_, Grid(), name, &texErr);
+        if (!texErr.empty()) failures_ += (failures_.empty() ? "" : "\n") + texErr;
+        out_ << name << "\n";
+        break;
+      }
+      case OutputKind::Dae: {
+        const std::string dae = ColladaDocumentName(name);
+        const std::string tex = SaveColladaTexture(*doc_, dae);
+        out_ << tex << "\n";
+        for (const std::string& f : ExportCollada(*doc_, Grid(), dae, tex)) out_ << f << "\n";
+        break;
+      }
+      case OutputKind::ProjectText:
+        if (!loadedByProject_) AdoptLoadedGrid();
+        Ed().ExportToFile(Grid(), name);
+        out_ << name << "\n";
+        break;
+    }
+  }
+
+  // A sculpt map or OBJ becomes a project of the type its grid is recognised
+  // as, with that type's range, so that it can be written as project text.
+  void AdoptLoadedGrid() {
+    TZoltType t = ntNone;
+    switch (Grid().ScType) {
+      case SCTYPE_SPHERE: t = RecognizeSphere(Grid()); break;
+      case SCTYPE_PLANE: t = RecognizePlane(Grid()); break;
+      case SCTYPE_CYLINDER: t = RecognizeCylinder(Grid()); break;
+      case SCTYPE_TORUS: break;
+    }
+    if (t == ntNone)
+      throw ZoltError(o_.in + ": the shape is none of the project types, so it has no project text");
+    project_->Activate(t);
+    Ed().RangeFit(Grid());
+  }
+
+  void Report(const SaveReport& r) {
+    for (const std::string& f : r.written) out_ << f << "\n";
+    if (!r.ok()) failures_ += (failures_.empty() ? "" : "\n") + r.FailureText();
+  }
+
+  // Rename notes on the error stream; failed files end the command with status 1.
+  void Flush() {
+    if (!doc_->renameLog.empty()) {
+      std::string log = doc_->renameLog;
+      std::size_t p;
+      while ((p = log.find("\r\n")) != std::string::npos) log.replace(p, 2, "\n");
+      err_ << log << "\n";
+      doc_->renameLog.clear();
+    }
+    if (!failures_.empty()) throw ZoltError(failures_);
+  }
+
+  const ConvertOptions& o_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<Document> doc_;
+  std::unique_ptr<ZoltProject> project_;
+  std::string failures_;
+  bool loadedByProject_ = false;  // the grid was built or loaded by a project type
+};
 
 }  // namespace
 
 int CmdConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const ConvertOptions o = ParseConvert(args);
-  const OutputKind kind = OutputKindOf(o.out);
-  if (!FileExists(o.in)) throw ZoltError(o.in + ": no such file");
-
-  auto doc = NewDocument();
-  doc->settings = LoadUserSettings();
-  ApplySettingsOptions(o, doc->settings);
-  ReadInput(o, *doc);
-
-  switch (kind) {
-    case OutputKind::SculptMap: {
-      std::string name = o.out;
-      Finish(SaveSculptMap(*doc, name), *doc, out, err);
-      break;
-    }
-  }
+  const ConvertOptions o = ParseConvertOptions(args);
+  Converter(o, out, err).Run();
   return kExitOk;
 }
 

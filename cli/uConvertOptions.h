@@ -1,0 +1,58 @@
+#pragma once
+// The options of `zolt convert`, parsed into named values.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uSettings.h"
+#include "uZoltType.h"
+
+namespace zolt::cli {
+
+// How a picture input is read: as a sculpt map, or as a base picture that
+// starts a new project. Automatic: a .tga, .png or .bmp of a sculpt map size
+// is a sculpt map unless a project option is given; anything else a picture.
+enum class PictureRole { Automatic, SculptMap, BasePicture };
+
+struct ConvertOptions {
+  std::string in;
+  std::string out;
+  PictureRole role = PictureRole::Automatic;
+
+  // New Project
+  std::optional<TZoltType> type;   // --type
+  std::optional<int> cellsI;       // --cells WxH
+  std::optional<int> cellsJ;
+  std::optional<double> thickness0;  // --overall-thickness
+  std::optional<double> thickness1;  // --relief-height
+  // Steps after loading
+  std::string heightData;          // --height-data
+  bool flip = false;               // --flip
+  bool wrap = false;               // --wrap
+  std::string texture;             // --texture
+  std::string textureOut;          // --texture-out
+
+  // Sculpt map settings
+  std::optional<int> tgaSize;
+  std::optional<bool> autoMaximize;
+  std::optional<bool> transparent;
+  std::optional<bool> dorve;
+  std::optional<bool> overwrite;
+  // Collada settings
+  std::optional<bool> lod;
+  std::optional<bool> physics;
+  std::optional<bool> objBeside;
+  std::optional<int> optimize;
+  std::optional<double> hardAngle;
+  std::optional<double> scale;
+
+  // Whether an option that only a new project uses was given.
+  bool HasProjectOptions() const { return type || cellsI || heightData.size() || flip || wrap; }
+};
+
+// Throws UsageError for a wrong command line.
+ConvertOptions ParseConvertOptions(const std::vector<std::string>& args);
+// Applies the settings options on top of s, then normalises s.
+void ApplySettingsOptions(const ConvertOptions& o, Settings& s);
+
+}  // namespace zolt::cli
