@@ -71,7 +71,8 @@ TEST(CliSculpt, UnreadableMapsAndFailedSavesExitOne) {
   TVCLBitmapEx odd;
   odd.SetSize(48, 48);
   odd.SaveToFile(d / "odd.png");
-  auto r = RunZolt({"convert", d / "odd.png", "-o", d / "x.tga"});
+  // Read as a sculpt map it is refused; read automatically it is a picture.
+  auto r = RunZolt({"convert", d / "odd.png", "--sculpt-map", "-o", d / "x.tga"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("odd.png"), std::string::npos) << r.err;
 
