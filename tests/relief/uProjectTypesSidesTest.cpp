@@ -81,11 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Types, ProjectTypesTwoSided, ::testing::Values(ntHSpher
                          [](const auto& p) { return std::string(p.param == ntHSpher ? "HalfSphere" : "HalfCylinder"); });
 
 // On the back side the poles of a Half Sphere take the mean view position
-// of the back relief rows.
+// of the back relief rows (one point moved off the even spread).
 TEST_F(ScZoltTest, HalfSphereBackPoles) {
   FillPattern(Layer(1), 100);
   Start(ntHSpher, 33, 33);
   prj.RotateObject();
+  P(20, 2)[1] = 0.3;
+  P(20, 2)[2] = -0.5;
+  Ed().ScThicknessMod(cs);
   TDbl3D A{0, 0, 0};
   for (int i = 16; i <= 32; ++i) D3AddTo(A, P(i, 2));
   EXPECT_EQ(P(7, 0), (TDbl3D{FloorOf(set), A[1] / 17, A[2] / 17}));
