@@ -1,5 +1,6 @@
 #include "uDaeFile.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "uAutoRename.h"
@@ -128,9 +129,9 @@ std::string ColladaTimeStamp(std::time_t t) {
   return buf;
 }
 
-std::string ColladaDocumentText(const std::string& stem, const std::string& documentFile,
-                                const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
-                                const std::string& timeStamp) {
+void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
+                           const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
+                           const std::string& timeStamp) {
   // Ids. The node id must not clash with the scene's id, nor with the image's.
   std::string N = ColladaId(stem);
   if (N == "Scene") N += "_";
@@ -155,34 +156,12 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
     if (v.isUse) v.p = nt++;
   for (const TFRec& f : mesh.triangles) t += f.isUse;
 
-  std::string pos, nrm, map, prim;
-  pos.reserve(static_cast<std::size_t>(nv) * 30);
-  nrm.reserve(static_cast<std::size_t>(nn) * 30);
-  map.reserve(static_cast<std::size_t>(nt) * 20);
-  prim.reserve(static_cast<std::size_t>(t) * 60);
-  for (const TVRec& v : mesh.vertices)
-    if (v.isUse) AppendFixedList(pos, v.v.data(), 3, 5);
-  for (const TNRec& v : mesh.normals)
-    if (v.isUse) AppendFixedList(nrm, v.n.data(), 3, 5);
-  for (const TTRec& v : mesh.texCoords)
-    if (v.isUse) AppendFixedList(map, v.t.data(), 2, 5);
-  for (const TFRec& f : mesh.triangles) {
-    if (!f.isUse) continue;
-    for (int k = 0; k < 3; ++k) {
-      prim += ' ';
-      AppendInt(prim, mesh.vertices[f.vp[k]].p);
-      prim += ' ';
-      AppendInt(prim, mesh.normals[f.np[k]].p);
-      prim += ' ';
-      AppendInt(prim, mesh.texCoords[f.tp[k]].p);
-    }
-  }
   const std::string s = FormatFixed(scaleSetting * 127.5 / 255, 5);
   const std::string scale = s + " " + s + " " + s;
   auto num = [](long long v) { return std::to_string(v); };
 
-  std::string out;
-  out.reserve(pos.size() + nrm.size() + map.size() + prim.size() + 8192);
+  out.reserve(out.size() + static_cast<std::size_t>(nv + nn) * 28 + static_cast<std::size_t>(nt) * 18 +
+              static_cast<std::size_t>(t) * 60 + 8192);
   out += "\xEF\xBB\xBF";
   auto L = [&out](const std::string& line) { AppendLine(out, line); };
   L("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
@@ -247,11 +226,14 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
   L("<library_geometries>");
   L("  <geometry id=\"" + g + "\">");
   L("    <mesh>");
-  auto source = [&](const std::string& name, const std::string& values, int count, int stride,
+  // One source; values(out) appends its numbers.
+  auto source = [&](const std::string& name, auto values, int count, int stride,
                     std::initializer_list<const char*> params) {
     L("      <source id=\"" + g + "-" + name + "\">");
-    L("        <float_array id=\"" + g + "-" + name + "-array\" count=\"" + num(static_cast<long long>(count) * stride) +
-      "\">" + values + "</float_array>");
+    out += "        <float_array id=\"" + g + "-" + name + "-array\" count=\"" +
+           num(static_cast<long long>(count) * stride) + "\">";
+    values();
+    L("</float_array>");
     L("        <technique_common>");
     L("          <accessor count=\"" + num(count) + "\" source=\"#" + g + "-" + name + "-array\" stride=\"" +
       num(stride) + "\">");
@@ -260,9 +242,18 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
     L("        </technique_common>");
     L("      </source>");
   };
-  source("positions", pos, nv, 3, {"X", "Y", "Z"});
-  source("normals", nrm, nn, 3, {"X", "Y", "Z"});
-  source("map", map, nt, 2, {"U", "V"});
+  source("positions", [&] {
+    for (const TVRec& v : mesh.vertices)
+      if (v.isUse) AppendFixedList(out, v.v.data(), 3, 5);
+  }, nv, 3, {"X", "Y", "Z"});
+  source("normals", [&] {
+    for (const TNRec& v : mesh.normals)
+      if (v.isUse) AppendFixedList(out, v.n.data(), 3, 5);
+  }, nn, 3, {"X", "Y", "Z"});
+  source("map", [&] {
+    for (const TTRec& v : mesh.texCoords)
+      if (v.isUse) AppendFixedList(out, v.t.data(), 2, 5);
+  }, nt, 2, {"U", "V"});
   L("      <vertices id=\"" + g + "-vertices\">");
   L("        <input semantic=\"POSITION\" source=\"#" + g + "-positions\"/>");
   L("      </vertices>");
@@ -270,7 +261,19 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
   L("        <input offset=\"0\" semantic=\"VERTEX\" source=\"#" + g + "-vertices\"/>");
   L("        <input offset=\"1\" semantic=\"NORMAL\" source=\"#" + g + "-normals\"/>");
   L("        <input offset=\"2\" semantic=\"TEXCOORD\" source=\"#" + g + "-map\"/>");
-  L("        <p>" + prim + "</p>");
+  out += "        <p>";
+  for (const TFRec& f : mesh.triangles) {
+    if (!f.isUse) continue;
+    for (int k = 0; k < 3; ++k) {
+      out += ' ';
+      AppendInt(out, mesh.vertices[f.vp[k]].p);
+      out += ' ';
+      AppendInt(out, mesh.normals[f.np[k]].p);
+      out += ' ';
+      AppendInt(out, mesh.texCoords[f.tp[k]].p);
+    }
+  }
+  L("</p>");
   L("      </triangles>");
   L("    </mesh>");
   L("  </geometry>");
@@ -296,19 +299,34 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
   L("  <instance_visual_scene url=\"#Scene\"/>");
   L("</scene>");
   L("</COLLADA>");
+}
+
+
+std::string ColladaDocumentText(const std::string& stem, const std::string& documentFile,
+                                const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
+                                const std::string& timeStamp) {
+  std::string out;
+  AppendColladaDocument(out, stem, documentFile, textureFile, mesh, scaleSetting, timeStamp);
   return out;
 }
 
 std::string WriteDaeFile(Document& doc, const std::string& stem, const std::string& suffix,
-                         const std::string& textureFile, ColladaMesh& mesh) {
+                         const std::string& textureFile, ColladaMesh& mesh, std::string& buffer) {
   // The ".dae" is added before the rename so that a dot inside the stem
   // ("my.house") is not taken for an extension.
   const std::string base = suffix.empty() ? stem : stem + "-" + suffix;
   const std::string file = AutoRenameFile(doc, base + ".dae", ".dae");
-  const std::string text =
-      ColladaDocumentText(stem, file, textureFile, mesh, doc.settings.Scale, ColladaTimeStamp(std::time(nullptr)));
-  WriteFileAtomic(file, text);
+  buffer.clear();
+  AppendColladaDocument(buffer, stem, file, textureFile, mesh, doc.settings.Scale,
+                        ColladaTimeStamp(std::time(nullptr)));
+  WriteFileAtomic(file, buffer);
   return file;
+}
+
+std::string WriteDaeFile(Document& doc, const std::string& stem, const std::string& suffix,
+                         const std::string& textureFile, ColladaMesh& mesh) {
+  std::string buffer;
+  return WriteDaeFile(doc, stem, suffix, textureFile, mesh, buffer);
 }
 
 std::vector<std::string> ExportCollada(Document& doc, const TCS& grid, const std::string& documentFile,
@@ -316,8 +334,19 @@ std::vector<std::string> ExportCollada(Document& doc, const TCS& grid, const std
   const Settings& s = doc.settings;
   std::vector<std::string> written;
   ColladaMesh mesh;
+  std::string text;  // one text buffer for every document
   const std::string stem = RemoveFileExt(documentFile);
   {
+    // Room for the full-detail mesh and its text from the start, so that the
+    // levels, growing from lowest to high, do not reallocate.
+    const std::size_t points = static_cast<std::size_t>(std::clamp(grid.CPMaxI, 1, kMaxPoints)) *
+                               static_cast<std::size_t>(std::clamp(grid.CPMaxJ, 1, kMaxPoints));
+    mesh.vertices.reserve(points);
+    mesh.texCoords.reserve(points);
+    mesh.triangles.reserve(2 * points);
+    mesh.normals.reserve(6 * points);
+    text.reserve(points * 380);
+
     auto work = std::make_unique<TCS>();
     if (s.SaveLOD) {
       static const struct {
@@ -327,20 +356,20 @@ std::vector<std::string> ExportCollada(Document& doc, const TCS& grid, const std
       for (const auto& l : kLevels) {
         MakeLODGrid(grid, *work, l.level);
         BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-        written.push_back(WriteDaeFile(doc, stem, l.suffix, textureFile, mesh));
+        written.push_back(WriteDaeFile(doc, stem, l.suffix, textureFile, mesh, text));
       }
     } else {
       MakeLODGrid(grid, *work, 0);
       BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-      written.push_back(WriteDaeFile(doc, stem, "", textureFile, mesh));
+      written.push_back(WriteDaeFile(doc, stem, "", textureFile, mesh, text));
     }
   }
   // The arrays still hold the full-detail mesh.
-  if (s.SaveOBJ2) written.push_back(WriteObjBesideDae(doc, documentFile, textureFile, mesh));
+  if (s.SaveOBJ2) written.push_back(WriteObjBesideDae(doc, documentFile, textureFile, mesh, text));
   if (s.SaveCubePhisics) {
     // Every corner normal of the box averages all faces at its vertex.
     BuildPhysicsMesh(grid, mesh, 180.0);
-    written.push_back(WriteDaeFile(doc, stem, "phisics", textureFile, mesh));
+    written.push_back(WriteDaeFile(doc, stem, "phisics", textureFile, mesh, text));
   }
   ClearColladaMesh(mesh);
   return written;

@@ -153,6 +153,12 @@ void ExportObj(Document& doc, const TCS& grid, std::string& fileName, std::strin
 }
 
 std::string ObjMeshText(ColladaMesh& mesh, const std::string& mtlName) {
+  std::string out;
+  AppendObjMeshText(out, mesh, mtlName);
+  return out;
+}
+
+void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& mtlName) {
   int nv = 0, nt = 0, nn = 0, t = 0;
   for (TVRec& v : mesh.vertices)
     if (v.isUse) v.p = ++nv;
@@ -162,8 +168,7 @@ std::string ObjMeshText(ColladaMesh& mesh, const std::string& mtlName) {
   for (TNRec& v : mesh.normals)
     if (v.isUse) v.p = ++nn;
 
-  std::string out;
-  out.reserve(static_cast<std::size_t>(nv + nt + nn) * 32 + static_cast<std::size_t>(t) * 50 + 256);
+  out.reserve(out.size() + static_cast<std::size_t>(nv + nt + nn) * 32 + static_cast<std::size_t>(t) * 50 + 256);
   out += "# Exported from ZOLT\r\n";
   out += "mtllib " + mtlName + kCrLf;
   out += "o ZOLT_TORVA\r\n";
@@ -203,18 +208,25 @@ std::string ObjMeshText(ColladaMesh& mesh, const std::string& mtlName) {
     }
     out += kCrLf;
   }
-  return out;
 }
 
 std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, const std::string& textureFile,
                               ColladaMesh& mesh) {
+  std::string buffer;
+  return WriteObjBesideDae(doc, documentFile, textureFile, mesh, buffer);
+}
+
+std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, const std::string& textureFile,
+                              ColladaMesh& mesh, std::string& buffer) {
   const std::string name = AutoRenameFile(doc, RemoveFileExt(documentFile) + ".obj", ".obj");
   const std::string stem = RemoveFileExt(name);
   const std::string mtl = stem + ".mtl";
   std::string mtlText = "newmtl pelta\r\n";
   if (!textureFile.empty()) mtlText += "map_Kd " + ExtractRelativePath(ExtractFilePath(stem), textureFile) + kCrLf;
   WriteFileAtomic(mtl, mtlText);
-  WriteFileAtomic(name, ObjMeshText(mesh, ExtractFileName(mtl)));
+  buffer.clear();
+  AppendObjMeshText(buffer, mesh, ExtractFileName(mtl));
+  WriteFileAtomic(name, buffer);
   return name;
 }
 

@@ -22,9 +22,13 @@ void ExportObj(Document& doc, const TCS& grid, std::string& fileName, std::strin
 // Text of the OBJ of a mesh (entries in use, normals included); numbers the
 // entries in use (their field p) from 1.
 std::string ObjMeshText(ColladaMesh& mesh, const std::string& mtlName);
+void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& mtlName);
 // Writes D's ".obj" (renamed when it exists) and ".mtl" naming the texture T
 // relative to them (no map_Kd line when T is empty). Returns the OBJ name.
 std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, const std::string& textureFile,
                               ColladaMesh& mesh);
+// The same, building the text in the given buffer.
+std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, const std::string& textureFile,
+                              ColladaMesh& mesh, std::string& buffer);
 
 }  // namespace zolt

@@ -471,7 +471,6 @@ void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle) {
       T.np[k] = static_cast<int>(mesh.normals.size() - 1);
     }
   }
-  mesh.normals.shrink_to_fit();
 
   std::vector<char> used(mesh.texCoords.size(), 0);
   for (const TFRec& f : tris)

@@ -7,12 +7,14 @@
 #include <ctime>
 #include <filesystem>
 #include <locale>
+#include <random>
 #include <regex>
 
 #include "uAutoRename.h"
 #include "uDaeFile.h"
 #include "uFileUtil.h"
 #include "uMeshTestGrids.h"
+#include "uMeshText.h"
 #include "uMeshTools.h"
 #include "uScCollada.h"
 #include "uTestUtil.h"
@@ -57,6 +59,33 @@ TEST(ColladaNames, TextureReference) {
   EXPECT_EQ(ColladaTextureRef(dir / "a.dae", dir / "h\xC3\xA4us.png"), "h\xC3\xA4us.png");
   EXPECT_EQ(ColladaDocumentName("/d/my prim"), "/d/my_prim.dae");
   EXPECT_EQ(ColladaDocumentName("/my dir/my prim.obj"), "/my dir/my_prim.dae");
+}
+
+TEST(MeshText, FastFixedMatchesFormatFixed) {
+  // The writers' fast number text against the exact one.
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::vector<double> values = {0.0, -0.0, 1, -1, 0.5, 0.125, 0.000005, -0.000005, 0.0000049999, 2.5e-6, 1e-300,
+                                -1e-300, 123456.789, 1e11, -1e13, 1e300, 0.1, 0.3, 2.675, 1.0 / 3};
+  for (int k = 0; k < 200000; ++k) values.push_back(unit(rng));
+  for (int k = 0; k < 20000; ++k) values.push_back(unit(rng) * 1e-5);
+  // Exact ties and near-ties at five and eight decimals.
+  for (int k = -4000; k <= 4000; ++k) {
+    values.push_back((k + 0.5) / 1e5);
+    values.push_back((k + 0.5) / 1e8);
+    values.push_back(k / 65536.0);
+    values.push_back(std::nextafter((k + 0.5) / 1e5, 1.0));
+  }
+  for (int decimals : {0, 5, 8}) {
+    for (double v : values) {
+      std::string fast;
+      AppendFixed(fast, v, decimals);
+      ASSERT_EQ(fast, FormatFixed(v, decimals)) << v << " at " << decimals;
+    }
+  }
+  std::string nan;
+  AppendFixed(nan, std::nan(""), 5);
+  EXPECT_EQ(nan, FormatFixed(std::nan(""), 5));
 }
 
 TEST(ColladaNames, TimeStamp) {
