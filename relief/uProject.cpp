@@ -47,7 +47,7 @@ void ZoltProject::ProjectInit(TZoltType type, bool isHDInit, int width, int heig
 int ZoltProject::LoadHeightData(const std::string& fn) {
   int r;
   try {
-    r = HDLoadFromFile(fn, doc.heights.Layer(active_->HDIndex), doc.settings);
+    r = HDLoadFromFile(fn, doc.heights.Layer(active_->HDIndex == 1 ? 1 : 0), doc.settings);
   } catch (...) {
     active_->ScThicknessMod(doc.grid);
     throw;

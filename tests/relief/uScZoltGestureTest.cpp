@@ -53,7 +53,9 @@ TEST_F(ScZoltTest, DragOfARangePointIsWrittenBackAndSettled) {
   for (int j = 0; j < 33; ++j) EXPECT_EQ(P(32, j), P(0, j));
   for (int i = 0; i <= 26; ++i)
     for (int j = 0; j < 33; ++j)
-      if (i < 24 || j < 8 || j > 12) ASSERT_EQ(P(i, j), before->P(i, j)) << i << "," << j;
+      if (i < 24 || j < 8 || j > 12) {
+        ASSERT_EQ(P(i, j), before->P(i, j)) << i << "," << j;
+      }
 }
 
 }  // namespace

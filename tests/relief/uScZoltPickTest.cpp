@@ -199,7 +199,9 @@ class ScZoltRelocation : public ScZoltTest {
   void ExpectOthersStill() {
     for (int i = 0; i < 33; ++i)
       for (int j = 0; j < 33; ++j)
-        if (i > 4 || j > 4) ASSERT_EQ(Fd(i, j), Bk(i, j)) << i << "," << j;
+        if (i > 4 || j > 4) {
+          ASSERT_EQ(Fd(i, j), Bk(i, j)) << i << "," << j;
+        }
   }
 };
 
