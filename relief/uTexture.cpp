@@ -5,6 +5,10 @@
 #include <cstring>
 #include <exception>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "uError.h"
 #include "uHeightData.h"
 #include "uImagePair.h"
@@ -104,10 +108,9 @@ void SourceFromPicture(TextureSource& src, const TBitmap& pic) {
   if (pic.Width() != kTxSrcPicture || pic.Height() != kTxSrcPicture)
     throw ZoltError("The texture source needs a 1024 x 1024 picture, not " + std::to_string(pic.Width()) + " x " +
                     std::to_string(pic.Height()) + ".");
-  src.rgb.resize(static_cast<std::size_t>(kTxSrcSize) * kTxSrcSize * 3);
   for (int Y = 0; Y < kTxSrcPicture; ++Y) {
     const std::uint8_t* p = pic.ScanLine(Y);
-    std::uint8_t* e = src.Entry(1, Y + 1);
+    std::uint8_t* e = src.MutableEntry(1, Y + 1);
     for (int X = 0; X < kTxSrcPicture; ++X, p += 4, e += 3) {
       e[0] = p[2];  // red
       e[1] = p[1];  // green
@@ -117,12 +120,12 @@ void SourceFromPicture(TextureSource& src, const TBitmap& pic) {
   // The border repeats the nearest picture pixel: first the top and bottom
   // rows, then the left and right columns (corners included).
   for (int a = 1; a <= kTxSrcPicture; ++a) {
-    std::memcpy(src.Entry(a, 0), src.Entry(a, 1), 3);
-    std::memcpy(src.Entry(a, kTxSrcSize - 1), src.Entry(a, kTxSrcSize - 2), 3);
+    std::memcpy(src.MutableEntry(a, 0), src.Entry(a, 1), 3);
+    std::memcpy(src.MutableEntry(a, kTxSrcSize - 1), src.Entry(a, kTxSrcSize - 2), 3);
   }
   for (int b = 0; b < kTxSrcSize; ++b) {
-    std::memcpy(src.Entry(0, b), src.Entry(1, b), 3);
-    std::memcpy(src.Entry(kTxSrcSize - 1, b), src.Entry(kTxSrcSize - 2, b), 3);
+    std::memcpy(src.MutableEntry(0, b), src.Entry(1, b), 3);
+    std::memcpy(src.MutableEntry(kTxSrcSize - 1, b), src.Entry(kTxSrcSize - 2, b), 3);
   }
 }
 
@@ -136,7 +139,7 @@ void TxInitImages(Document& doc) {
   doc.images.TxBitmap.Fill(255, 255, 255, 255);
   doc.images.TxAlpha.Fill(255);
   TxRefreshCopies(doc);
-  doc.txSource.rgb.assign(static_cast<std::size_t>(kTxSrcSize) * kTxSrcSize * 3, 255);
+  doc.txSource.Fill(255);
 }
 
 // ---- Painting one cell ----
@@ -307,7 +310,7 @@ __attribute__((always_inline)) inline void QuadSamples(const TxQuad& q, std::int
     for (int k = 0; k < K; ++k) {
       const D det = dFx[k] * dEy - dEx * dFy[k];
       const D num = dEx * (F2y[k] - E2y) - (F2x[k] - E2x) * dEy;
-      const D s = det != zero ? num / det : zero;
+      const D s = reinterpret_cast<D>(reinterpret_cast<I>(num / det) & (det != zero));  // 0 where det = 0
       D x = (1 - s) * F2x[k] + s * F1x[k];
       D y = (1 - s) * F2y[k] + s * F1y[k];
       x = x > lo ? x : lo;
@@ -370,10 +373,36 @@ void PaintParallelogram(const TextureSource& src, const std::uint32_t* colourTab
                         const TxQuad& q) {
   const int ux = q.g10.x - q.g00.x, uy = q.g10.y - q.g00.y;
   const int vx = q.g01.x - q.g00.x, vy = q.g01.y - q.g00.y;
+  std::uint32_t idx[kTxCellPixels];
+#if defined(__SSE2__)
+  // Eight samples at a time in 16-bit lanes: 7 <= m + 7 <= 15 * 1023 + 7 =
+  // 15352 (a point of the parallelogram), where (m + 7) div 15 equals the
+  // high half of (m + 7) * 34953, shifted right by 3. The products c u may
+  // leave the lane's range, but the sums wrap back to m. pmaddwd then gives
+  // X + 1024 Y in 32-bit lanes.
+  const __m128i c0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), c1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i ux0 = _mm_mullo_epi16(c0, _mm_set1_epi16(static_cast<short>(ux)));
+  const __m128i ux1 = _mm_mullo_epi16(c1, _mm_set1_epi16(static_cast<short>(ux)));
+  const __m128i uy0 = _mm_mullo_epi16(c0, _mm_set1_epi16(static_cast<short>(uy)));
+  const __m128i uy1 = _mm_mullo_epi16(c1, _mm_set1_epi16(static_cast<short>(uy)));
+  const __m128i k15 = _mm_set1_epi16(static_cast<short>(34953)), xy = _mm_set1_epi32(1 | 1024 << 16);
+  for (int r = 0; r < kTxCellPixels; ++r) {
+    const __m128i mx = _mm_set1_epi16(static_cast<short>(15 * q.g00.x + (15 - r) * vx + 7));
+    const __m128i my = _mm_set1_epi16(static_cast<short>(15 * q.g00.y + (15 - r) * vy + 7));
+    const __m128i X0 = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(mx, ux0), k15), 3);
+    const __m128i X1 = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(mx, ux1), k15), 3);
+    const __m128i Y0 = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(my, uy0), k15), 3);
+    const __m128i Y1 = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(my, uy1), k15), 3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx), _mm_madd_epi16(_mm_unpacklo_epi16(X0, Y0), xy));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + 4), _mm_madd_epi16(_mm_unpackhi_epi16(X0, Y0), xy));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + 8), _mm_madd_epi16(_mm_unpacklo_epi16(X1, Y1), xy));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + 12), _mm_madd_epi16(_mm_unpackhi_epi16(X1, Y1), xy));
+    PutRow(src, colourTable, tx.Pixel(left, top + r), idx);
+  }
+#else
   for (int r = 0; r < kTxCellPixels; ++r) {
     // m + 7 at column 0; rounding is then a division by 15 (no ties).
     const int mx = 15 * q.g00.x + (15 - r) * vx + 7, my = 15 * q.g00.y + (15 - r) * vy + 7;
-    std::uint32_t idx[kTxCellPixels];
     for (int c = 0; c < kTxCellPixels; ++c) {
       const unsigned X = static_cast<unsigned>(mx + c * ux) / 15u;
       const unsigned Y = static_cast<unsigned>(my + c * uy) / 15u;
@@ -381,6 +410,7 @@ void PaintParallelogram(const TextureSource& src, const std::uint32_t* colourTab
     }
     PutRow(src, colourTable, tx.Pixel(left, top + r), idx);
   }
+#endif
 }
 
 }  // namespace
@@ -414,8 +444,6 @@ void TxPaintRange(const TextureSource& src, TBitmap& tx, int cpMaxJ, const TxRan
                     g.j0 >= 0 && g.j0 <= g.j1 && g.j1 <= cpMaxJ - 1 &&
                     tx.Width() >= kTxCellPixels * g.i1 && tx.Height() >= kTxCellPixels * (cpMaxJ - 1 - g.j0);
   if (!fits) throw ZoltError("The texture image does not match the grid; the texture was not generated.");
-  if (src.rgb.size() != static_cast<std::size_t>(kTxSrcSize) * kTxSrcSize * 3)
-    throw ZoltError("The texture source is damaged; the texture was not generated.");
 
   // The source position of every point of the range, once.
   const int ni = g.i1 - g.i0 + 1;
@@ -425,11 +453,11 @@ void TxPaintRange(const TextureSource& src, TBitmap& tx, int cpMaxJ, const TxRan
   auto at = [&](int i, int j) { return pos[static_cast<std::size_t>(j - g.j0) * ni + (i - g.i0)]; };
 
   // Averaging the colours of the whole source once pays off from about a
-  // million painted pixels on (a 64 x 64 cell range).
+  // million painted pixels on (a 64 x 64 cell range); the table is kept
+  // with the source for the next time, until the source changes.
   const long long pixels = 1LL * (g.i1 - g.i0) * (g.j1 - g.j0) * kTxCellPixels * kTxCellPixels;
-  std::vector<std::uint32_t> table;
-  if (pixels >= 1LL * kTxSrcPicture * kTxSrcPicture) table = TexColourTable(src);
-  const std::uint32_t* colours = table.empty() ? nullptr : table.data();
+  if (src.Colours().empty() && pixels >= 1LL * kTxSrcPicture * kTxSrcPicture) src.KeepColours(TexColourTable(src));
+  const std::uint32_t* colours = src.Colours().empty() ? nullptr : src.Colours().data();
 
   const int rows = g.j1 - g.j0;
   if (progress) progress(0, rows);

@@ -77,7 +77,7 @@ TEST(TextureSourceTest, WrongPictureSizeIsRefusedAndChangesNothing) {
     TBitmap pic(size.first, size.second);
     EXPECT_THROW(SourceFromPicture(src, pic), ZoltError);
   }
-  EXPECT_EQ(src.rgb, std::vector<std::uint8_t>(kTxSrcSize * kTxSrcSize * 3, 255));
+  EXPECT_EQ(src.Bytes(), std::vector<std::uint8_t>(kTxSrcSize * kTxSrcSize * 3, 255));
 }
 
 TEST(TextureImagesTest, InitMakesEverythingWhiteAndCopiesFollow) {
@@ -101,7 +101,7 @@ TEST(TextureImagesTest, InitMakesEverythingWhiteAndCopiesFollow) {
   }
   for (const TBitmap8* a : {&im.TxAlpha, &im.TxCopyAlpha})
     for (int k = 0; k < 128 * 64; ++k) ASSERT_EQ(a->Bits()[k], 255) << k;
-  EXPECT_EQ(doc->txSource.rgb, std::vector<std::uint8_t>(kTxSrcSize * kTxSrcSize * 3, 255));
+  EXPECT_EQ(doc->txSource.Bytes(), std::vector<std::uint8_t>(kTxSrcSize * kTxSrcSize * 3, 255));
 
   // The copies take whatever the texture images hold.
   im.TxBitmap.Pixel(127, 63)[1] = 42;
@@ -125,8 +125,8 @@ TEST(TexSampleColourTest, WeightsFollowTheMargins) {
   };
   for (const Case& c : cases) {
     TextureSource src;
-    src.rgb.assign(src.rgb.size(), 0);
-    std::uint8_t* e = src.Entry(c.X + 1, c.Y + 1);
+    src.Fill(0);
+    std::uint8_t* e = src.MutableEntry(c.X + 1, c.Y + 1);
     e[0] = 130;
     e[1] = 13;
     // 1040 / 16 = 65, 1040 / 13 = 80, 1040 / 11 = 94.5454 -> 95;
@@ -139,9 +139,9 @@ TEST(TexSampleColourTest, WeightsFollowTheMargins) {
 
 TEST(TexSampleColourTest, NeighboursWeighOneAndTiesGoToEven) {
   TextureSource src;
-  src.rgb.assign(src.rgb.size(), 0);
+  src.Fill(0);
   auto set = [&](int X, int Y, int r, int g, int b) {
-    std::uint8_t* e = src.Entry(X + 1, Y + 1);
+    std::uint8_t* e = src.MutableEntry(X + 1, Y + 1);
     e[0] = static_cast<std::uint8_t>(r);
     e[1] = static_cast<std::uint8_t>(g);
     e[2] = static_cast<std::uint8_t>(b);
@@ -395,6 +395,38 @@ TEST(TxPaintRangeTest, LargeRangesUseTheColourTableWithTheSameResult) {
   EXPECT_EQ(std::memcmp(big.Bits(), small.Bits(), static_cast<std::size_t>(65 * 16) * 65 * 16 * 4), 0);
 }
 
+TEST(TxPaintRangeTest, KeptColourTableFollowsTheSource) {
+  TextureSource src;
+  SourceFromPicture(src, RandomPicture(4));
+  std::vector<TxGridPos> pts(66 * 66);
+  for (int i = 0; i < 66; ++i)
+    for (int j = 0; j < 66; ++j) pts[i * 66 + j] = {i * 15, 1023 - j * 15};
+  auto pos = [&](int i, int j) { return pts[i * 66 + j]; };
+  auto paint = [&](TextureSource& s, bool rowByRow) {
+    TBitmap tx(65 * 16, 65 * 16);
+    if (rowByRow)
+      for (int j = 0; j < 65; ++j) TxPaintRange(s, tx, 66, {0, 65, j, j + 1}, pos);
+    else
+      TxPaintRange(s, tx, 66, {0, 65, 0, 65}, pos);
+    return std::vector<std::uint8_t>(tx.Bits(), tx.Bits() + static_cast<std::size_t>(65 * 16) * 65 * 16 * 4);
+  };
+  const std::vector<std::uint8_t> first = paint(src, false);
+  ASSERT_FALSE(src.Colours().empty());
+  // Every way of writing the source drops the table.
+  std::uint8_t* e = src.MutableEntry(301, 301);
+  EXPECT_TRUE(src.Colours().empty());
+  e[0] ^= 0xFF;
+  const std::vector<std::uint8_t> second = paint(src, false);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second, paint(src, true));
+  SourceFromPicture(src, RandomPicture(6));
+  EXPECT_TRUE(src.Colours().empty());
+  EXPECT_EQ(paint(src, false), paint(src, true));
+  ASSERT_FALSE(src.Colours().empty());
+  src.Fill(255);
+  EXPECT_TRUE(src.Colours().empty());
+}
+
 // ---- The cut-out of a texture picture ----
 
 TEST(TextureCutRectTest, RoundsTiesToEvenAndStaysInsideThePicture) {
@@ -438,10 +470,10 @@ TEST(TextureCutRectTest, CutOutBecomesTheWholeSource) {
         ASSERT_EQ(Rgb(e[0], e[1], e[2]), rgb) << a << "," << b;
       }
   }
-  const std::vector<std::uint8_t> before = src.rgb;
+  const std::vector<std::uint8_t> before = src.Bytes();
   EXPECT_THROW(SourceFromCutOut(src, pic, {60, 0, 5, 32}), ZoltError);
   EXPECT_THROW(SourceFromCutOut(src, TBitmap(), {0, 0, 1, 1}), ZoltError);
-  EXPECT_EQ(src.rgb, before);
+  EXPECT_EQ(src.Bytes(), before);
 }
 
 }  // namespace
