@@ -4,6 +4,8 @@
 #include "uCli.h"
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uProject.h"
+#include "uProjectText.h"
 #include "uSculptImport.h"
 #include "uVCLBitmapEx.h"
 
@@ -60,6 +62,22 @@ void SculptMapLines(const std::string& name, std::ostream& out) {
       << ", stitching " << TypeName(info.type) << "\n";
 }
 
+// A project text: its kind and grid size, read as the editor would read it.
+void ProjectTextInfo(const std::string& name, std::ostream& out) {
+  std::string why;
+  const int kind = DetectProjectText(name, &why);
+  if (kind == 0) throw ZoltError(name + ": not a project text (" + why + ")");
+  const TZoltType types[] = {ntNone, ntSphere, ntPlane1, ntPlane2, ntHCylin, ntHSpher};
+  auto doc = NewDocument();
+  ZoltProject project(*doc);
+  project.Activate(types[kind]);
+  if (ImportProjectText(project.Active(), kind, name, doc->grid, &why) != 0) throw ZoltError(name + ": " + why);
+  out << name << "\n";
+  out << "  project text: " << ZoltTypeName(types[kind]) << "\n";
+  out << "  size: " << doc->grid.CPMaxI << " x " << doc->grid.CPMaxJ << " points ("
+      << doc->grid.CPMaxI - 1 << " x " << doc->grid.CPMaxJ - 1 << " cells)\n";
+}
+
 }  // namespace
 
 int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& /*err*/) {
@@ -68,8 +86,13 @@ int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + a);
   for (const std::string& name : args) {
     const std::string format = FormatName(ExtractFileExt(name));
-    if (format.empty()) throw ZoltError(name + ": unknown file type (by its extension)");
+    const bool text = LowerCase(ExtractFileExt(name)) == ".txt";
+    if (format.empty() && !text) throw ZoltError(name + ": unknown file type (by its extension)");
     if (!FileExists(name)) throw ZoltError(name + ": no such file");
+    if (text) {
+      ProjectTextInfo(name, out);
+      continue;
+    }
     PictureInfo(name, format, out);
     if (format == "TGA" || format == "PNG" || format == "BMP") SculptMapLines(name, out);
   }
