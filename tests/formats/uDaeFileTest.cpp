@@ -240,6 +240,7 @@ struct DaeCheck {
   std::string file;
   MeshCounts counts;
   std::string texture;  // the reference written, "" for none
+  std::string textureName = {};  // the texture's file name ("" for none), which must exist
 };
 
 // Checks written documents with every outside reader available: the
@@ -275,6 +276,12 @@ void ExpectReadersAgree(const std::vector<DaeCheck>& docs) {
       ASSERT_TRUE(a.ok) << d.file << "\n" << a.report;
       EXPECT_EQ(a.faces, d.counts.triangles) << d.file;
       EXPECT_EQ(a.vertices, 3LL * d.counts.triangles) << d.file;
+      if (!d.textureName.empty()) EXPECT_EQ(ExtractFileName(a.texture), d.textureName) << d.file;
+    }
+  if (test::HaveDaeValidator())
+    for (const DaeCheck& d : docs) {
+      const test::ToolRun v = test::DaeValidate(d.file);
+      EXPECT_EQ(v.status, 0) << d.file << "\n" << v.out;
     }
 }
 
@@ -313,10 +320,10 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
     EXPECT_NE(text.find("<node id=\"house\">"), std::string::npos);
     EXPECT_NE(text.find("<init_from>house-tx.png</init_from>"), std::string::npos);
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(<created>\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d</created>)")));
-    checks.push_back({file, LevelCounts(doc->grid, level, doc->settings), "house-tx.png"});
+    checks.push_back({file, LevelCounts(doc->grid, level, doc->settings), "house-tx.png", "house-tx.png"});
   }
   // The box: every corner of every face has its own normal.
-  checks.push_back({expected[4], MeshCounts{8, 8, 36, 12}, "house-tx.png"});
+  checks.push_back({expected[4], MeshCounts{8, 8, 36, 12}, "house-tx.png", "house-tx.png"});
   ExpectReadersAgree(checks);
 
   // A second save of the same name picks numbered names, the texture too.
@@ -339,10 +346,11 @@ TEST(ColladaExport, SingleDocumentWithObjBeside) {
   doc->settings.OptimizeMesh = kOptimizeShape;
   std::filesystem::create_directories(dir / "tex");
   const std::string T = dir / "tex/ring-tx.png";
+  test::WriteBytes(T, {0});  // a stand-in: only its name and place matter here
   const auto written = ExportCollada(*doc, doc->grid, dir / "my.ring.dae", T);
   ASSERT_EQ(written, (std::vector<std::string>{dir / "my.ring.dae", dir / "my.ring.obj"}));
   const MeshCounts c = LevelCounts(doc->grid, 0, doc->settings);
-  ExpectReadersAgree({{written[0], c, "tex/ring-tx.png"}});
+  ExpectReadersAgree({{written[0], c, "tex/ring-tx.png", "ring-tx.png"}});
   EXPECT_NE(test::ReadText(written[0]).find("<node id=\"my\">"), std::string::npos);
   EXPECT_EQ(test::ReadText(dir / "my.ring.mtl"), "newmtl pelta\r\nmap_Kd tex/ring-tx.png\r\n");
   if (test::HaveAssimp()) {
@@ -372,12 +380,14 @@ TEST(ColladaExport, EveryTypeAndModeValidates) {
     doc->settings.OptimizeMesh = c.mode;
     const bool tex = std::string(c.name) != "p";
     const std::string T = tex ? dir / (std::string(c.name) + "-tx.png") : std::string();
+    if (tex) test::WriteBytes(T, {0});  // a stand-in for the links check
     const auto written = ExportCollada(*doc, doc->grid, dir / (std::string(c.name) + ".dae"), T);
     ASSERT_EQ(written.size(), 5u);
     const std::string ref = std::string(c.name) == "r&d (2)" ? "r&d%20(2)-tx.png" : tex ? std::string(c.name) + "-tx.png" : "";
     for (int level = 3; level >= 0; --level) {
       if (test::HaveXmllint()) EXPECT_EQ(test::ParseXml(written[3 - level]).status, 0) << written[3 - level];
-      checks.push_back({written[3 - level], LevelCounts(doc->grid, level, doc->settings), ref});
+      checks.push_back({written[3 - level], LevelCounts(doc->grid, level, doc->settings), ref,
+                        tex ? ExtractFileName(T) : std::string()});
     }
   }
   ExpectReadersAgree(checks);

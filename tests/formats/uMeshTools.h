@@ -51,6 +51,15 @@ inline bool HavePyCollada() {
 }
 inline bool HaveXmllint() { return HaveFile("/usr/bin/xmllint"); }
 inline bool HaveColladaSchema() { return HaveXmllint() && HaveFile(kColladaSchema); }
+inline const char* kDaeValidator = "/usr/lib/opencollada/DAEValidator";
+inline bool HaveDaeValidator() { return HaveFile(kDaeValidator); }
+
+// OpenCOLLADA's checker: unique ids and sids, and every URI (the texture
+// file included) resolving to an element or an existing file.
+inline ToolRun DaeValidate(const std::string& file) {
+  return RunTool(std::string(kDaeValidator) + " " + ShellQuote(file) +
+                 " --check-links --check-unique-ids --check-unique-sids");
+}
 
 // A number printed after a label in assimp's report ("Faces:   12").
 inline long long ReportNumber(const std::string& text, const std::string& label) {
@@ -64,6 +73,7 @@ struct AssimpCounts {
   bool ok = false;
   long long vertices = -1;
   long long faces = -1;
+  std::string texture;  // the first texture reference, as assimp resolved it
   std::string report;
 };
 inline AssimpCounts AssimpRaw(const std::string& file) {
@@ -73,6 +83,8 @@ inline AssimpCounts AssimpRaw(const std::string& file) {
   c.ok = r.status == 0 && r.out.find("Importing file ...                   OK") != std::string::npos;
   c.vertices = ReportNumber(r.out, "Vertices");
   c.faces = ReportNumber(r.out, "Faces");
+  std::smatch m;
+  if (std::regex_search(r.out, m, std::regex(R"(Texture Refs:\s*\n\s*'([^'\n]*)')"))) c.texture = m[1];
   return c;
 }
 
@@ -126,7 +138,7 @@ inline std::vector<PyColladaCounts> PyCollada(const std::vector<std::string>& fi
 // Validates every file in one run; the status is 0 when all are valid.
 inline ToolRun ValidateCollada(const std::vector<std::string>& files) {
   const std::string catalog = DataFile("xml-catalog/catalog.xml");
-  std::string cmd = "XML_CATALOG_FILES=" + ShellQuote(catalog) + " /usr/bin/xmllint --nonet --noout --schema " +
+  std::string cmd = "XML_CATALOG_FILES=" + ShellQuote(catalog) + " /usr/bin/xmllint --nonet --noout --huge --schema " +
                     ShellQuote(kColladaSchema);
   for (const std::string& f : files) cmd += " " + ShellQuote(f);
   return RunTool(cmd);
