@@ -84,14 +84,24 @@ TPNGInfo LoadPNGMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitm
   std::vector<png_bytep> rows;
   ReadGuard g;
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw ZoltError("It is not a PNG file.");
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<std::uint32_t>(data[at]) << 24) | (static_cast<std::uint32_t>(data[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(data[at + 2]) << 8) | data[at + 3];
+  };
   // The header chunk comes first: refuse an oversized picture with a clear
   // message before libpng looks further.
-  if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-    auto be32 = [&](std::size_t at) {
-      return (static_cast<std::uint32_t>(data[at]) << 24) | (static_cast<std::uint32_t>(data[at + 1]) << 16) |
-             (static_cast<std::uint32_t>(data[at + 2]) << 8) | data[at + 3];
-    };
-    CheckPictureSize(be32(16), be32(20), "PNG", maxPixels);
+  if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) CheckPictureSize(be32(16), be32(20), "PNG", maxPixels);
+  // Walk the chunks first: one whose length runs past the end of the file is
+  // refused here, so libpng never sizes a buffer by a length the file does
+  // not hold (it zero-fills its chunk buffers, which costs seconds for a
+  // declared gigabyte).
+  for (std::size_t pos = 8;;) {
+    if (size - pos < 12) throw ZoltError("Broken PNG file: the file ends early.");
+    const std::uint32_t len = be32(pos);
+    if (len > size - pos - 12) throw ZoltError("Broken PNG file: a chunk runs past the end of the file.");
+    const bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+    pos += 12 + static_cast<std::size_t>(len);
+    if (end) break;
   }
   g.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
   if (g.png == nullptr) throw ZoltError("Out of memory reading the PNG file.");
@@ -136,10 +146,16 @@ TPNGInfo LoadPNGFile(const std::string& fileName, TBitmap& bitmap) {
 }
 
 std::vector<std::uint8_t> EncodePNG(const TBitmap& bitmap, const std::string& author, bool withAlpha) {
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() + 4096);
+  EncodePNGInto(bitmap, author, withAlpha, out);
+  return out;
+}
+
+void EncodePNGInto(const TBitmap& bitmap, const std::string& author, bool withAlpha, std::vector<std::uint8_t>& out) {
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w <= 0 || h <= 0) throw ZoltError("Cannot write an empty picture as PNG.");
-  std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(w) * h + 4096);
+  out.clear();
   PngContext ctx;
   ctx.out = &out;
   std::string ansiAuthor = Utf8ToAnsi(author);
@@ -185,7 +201,6 @@ std::vector<std::uint8_t> EncodePNG(const TBitmap& bitmap, const std::string& au
   png_set_bgr(g.png);
   png_write_image(g.png, rows.data());
   png_write_end(g.png, g.info);
-  return out;
 }
 
 void SavePNGFile(const std::string& fileName, const TBitmap& bitmap, const std::string& author, bool withAlpha) {

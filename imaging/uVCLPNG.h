@@ -23,6 +23,9 @@ TPNGInfo LoadPNGFile(const std::string& fileName, TBitmap& bitmap);
 
 // withAlpha: an RGBA file, else RGB. author is UTF-8 (stored as Windows-1252).
 std::vector<std::uint8_t> EncodePNG(const TBitmap& bitmap, const std::string& author, bool withAlpha);
+// The same into out (emptied first, its capacity kept: callers that encode
+// often reuse one buffer).
+void EncodePNGInto(const TBitmap& bitmap, const std::string& author, bool withAlpha, std::vector<std::uint8_t>& out);
 void SavePNGFile(const std::string& fileName, const TBitmap& bitmap, const std::string& author, bool withAlpha);
 
 }  // namespace zolt

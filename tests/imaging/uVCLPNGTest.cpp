@@ -132,6 +132,11 @@ TEST(PNG, BrokenFilesGiveMessages) {
   for (std::size_t k = 60; k < 90; ++k) data[k] ^= 0xA5;
   EXPECT_NE(PngMessage(data), "");
   EXPECT_EQ(PngMessage(std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g', '!', 0}), "It is not a PNG file.");
+  // A chunk after the image that declares 1.8 GB: refused at once, without
+  // a buffer of that size (found by the fuzzer).
+  std::vector<std::uint8_t> longChunk(good.begin(), good.end() - 12);
+  longChunk.insert(longChunk.end(), {0x6C, 0, 0, 0, 't', 'E', 'X', 't', 'a', 0, 'b', 'c', 'd', 'e'});
+  EXPECT_EQ(PngMessage(longChunk), "Broken PNG file: a chunk runs past the end of the file.");
 }
 
 TEST(PNG, OversizedHeaderIsRefusedBeforeDecoding) {
