@@ -144,7 +144,9 @@ TEST(ColladaMesh, SphereJoinsSeamAndPoles) {
       if (v.isUse) pts.push_back(v.v);
     for (std::size_t a = 0; a < pts.size(); ++a)
       for (std::size_t b = a + 1; b < pts.size(); ++b) ASSERT_FALSE(D3Equal(pts[a], pts[b])) << mode;
-    if (mode == kOptimizeNone) EXPECT_EQ(pts.size(), 32u * 31 + 2);
+    if (mode == kOptimizeNone) {
+      EXPECT_EQ(pts.size(), 32u * 31 + 2);
+    }
     for (const TFRec& f : mesh.triangles) {
       if (!f.isUse) continue;
       EXPECT_NE(f.vp[0], f.vp[1]);
