@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZOLT_HAVE_AVX2_PATH 1
+#endif
 
 namespace zolt {
 
@@ -164,9 +168,64 @@ std::vector<TCList> BuildContributors(TResampleFilter filter, int srcSize, int d
   return lists;
 }
 
+#if defined(ZOLT_HAVE_AVX2_PATH)
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i Quot256(__m256i acc, __m256 inv, __m256 bias, __m256 top) {
+  const __m256 s = _mm256_min_ps(_mm256_cvtepi32_ps(acc), top);
+  return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(s, inv), bias));
+}
+
+// The same as the SSE2 loop of FilterLine below, 32 bytes at a time. The
+// unpacking and packing instructions work within 128-bit lanes, so each lane
+// comes out in its own byte order and no permutation is needed.
+__attribute__((target("avx2"))) int FilterLineAvx2(const std::uint8_t* base, const std::ptrdiff_t* offs,
+                                                  const std::int16_t* w, int taps, int div, std::uint8_t* out, int n) {
+  int x = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256 inv = _mm256_set1_ps(1.0f / static_cast<float>(div));
+  const __m256 bias = _mm256_set1_ps(0.5f / static_cast<float>(div));
+  const __m256 top = _mm256_set1_ps(256.0f * static_cast<float>(div));
+  for (; x + 32 <= n; x += 32) {
+    __m256i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+    for (int k = 0; k < taps; k += 2) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + offs[k] + x));
+      const bool pair = k + 1 < taps;
+      const __m256i b =
+          pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + offs[k + 1] + x)) : zero;
+      const std::uint16_t w1 = pair ? static_cast<std::uint16_t>(w[k + 1]) : 0;
+      const __m256i wp = _mm256_set1_epi32(
+          static_cast<int>((static_cast<std::uint32_t>(w1) << 16) | static_cast<std::uint16_t>(w[k])));
+      const __m256i lo = _mm256_unpacklo_epi8(a, b);
+      const __m256i hi = _mm256_unpackhi_epi8(a, b);
+      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), wp));
+      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), wp));
+      acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), wp));
+      acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), wp));
+    }
+    const __m256i q01 = _mm256_packs_epi32(Quot256(acc0, inv, bias, top), Quot256(acc1, inv, bias, top));
+    const __m256i q23 = _mm256_packs_epi32(Quot256(acc2, inv, bias, top), Quot256(acc3, inv, bias, top));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(q01, q23));
+  }
+  return x;
+}
+
+bool HaveAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+const bool kAvx2 = HaveAvx2();
+
+}  // namespace
+#endif
+
 void FilterLine(const std::uint8_t* base, const std::ptrdiff_t* offs, const std::int16_t* w, int taps, int div,
                 std::uint8_t* out, int n) {
   int x = 0;
+#if defined(ZOLT_HAVE_AVX2_PATH)
+  if (kAvx2 && div > 0 && div <= 4096) x = FilterLineAvx2(base, offs, w, taps, div, out, n);
+#endif
 #if defined(__SSE2__)
   // Two taps at a time: the bytes of both rows are interleaved into 16-bit
   // pairs and multiplied-and-added with the weight pair (pmaddwd). The sums
