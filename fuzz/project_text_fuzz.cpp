@@ -1,0 +1,57 @@
+// Fuzzes the project text reader with texts of any content.
+//
+// Input: the bytes of a file. The kind is detected; a text of no kind goes
+// to the reader of the kind the first byte names, so that the reader sees
+// damaged texts too. On success the grid must be a valid one, and what the
+// writer makes of it must read back and write again to the same text.
+// Replay: fuzz_project_text FILE...; seeds in fuzz/corpus/project_text/.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "uDocument.h"
+#include "uProject.h"
+#include "uProjectText.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zolt;
+  // One document for the whole run: a reading starts a fresh project anyway.
+  static const std::unique_ptr<Document> doc = NewDocument();
+  static ZoltProject prj(*doc);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  std::string why;
+  const int detected = DetectProjectTextData(text, &why);
+  Check(detected >= 0 && detected <= 5 && (detected == 0) == !why.empty());
+  const int kind = detected != 0 ? detected : 1 + (size > 0 ? data[0] % 5 : 0);
+  TScZoltBase& ed = prj.Editor(static_cast<TZoltType>(kind));
+  TCS& cs = doc->grid;
+
+  std::string err = "unset";
+  const int r = ImportProjectTextData(ed, kind, text, cs, &err);
+  Check((r == 0 || r == -1) && (r == 0) == err.empty());
+  Check(cs.CPMaxI >= 2 && cs.CPMaxI <= kMaxPoints && cs.CPMaxJ >= 2 && cs.CPMaxJ <= kMaxPoints);
+  if (r != 0) return 0;
+  for (int i = 0; i < cs.CPMaxI; ++i)
+    for (int j = 0; j < cs.CPMaxJ; ++j)
+      for (double v : cs.P(i, j)) Check(std::isfinite(v) && v >= -1 && v <= 1);
+  Check(ed.CModeIndex == 0 && ed.HDIndex == 0);
+
+  const std::string again = ProjectTextData(ed, kind, cs);
+  Check(DetectProjectTextData(again) == kind);
+  Check(ImportProjectTextData(ed, kind, again, cs, &err) == 0);
+  Check(ProjectTextData(ed, kind, cs) == again);
+  return 0;
+}
