@@ -66,6 +66,13 @@ InputKind InputKindOf(const ConvertOptions& o) {
   return ProbeSculptMap(o.in).ok ? InputKind::SculptMap : InputKind::BasePicture;
 }
 
+// Says how an input of two possible readings was taken.
+void NoteAutomaticReading(const ConvertOptions& o, InputKind in, std::ostream& err) {
+  if (o.role != PictureRole::Automatic || in != InputKind::SculptMap) return;
+  err << "zolt: note: reading \"" << o.in
+      << "\" as a sculpt map (its size is one); give --picture to start a project from it\n";
+}
+
 // Options that only make sense for an input that is (or starts) a project.
 void CheckOptionsFor(InputKind in, const ConvertOptions& o) {
   if (in == InputKind::BasePicture) return;
@@ -88,6 +95,7 @@ class Converter {
     const InputKind in = InputKindOf(o_);
     const OutputKind outKind = OutputKindOf(o_.out);
     CheckOptionsFor(in, o_);
+    NoteAutomaticReading(o_, in, err_);
     if (!FileExists(o_.in)) throw ZoltError(o_.in + ": no such file");
     switch (in) {
       case InputKind::BasePicture: NewProjectFromPicture(); break;
@@ -144,10 +152,11 @@ class Converter {
     Ed().TxCreate(Grid(), false);
   }
 
+  // The texture is set up after the import, which sizes it for the grid.
   void LoadSculptMap() {
-    Ed().TxInit();
     ImportResult r = ImportSculptMap(*doc_, o_.in, -1);
     if (!r.ok) throw ZoltError(r.error);
+    Ed().TxInit();
   }
 
   void LoadProjectText() {
@@ -165,9 +174,9 @@ class Converter {
   // The grid from the OBJ; its material's texture, when the file exists, as
   // the whole texture.
   void LoadObj() {
-    Ed().TxInit();
     std::string mtl;
     ImportObj(*doc_, o_.in, -1, mtl);
+    Ed().TxInit();
     if (mtl.empty() || !FileExists(mtl)) return;
     const std::string tex = ReadMtlTexture(mtl);
     if (tex.empty() || !FileExists(tex)) return;

@@ -31,6 +31,7 @@ TEST(CliSculpt, ConvertRewritesWithTheOptionsGiven) {
   auto r = RunZolt({"convert", in, "-o", d / "big.tga", "--tga-size", "128", "--opaque"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, d / "big.tga" + "\n");
+  EXPECT_NE(r.err.find("as a sculpt map"), std::string::npos) << r.err;
   TVCLBitmapEx pic;
   pic.LoadFromFile(d / "big.tga");
   EXPECT_EQ(pic.Width(), 16 * 4);
