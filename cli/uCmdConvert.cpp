@@ -175,7 +175,9 @@ class Converter {
   // the whole texture.
   void LoadObj() {
     std::string mtl;
-    ImportObj(*doc_, o_.in, -1, mtl);
+    if (ImportObj(*doc_, o_.in, -1, mtl) != 0)
+      throw ZoltError(o_.in + ": no sculpted prim in it (its texture coordinates form no lattice and its vertex "
+                              "count is no sphere's)");
     Ed().TxInit();
     if (mtl.empty() || !FileExists(mtl)) return;
     const std::string tex = ReadMtlTexture(mtl);

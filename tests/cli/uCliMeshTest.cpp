@@ -97,7 +97,8 @@ TEST(CliMesh, BrokenObjFilesDoNotCrash) {
   const std::string junk = "v 1 2\nf 1/2/3 99999/1 -5/-5\nvt nan x\nf " + std::string(30000, '7') + "\n";
   test::WriteBytes(d / "junk.obj", std::vector<unsigned char>(junk.begin(), junk.end()));
   auto r = RunZolt({"convert", d / "junk.obj", "-o", d / "junk.tga"});
-  EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("junk.obj: no sculpted prim"), std::string::npos) << r.err;
 }
 
 }  // namespace
