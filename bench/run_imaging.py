@@ -101,12 +101,16 @@ def main():
     small = Image.open(path('photo1024.png')).convert('RGBA')
     small.load()
     pil_lanczos = best(lambda: big.resize((1024, 1024), Image.LANCZOS)) * 1e3
+    # Pillow premultiplies RGBA around the resize; on RGB it does the filtering only.
+    big_rgb = big.convert('RGB')
+    pil_lanczos_rgb = best(lambda: big_rgb.resize((1024, 1024), Image.LANCZOS)) * 1e3
     pil_nearest = best(lambda: small.resize((256, 256), Image.NEAREST), 20) * 1e3
     pil_box = best(lambda: small.resize((256, 256), Image.BOX), 20) * 1e3
     l1 = ms(ours['BM_Lanczos3_4000x3000_to_1024/1/real_time'])
     l2 = ms(ours['BM_Lanczos3_4000x3000_to_1024/2/real_time'])
     n1 = ms(ours['BM_Nearest_1024_to_256/1/real_time'])
     rows.append(('Lanczos3 4000x3000->1024, 1 thread', l1, 'Pillow LANCZOS (1 thread)', pil_lanczos))
+    rows.append(('Lanczos3 4000x3000->1024, 1 thread', l1, 'Pillow LANCZOS on RGB (1 thread)', pil_lanczos_rgb))
     rows.append(('Lanczos3 4000x3000->1024, 2 threads', l2, 'Pillow LANCZOS (1 thread)', pil_lanczos))
     if VIPS:
         def vips_resize():
