@@ -58,27 +58,33 @@ struct Normal257 {
   }
 };
 
-void TxCreateLoop(benchmark::State& state, bool edited) {
+// newSource: the source counts as changed before every run, so that the
+// colour table kept with it is made again (the first update after loading a
+// picture); otherwise the table of the previous run is used (every later
+// update).
+void TxCreateLoop(benchmark::State& state, bool edited, bool newSource) {
   Normal257 n(edited);
   TScZoltBase& ed = n.project.Active();
   for (auto _ : state) {
+    if (newSource) n.doc->txSource.MutableEntry(0, 0);
     ed.TxCreate(n.doc->grid, false);
     benchmark::ClobberMemory();
   }
-  const long long cells = 1LL * (ed.nr_i1 - ed.nr_i0) * (ed.nr_j1 - ed.nr_j0);
-  state.counters["pixels"] = static_cast<double>(cells * 256);
-  state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(cells * 256) * 1e-9,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+  const long long pixels = 256LL * (ed.nr_i1 - ed.nr_i0) * (ed.nr_j1 - ed.nr_j0);
+  state.SetItemsProcessed(state.iterations() * pixels);  // texture pixels painted
 }
 
 // The new project: every cell of the range a rectangle on the source.
-void BM_TxCreate_Normal257(benchmark::State& state) { TxCreateLoop(state, false); }
+void BM_TxCreate_Normal257(benchmark::State& state) { TxCreateLoop(state, false, false); }
 BENCHMARK(BM_TxCreate_Normal257)->Unit(benchmark::kMillisecond);
+void BM_TxCreate_Normal257_NewSource(benchmark::State& state) { TxCreateLoop(state, false, true); }
+BENCHMARK(BM_TxCreate_Normal257_NewSource)->Unit(benchmark::kMillisecond);
 
 // The same project after its points were moved.
-void BM_TxCreate_Normal257_Edited(benchmark::State& state) { TxCreateLoop(state, true); }
+void BM_TxCreate_Normal257_Edited(benchmark::State& state) { TxCreateLoop(state, true, false); }
 BENCHMARK(BM_TxCreate_Normal257_Edited)->Unit(benchmark::kMillisecond);
+void BM_TxCreate_Normal257_Edited_NewSource(benchmark::State& state) { TxCreateLoop(state, true, true); }
+BENCHMARK(BM_TxCreate_Normal257_Edited_NewSource)->Unit(benchmark::kMillisecond);
 
 // The colour averages of the whole source, part of both jobs above.
 void BM_TexColourTable(benchmark::State& state) {

@@ -16,6 +16,15 @@
 #include "uVCLBitmapEx.h"
 #include "uVCLProc.h"
 
+// The fast ways of the painter must give the bit-for-bit results of the
+// plain formulas, whatever the build options: no fusing of products and sums
+// into multiply-adds anywhere in this file.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 namespace zolt {
 
 static_assert(std::endian::native == std::endian::little, "pixels are handled as 0xAARRGGBB words");
@@ -264,6 +273,11 @@ struct Lanes2 {
   typedef double D __attribute__((vector_size(16)));
   typedef long long I __attribute__((vector_size(16)));
 };
+struct Lanes8 {
+  static constexpr int N = 8;
+  typedef double D __attribute__((vector_size(64)));
+  typedef long long I __attribute__((vector_size(64)));
+};
 struct Lanes4 {
   static constexpr int N = 4;
   typedef double D __attribute__((vector_size(32)));
@@ -327,13 +341,19 @@ void QuadSamplesPortable(const TxQuad& q, std::int64_t* idx) { QuadSamples<Lanes
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZOLT_TX_AVX2 1
-// Four columns at a time where the processor has AVX2 (no FMA: the
-// products and sums must round exactly as in TexSampleQuad).
+// Four columns at a time where the processor has AVX2.
 __attribute__((target("avx2"))) void QuadSamplesAvx2(const TxQuad& q, std::int64_t* idx) {
   QuadSamples<Lanes4>(q, idx);
 }
+#define ZOLT_TX_AVX512 1
+// Eight columns at a time where the processor has AVX-512 (which brings FMA
+// with it: hence no contraction in this file).
+__attribute__((target("avx512f"))) void QuadSamplesAvx512(const TxQuad& q, std::int64_t* idx) {
+  QuadSamples<Lanes8>(q, idx);
+}
 #else
 #define ZOLT_TX_AVX2 0
+#define ZOLT_TX_AVX512 0
 #endif
 
 // Any quadrilateral.
@@ -341,7 +361,12 @@ void PaintQuad(const TextureSource& src, const std::uint32_t* colourTable, TBitm
                const TxQuad& q, TxPainter painter) {
   std::int64_t idx[kTxCellPixels * kTxCellPixels];
 #if ZOLT_TX_AVX2
-  if (painter == TxPainter::Best && __builtin_cpu_supports("avx2"))
+#if ZOLT_TX_AVX512
+  if (painter == TxPainter::Best && __builtin_cpu_supports("avx512f"))
+    QuadSamplesAvx512(q, idx);
+  else
+#endif
+  if ((painter == TxPainter::Best || painter == TxPainter::Avx2) && __builtin_cpu_supports("avx2"))
     QuadSamplesAvx2(q, idx);
   else
     QuadSamplesPortable(q, idx);

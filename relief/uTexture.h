@@ -82,10 +82,11 @@ std::vector<std::uint32_t> TexColourTable(const TextureSource& src);
 // TexColourTable) the colours are looked up instead of averaged.
 // The painter gives the same pixels as TexPaintCellPlain in fewer steps:
 // parallelograms in integers, other quads with the vector units. painter
-// chooses among its ways for the tests: Best (the program's choice),
-// Portable (no processor-specific code), General (parallelograms too
-// take the way of other quads).
-enum class TxPainter { Best, Portable, General };
+// chooses among its ways for the tests: Best (the program's choice: the
+// widest vectors the processor has), Portable (no processor-specific code),
+// Avx2 (AVX2 where the processor has it, else Portable), General
+// (parallelograms too take the way of other quads, Portable).
+enum class TxPainter { Best, Portable, Avx2, General };
 void TexPaintCell(const TextureSource& src, const std::uint32_t* colourTable, TBitmap& tx, int left, int top,
                   const TxQuad& q, TxPainter painter = TxPainter::Best);
 // The same pixel by pixel with TexSampleQuad and TexSampleColour: the

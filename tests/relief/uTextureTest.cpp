@@ -233,7 +233,7 @@ class TexPaintCellTest : public ::testing::Test {
     for (int k = 0; k < 48 * 32 * 4; ++k) plain.Bits()[k] = static_cast<std::uint8_t>(rng());
     TBitmap fast = plain;
     TexPaintCellPlain(src, plain, 16, 8, q);
-    for (TxPainter way : {TxPainter::Best, TxPainter::Portable, TxPainter::General})
+    for (TxPainter way : {TxPainter::Best, TxPainter::Portable, TxPainter::Avx2, TxPainter::General})
       for (const std::uint32_t* colours : {static_cast<const std::uint32_t*>(nullptr), std::as_const(table).data()}) {
         TBitmap out = fast;
         TexPaintCell(src, colours, out, 16, 8, q, way);
