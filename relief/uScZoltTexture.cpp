@@ -1,9 +1,17 @@
 // The relief editor's texture operations: the base picture, the texture
 // picture and the regeneration of the texture over the editable range.
+#include <algorithm>
+
 #include "uScZoltBase.h"
 #include "uTexture.h"
 
 namespace zolt {
+
+// The editable range cut to the grid (Span: a range kept from a grid of
+// another size), empty where nothing of it is left.
+static TxRange TextureRange(const auto& span) {
+  return {span.i0, std::max(span.i1, span.i0), span.j0, std::max(span.j1, span.j0)};
+}
 
 int TScZoltBase::ParentLoad(TCS& CS, const std::string& fn) {
   (void)CS;  // the grid follows later (ScThicknessMod), not here
@@ -11,7 +19,7 @@ int TScZoltBase::ParentLoad(TCS& CS, const std::string& fn) {
 }
 
 void TScZoltBase::PBitmapSet(TCS& CS, const std::string& fn) {
-  TextureLoadPicture(doc, CS.CPMaxI, CS.CPMaxJ, {nr_i0, nr_i1, nr_j0, nr_j1}, fn);
+  TextureLoadPicture(doc, CS.CPMaxI, CS.CPMaxJ, TextureRange(Span(CS)), fn);
 }
 
 void TScZoltBase::TxCreate(TCS& CS, bool isInit, const std::function<void(int pos, int max)>& progress) {
@@ -20,7 +28,8 @@ void TScZoltBase::TxCreate(TCS& CS, bool isInit, const std::function<void(int po
     const TTxGridPos g = CPToTxGrid(CS.P(i, j));
     return TxGridPos{g.X, g.Y};
   };
-  TxPaintRange(doc.txSource, doc.images.TxBitmap, CS.CPMaxJ, {nr_i0, nr_i1, nr_j0, nr_j1}, gridPos, progress);
+  TxPaintRange(doc.txSource, doc.images.TxBitmap, CS.CPMaxJ, TextureRange(Span(CS)), gridPos,
+               progress);
   TxRefreshCopies(doc);
 }
 

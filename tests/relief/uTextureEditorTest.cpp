@@ -15,6 +15,7 @@
 #include "uRound.h"
 #include "uTestUtil.h"
 #include "uTexture.h"
+#include "uTileLayout.h"
 #include "uVCLBitmapEx.h"
 
 namespace zolt {
@@ -192,6 +193,22 @@ TEST_F(TextureEditorTest, TxCreateReportsProgressRowByRow) {
   for (int k = 1; k <= 28; ++k) want.push_back(k);
   want.push_back(0);
   EXPECT_EQ(pos, want);
+}
+
+TEST_F(TextureEditorTest, RangeOfALargerGridIsCutToTheGrid) {
+  // The Normal range of 65 x 65 points (columns 0..58, rows 2..62) kept while
+  // the grid became 33 x 33 (a sculpt map loaded, an undo): the cells of the
+  // range that the grid has are painted, nothing else is touched.
+  New(ntSphere, 65, 65);
+  cs().CPMaxI = cs().CPMaxJ = 33;
+  ComputeTileLayout(cs(), doc->layout, doc->images);
+  ed().TxInit();
+  doc->images.TxBitmap.Fill(1, 2, 3, 77);
+  ed().TxCreate(cs(), false);
+  const TBitmap& tx = doc->images.TxBitmap;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x)
+      ASSERT_EQ(RgbAt(tx, x, y), 31 - y / 16 >= 2 ? Rgb(255, 255, 255) : Rgb(3, 2, 1)) << x << "," << y;
 }
 
 // ---- Texture pictures ----
