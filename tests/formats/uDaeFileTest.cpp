@@ -276,7 +276,9 @@ void ExpectReadersAgree(const std::vector<DaeCheck>& docs) {
       ASSERT_TRUE(a.ok) << d.file << "\n" << a.report;
       EXPECT_EQ(a.faces, d.counts.triangles) << d.file;
       EXPECT_EQ(a.vertices, 3LL * d.counts.triangles) << d.file;
-      if (!d.textureName.empty()) EXPECT_EQ(ExtractFileName(a.texture), d.textureName) << d.file;
+      if (!d.textureName.empty()) {
+        EXPECT_EQ(ExtractFileName(a.texture), d.textureName) << d.file;
+      }
     }
   if (test::HaveDaeValidator())
     for (const DaeCheck& d : docs) {
@@ -385,7 +387,9 @@ TEST(ColladaExport, EveryTypeAndModeValidates) {
     ASSERT_EQ(written.size(), 5u);
     const std::string ref = std::string(c.name) == "r&d (2)" ? "r&d%20(2)-tx.png" : tex ? std::string(c.name) + "-tx.png" : "";
     for (int level = 3; level >= 0; --level) {
-      if (test::HaveXmllint()) EXPECT_EQ(test::ParseXml(written[3 - level]).status, 0) << written[3 - level];
+      if (test::HaveXmllint()) {
+        EXPECT_EQ(test::ParseXml(written[3 - level]).status, 0) << written[3 - level];
+      }
       checks.push_back({written[3 - level], LevelCounts(doc->grid, level, doc->settings), ref,
                         tex ? ExtractFileName(T) : std::string()});
     }

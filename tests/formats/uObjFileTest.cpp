@@ -357,7 +357,9 @@ TEST(ObjImport, HostileInputNeverCrashes) {
     for (int i = 0; i < g.CPMaxI; ++i)
       for (int j = 0; j < g.CPMaxJ; ++j)
         for (double v : g.P(i, j)) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1 + 1e-12) << c.what;
-    if (std::string(c.what) == "mtllib alone") EXPECT_EQ(mtl, "");
+    if (std::string(c.what) == "mtllib alone") {
+      EXPECT_EQ(mtl, "");
+    }
   }
   // A missing file is a read error with the file's name.
   try {

@@ -49,7 +49,9 @@ TEST(BMP, FilesWrittenByImageMagickAndPillow) {
       {"pil_l", "", false},
   };
   for (const Kind& k : kinds)
-    if (*k.args) ASSERT_EQ(std::system((conv + k.args + (dir / k.name) + ".bmp").c_str()), 0) << k.name;
+    if (*k.args) {
+      ASSERT_EQ(std::system((conv + k.args + (dir / k.name) + ".bmp").c_str()), 0) << k.name;
+    }
   // Pillow writes its own files and reads every file back as the reference
   // (ImageMagick where Pillow cannot).
   ASSERT_TRUE(test::RunPython(dir, R"(

@@ -108,7 +108,9 @@ open(d + '/ptrns.raw', 'wb').write(Image.open(d + '/ptrns.png').convert('RGBA').
     TVCLBitmapEx pic;
     pic.LoadFromFile(dir / (std::string(k.name) + ".png"));
     EXPECT_EQ(pic.AlphaDefined, k.alpha);
-    if (std::string(k.name) != "ptrns") EXPECT_EQ(pic.Author, "second");  // the last Author chunk wins
+    if (std::string(k.name) != "ptrns") {
+      EXPECT_EQ(pic.Author, "second");  // the last Author chunk wins
+    }
     // Pillow clips 16-bit grey when it converts; the file holds the grey of "l" x 257.
     const std::string ref = std::string(k.name) == "i16" ? "l" : k.name;
     EXPECT_EQ(PixelDiff(pic, test::ReadRawRGBA(dir / (ref + ".raw"), 23, 13)), "");

@@ -183,7 +183,9 @@ if subprocess.call(['/usr/bin/convert', '-version'], stdout=subprocess.DEVNULL) 
     subprocess.check_call(['/usr/bin/convert', d + '/a.psd[0]', '-alpha', 'on', '-depth', '8', 'rgba:' + d + '/im.raw'])
 )")) << test::ReadText(dir / "py.log");
   EXPECT_EQ(PixelDiff(test::ReadRawRGBA(dir / "pil.raw", 33, 9), test::Opaque(pattern)), "");
-  if (test::HaveConvert()) EXPECT_EQ(PixelDiff(test::ReadRawRGBA(dir / "im.raw", 33, 9), test::Opaque(pattern)), "");
+  if (test::HaveConvert()) {
+    EXPECT_EQ(PixelDiff(test::ReadRawRGBA(dir / "im.raw", 33, 9), test::Opaque(pattern)), "");
+  }
 }
 
 TEST(PSD, RefusedAndBrokenFiles) {
