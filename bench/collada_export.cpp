@@ -11,7 +11,7 @@ namespace zolt {
 namespace {
 
 void BM_ColladaExport257(benchmark::State& state) {
-  auto doc = bench::ReliefSphere257();
+  auto doc = bench::NormalProject257();
   doc->settings.SaveLOD = true;
   doc->settings.SaveCubePhisics = true;
   doc->settings.SaveOBJ2 = true;
@@ -28,7 +28,7 @@ BENCHMARK(BM_ColladaExport257)->Arg(kOptimizeNone)->Arg(kOptimizeKeepUV)->Arg(kO
 
 // The mesh of the full-detail level alone, without writing.
 void BM_BuildColladaMesh257(benchmark::State& state) {
-  auto doc = bench::ReliefSphere257();
+  auto doc = bench::NormalProject257();
   ColladaMesh mesh;
   for (auto _ : state) {
     BuildColladaMesh(doc->grid, mesh, 75, kOptimizeKeepUV);

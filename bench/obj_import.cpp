@@ -12,7 +12,7 @@ namespace {
 
 std::string LatticeFile() {
   static const std::string name = [] {
-    auto doc = bench::ReliefSphere257();
+    auto doc = bench::NormalProject257();
     doc->settings.FileOverWrite = true;
     std::string file = bench::BenchDir() + "/lattice257.obj";
     ExportObj(*doc, doc->grid, file);

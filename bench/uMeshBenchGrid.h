@@ -1,7 +1,6 @@
 #pragma once
-// The grid the mesh exchange benchmarks work on: 257 x 257 points, the
-// default sphere with a relief-like bumpy radius (a stand-in for a Normal
-// project until the project types can make one here).
+// The grid the mesh exchange benchmarks work on: a Normal project of 256 x 256
+// cells (257 x 257 points) over a relief of rolling hills.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -9,22 +8,21 @@
 #include <string>
 
 #include "uDocument.h"
-#include "uScInit.h"
+#include "uProject.h"
 
 namespace zolt::bench {
 
-inline std::unique_ptr<Document> ReliefSphere257() {
+inline std::unique_ptr<Document> NormalProject257() {
   auto doc = NewDocument();
-  ScInit(*doc, SCTYPE_SPHERE, 257, 257);
-  TCS& cs = doc->grid;
-  for (int i = 0; i < 256; ++i)
-    for (int j = 1; j < 256; ++j) {
-      TDbl3D& p = cs.P(i, j);
-      const double f = 1 + 0.15 * std::sin(i * 0.05) * std::cos(j * 0.04) + 0.03 * std::sin(i * 0.9 + j * 0.7);
-      p[0] = std::clamp(p[0] * f, -1.0, 1.0);
-      p[1] = std::clamp(p[1] * f, -1.0, 1.0);
+  ZoltProject project(*doc);
+  project.ProjectInit(ntSphere, false, 257, 257);
+  std::uint8_t* layer = doc->heights.Layer(0);
+  for (int x = 0; x < 256; ++x)
+    for (int y = 0; y < 256; ++y) {
+      const double h = 128 + 90 * std::sin(x * 0.05) * std::cos(y * 0.04) + 30 * std::sin(x * 0.9 + y * 0.7);
+      layer[HeightData::Cell(x, y)] = static_cast<std::uint8_t>(std::clamp(h, 0.0, 255.0));
     }
-  ScSeamCopy(cs, 0);
+  project.Active().ScThicknessMod(doc->grid);
   return doc;
 }
 
