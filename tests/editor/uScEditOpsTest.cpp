@@ -108,7 +108,7 @@ TEST(EqualArcResample, SpreadsTheInnerPointsAlongThePolyline) {
 
 // ---- Equal Distance ----
 
-// The polyline of the spec's resampling, written out: point k at the arc
+// The equal-arc resampling written out plainly: point k at the arc
 // length T k / (n-1), on the first segment that reaches it.
 std::vector<TDbl3D> RefResample(const std::vector<TDbl3D>& Q) {
   const std::size_t n = Q.size();
