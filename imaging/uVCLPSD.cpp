@@ -11,6 +11,7 @@ namespace zolt {
 namespace {
 
 enum { kModeBitmap = 0, kModeGrey = 1, kModeRGB = 3 };
+constexpr int kMaxPSDSide = 30000;
 
 bool Refuse(std::string* why, const std::string& text) {
   if (why) *why = text;
@@ -163,6 +164,11 @@ bool LoadPSDFile(const std::string& fileName, TBitmap& bitmap, std::string* why)
 std::vector<std::uint8_t> EncodePSD(const TBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w <= 0 || h <= 0) throw ZoltError("Cannot write an empty picture as PSD.");
+  // The format's own limit; it also keeps every packed row's byte count
+  // within the 16 bits of its table entry.
+  if (w > kMaxPSDSide || h > kMaxPSDSide)
+    throw ZoltError("The picture is too large for a PSD file (at most " + std::to_string(kMaxPSDSide) +
+                    " pixels on a side).");
   std::vector<std::uint8_t> out;
   out.insert(out.end(), {'8', 'B', 'P', 'S'});
   PutU16BE(out, 1);

@@ -33,6 +33,8 @@ bool LoadPSDMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitmap, 
                    long long maxPixels = kMaxPicturePixels);
 bool LoadPSDFile(const std::string& fileName, TBitmap& bitmap, std::string* why = nullptr);
 
+// Throws ZoltError for a picture wider or higher than 30000 pixels (the
+// format's limit).
 std::vector<std::uint8_t> EncodePSD(const TBitmap& bitmap);
 bool SavePSDFile(const std::string& fileName, const TBitmap& bitmap);
 

@@ -188,6 +188,17 @@ if subprocess.call(['/usr/bin/convert', '-version'], stdout=subprocess.DEVNULL) 
   }
 }
 
+TEST(PSD, WriterRefusesPicturesBeyondTheFormatsLimit) {
+  // Past 30000 pixels a side a file is no PSD file, and past about 65000 a
+  // packed row's byte count no longer fits its 16-bit table entry.
+  EXPECT_THROW(EncodePSD(TBitmap(30001, 1)), ZoltError);
+  EXPECT_THROW(EncodePSD(TBitmap(1, 30001)), ZoltError);
+  EXPECT_THROW(EncodePSD(TBitmap(70000, 1)), ZoltError);
+  // At the limit: a row of 30000 equal bytes is 234 runs of 128 and one of 48.
+  const std::vector<std::uint8_t> f = EncodePSD(TBitmap(30000, 1));
+  EXPECT_EQ(f[68] * 256 + f[69], 235 * 2);
+}
+
 TEST(PSD, RefusedAndBrokenFiles) {
   const std::vector<std::uint8_t> raw2x1(3 * 2, 9);
   struct Case {
