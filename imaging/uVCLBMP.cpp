@@ -1,5 +1,6 @@
 #include "uVCLBMP.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -15,22 +16,21 @@ constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, 
 
 // Run-length encoded 8- or 4-bit pixels (ImageMagick's default for palette
 // files). Pixels the codes skip keep palette colour 0; codes that reach past
-// a row end are clipped to the row.
+// a row end are clipped to the row (the column stops at w, however many
+// codes push it on).
 void DecodeRle(TByteReader& in, int bpp, int w, int h, bool topDown, const std::uint32_t* palette, TBitmap& out) {
   out.Fill(static_cast<std::uint8_t>(palette[0]), static_cast<std::uint8_t>(palette[0] >> 8),
            static_cast<std::uint8_t>(palette[0] >> 16), 255);
   int x = 0, r = 0;
   auto put = [&](unsigned index) {
-    if (x < w && r < h) {
-      auto* d = reinterpret_cast<std::uint32_t*>(out.ScanLine(topDown ? r : h - 1 - r));
-      d[x] = palette[index & 0xFF];
-    }
-    ++x;
+    if (x >= w) return;
+    auto* d = reinterpret_cast<std::uint32_t*>(out.ScanLine(topDown ? r : h - 1 - r));
+    d[x++] = palette[index & 0xFF];
   };
   while (r < h) {
     const unsigned count = in.U8(), value = in.U8();
     if (count > 0) {
-      for (unsigned k = 0; k < count && x <= w; ++k)
+      for (unsigned k = 0; k < count && x < w; ++k)
         put(bpp == 8 ? value : (k % 2 == 0 ? value >> 4 : value & 0x0F));
     } else if (value == 0) {  // end of line
       x = 0;
@@ -38,7 +38,7 @@ void DecodeRle(TByteReader& in, int bpp, int w, int h, bool topDown, const std::
     } else if (value == 1) {  // end of bitmap
       break;
     } else if (value == 2) {  // move right and up
-      x += in.U8();
+      x = std::min(w, x + in.U8());
       r += in.U8();
     } else {  // value literal pixels, padded to a 16-bit boundary
       const std::size_t bytes = bpp == 8 ? value : (value + 1) / 2;

@@ -206,6 +206,19 @@ TEST(BMP, RunLengthCodesAreClippedToTheRows) {
   // Ending inside a code is an error.
   f.resize(f.size() - 3);
   EXPECT_EQ(BmpMessage(f), "The BMP file ends early.");
+
+  // Moves to the right add up past the int range (8.5 million moves of 255
+  // columns, 34 MB) before a run: the column stays clipped and the run lands
+  // nowhere, instead of wrapping around to a negative column.
+  std::vector<std::uint8_t> g(f.begin(), f.begin() + f[10]);
+  const std::size_t moves = (std::size_t(1) << 31) / 255 + 2;
+  g.reserve(g.size() + moves * 4 + 4);
+  for (std::size_t k = 0; k < moves; ++k) g.insert(g.end(), {0, 2, 255, 0});
+  g.insert(g.end(), {4, 1, 0, 1});
+  TBitmap moved;
+  EXPECT_FALSE(LoadBMPMemory(g.data(), g.size(), moved));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(moved.Pixel(x, y)[0], 9) << x << "," << y;
 }
 
 }  // namespace
