@@ -156,7 +156,9 @@ bool LoadBMPMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitmap, 
   if (bpp == 16 && compression == kBiRgb) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F, masks[3] = 0;
   if (bpp == 32 && compression == kBiRgb) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF, masks[3] = 0xFF000000u;
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
-  bool hasAlpha = bpp >= 16 && masks[3] != 0;
+  // Only 16- and 32-bit pixels have room for alpha: a 24-bit file may still
+  // carry an alpha mask in its header (ImageMagick writes one).
+  bool hasAlpha = (bpp == 16 || bpp == 32) && masks[3] != 0;
 
   TBitmap out(static_cast<int>(w), static_cast<int>(h));
   const std::uint8_t* base = data + pixelStart;

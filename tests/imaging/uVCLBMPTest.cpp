@@ -37,6 +37,7 @@ TEST(BMP, FilesWrittenByImageMagickAndPillow) {
     bool alpha;
   } kinds[] = {
       {"bmp3_24", "-alpha off -type TrueColor BMP3:", false},
+      {"bmp5_24", "-alpha off -type TrueColor BMP:", false},  // a 124-byte header with an alpha mask
       {"bmp3_8", "-alpha off -colors 200 -type Palette BMP3:", false},
       {"bmp3_4", "-alpha off -colors 12 -type Palette BMP3:", false},
       {"bmp3_1", "-alpha off -monochrome BMP3:", false},
@@ -107,6 +108,26 @@ TEST(BMP, BitFieldsScaleToTheFullRange) {
   EXPECT_EQ(b.Pixel(1, 0)[0], 8);  // 1 of 31 -> round(255 / 31)
   EXPECT_EQ(b.Pixel(1, 0)[1], 4);  // 1 of 63
   EXPECT_EQ(b.Pixel(1, 0)[2], 8);
+}
+
+TEST(BMP, AlphaMaskOfA24BitFileIsNoAlpha) {
+  // 2 x 1, 24 bits, a version 5 header whose mask fields include alpha
+  // 0xFF000000: the pixels have no alpha byte, so the picture has none.
+  std::vector<std::uint8_t> f(14 + 124 + 8, 0);
+  f[0] = 'B', f[1] = 'M';
+  Put32(f, 10, 14 + 124);
+  Put32(f, 14, 124);
+  Put32(f, 18, 2);
+  Put32(f, 22, 1);
+  f[26] = 1, f[28] = 24;
+  Put32(f, 54, 0x00FF0000), Put32(f, 58, 0x0000FF00), Put32(f, 62, 0x000000FF), Put32(f, 66, 0xFF000000u);
+  const std::uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
+  std::copy(pixels, pixels + 6, f.begin() + 138);
+  TBitmap b;
+  EXPECT_FALSE(LoadBMPMemory(f.data(), f.size(), b));
+  EXPECT_EQ(b.Pixel(1, 0)[0], 4);
+  EXPECT_EQ(b.Pixel(1, 0)[2], 6);
+  EXPECT_EQ(b.Pixel(1, 0)[3], 255);
 }
 
 TEST(BMP, OurFileRoundTripsAndOpensElsewhere) {
