@@ -21,6 +21,12 @@ bool ArgReader::Is(const std::string& option) {
   return false;
 }
 
+bool ArgReader::Flag(const std::string& option) {
+  if (!Is(option)) return false;
+  if (inlineValue_) throw UsageError("option " + option + " takes no value");
+  return true;
+}
+
 std::string ArgReader::Value(const std::string& option) {
   if (inlineValue_) {
     std::string v = *inlineValue_;

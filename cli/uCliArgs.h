@@ -19,6 +19,9 @@ class ArgReader {
   std::string Value(const std::string& option);
   // True (and advances) when the current argument is the given option; handles "--opt=value".
   bool Is(const std::string& option);
+  // The same for an option without a value: "--opt=value" throws UsageError
+  // rather than passing for "--opt" (so "--flip=no" does not flip).
+  bool Flag(const std::string& option);
 
  private:
   std::vector<std::string> args_;

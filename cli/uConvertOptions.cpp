@@ -39,9 +39,9 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
   while (!a.Done()) {
     if (a.Is("-o") || a.Is("--output")) {
       o.out = a.Value("-o");
-    } else if (a.Is("--sculpt-map")) {
+    } else if (a.Flag("--sculpt-map")) {
       o.role = PictureRole::SculptMap;
-    } else if (a.Is("--picture")) {
+    } else if (a.Flag("--picture")) {
       o.role = PictureRole::BasePicture;
     } else if (a.Is("--type")) {
       o.type = ParseType(a.Value("--type"));
@@ -61,9 +61,9 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
       const std::string e = LowerCase(ExtractFileExt(o.heightData));
       if (e != ".png" && e != ".tga" && e != ".raw" && e != ".bmp" && e != ".jpg" && e != ".jpeg" && e != ".psd")
         throw UsageError("option --height-data expects a picture or a .raw file");
-    } else if (a.Is("--flip")) {
+    } else if (a.Flag("--flip")) {
       o.flip = true;
-    } else if (a.Is("--wrap")) {
+    } else if (a.Flag("--wrap")) {
       o.wrap = true;
     } else if (a.Is("--texture")) {
       o.texture = a.Value("--texture");
@@ -75,29 +75,29 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
       int v = ParseIntOption(a.Value("--tga-size"), "--tga-size");
       if (v != 64 && v != 128) throw UsageError("option --tga-size expects 64 or 128");
       o.tgaSize = v;
-    } else if (a.Is("--auto-maximize")) {
+    } else if (a.Flag("--auto-maximize")) {
       o.autoMaximize = true;
-    } else if (a.Is("--no-auto-maximize")) {
+    } else if (a.Flag("--no-auto-maximize")) {
       o.autoMaximize = false;
-    } else if (a.Is("--transparent")) {
+    } else if (a.Flag("--transparent")) {
       o.transparent = true;
-    } else if (a.Is("--opaque")) {
+    } else if (a.Flag("--opaque")) {
       o.transparent = false;
-    } else if (a.Is("--dorve")) {
+    } else if (a.Flag("--dorve")) {
       o.dorve = true;
-    } else if (a.Is("--no-dorve")) {
+    } else if (a.Flag("--no-dorve")) {
       o.dorve = false;
-    } else if (a.Is("--overwrite")) {
+    } else if (a.Flag("--overwrite")) {
       o.overwrite = true;
-    } else if (a.Is("--lod")) {
+    } else if (a.Flag("--lod")) {
       o.lod = true;
-    } else if (a.Is("--no-lod")) {
+    } else if (a.Flag("--no-lod")) {
       o.lod = false;
-    } else if (a.Is("--physics")) {
+    } else if (a.Flag("--physics")) {
       o.physics = true;
-    } else if (a.Is("--no-physics")) {
+    } else if (a.Flag("--no-physics")) {
       o.physics = false;
-    } else if (a.Is("--obj-beside")) {
+    } else if (a.Flag("--obj-beside")) {
       o.objBeside = true;
     } else if (a.Is("--optimize")) {
       int v = ParseIntOption(a.Value("--optimize"), "--optimize");

@@ -30,6 +30,7 @@ TEST(Cli, HelpVersionAndUsageErrors) {
       {{"picture", "a.png", "-o", "b.png", "--filter", "sharpest"}},
       {{"convert", "a.tga"}},
       {{"convert", "a.tga", "-o", "b.tga", "--tga-size", "100"}},
+      {{"convert", "a.tga", "-o", "b.tga", "--dorve=no"}},  // a switch takes no value
   };
   for (const Case& c : usage) {
     auto r = RunZolt(c.args);
