@@ -136,7 +136,8 @@ ObjLines ReadObjLines(const std::vector<std::uint8_t>& bytes) {
       if (n == 4)
         for (int k = 0; k < 3; ++k) p[k] = NumberOr0(tok[k + 1]);
       r.verts.push_back(p);
-      if (StartsWith(line, "v ")) r.sphereV.emplace_back(n == 4, p);
+      // "v" and a blank: a tab counts as one, as everywhere in the file.
+      if (line.size() > 1 && IsBlank(line[1])) r.sphereV.emplace_back(n == 4, p);
     } else if (n > 1 && tok[0] == "mtllib") {
       r.mtlToken = std::string(tok[1]);
       r.hasMtl = true;

@@ -134,6 +134,16 @@ TEST(ObjExport, SphereLayoutAndRoundTrip) {
   EXPECT_EQ(sphere->grid.ScType, SCTYPE_SPHERE);
   ExpectSamePoints(g, sphere->grid);
 
+  // Tabs separate the numbers as blanks do, also for the sphere reader.
+  std::string tabbed = noVt;
+  for (char& c : tabbed)
+    if (c == ' ') c = '\t';
+  WriteText(dir / "tabs.obj", tabbed);
+  auto tabs = NewDocument();
+  EXPECT_EQ(ImportObj(*tabs, dir / "tabs.obj", -1, mtl), 0);
+  EXPECT_EQ(tabs->grid.ScType, SCTYPE_SPHERE);
+  ExpectSamePoints(g, tabs->grid);
+
   // A texture step of 1/48 is no power of two: the sphere reader again.
   WriteText(dir / "step48.obj", test::ReadText(name) + "vt 0.02083333 0.5\r\n");
   auto s48 = NewDocument();
