@@ -33,10 +33,6 @@ namespace {
 enum class InputKind { SculptMap, BasePicture, ProjectText, Obj };
 enum class OutputKind { SculptMap, Obj, Dae, ProjectText };
 
-bool IsPictureExt(const std::string& e) {
-  return e == ".tga" || e == ".png" || e == ".bmp" || e == ".jpg" || e == ".jpeg" || e == ".psd";
-}
-
 OutputKind OutputKindOf(const std::string& name) {
   const std::string ext = LowerCase(ExtractFileExt(name));
   if (ext == ".tga" || ext == ".png") return OutputKind::SculptMap;

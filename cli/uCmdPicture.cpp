@@ -21,11 +21,6 @@ const std::map<std::string, TResampleFilter>& FilterNames() {
   return names;
 }
 
-bool KnownPictureExt(const std::string& ext) {
-  const std::string e = LowerCase(ext);
-  return e == ".tga" || e == ".png" || e == ".bmp" || e == ".psd" || e == ".jpg" || e == ".jpeg";
-}
-
 }  // namespace
 
 int CmdPicture(const std::vector<std::string>& args, std::ostream& /*out*/, std::ostream& /*err*/) {
@@ -58,9 +53,9 @@ int CmdPicture(const std::vector<std::string>& args, std::ostream& /*out*/, std:
   }
   if (in.empty()) throw UsageError("picture needs an input file");
   if (out.empty()) throw UsageError("picture needs an output file (-o OUT)");
-  if (!KnownPictureExt(ExtractFileExt(in)))
+  if (!IsPictureExt(ExtractFileExt(in)))
     throw UsageError("\"" + in + "\": not a picture extension (.tga .png .bmp .psd .jpg .jpeg)");
-  if (!KnownPictureExt(ExtractFileExt(out)))
+  if (!IsPictureExt(ExtractFileExt(out)))
     throw UsageError("\"" + out + "\": not a picture extension (.tga .png .bmp .psd .jpg .jpeg)");
 
   TVCLBitmapEx pic;

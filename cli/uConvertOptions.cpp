@@ -3,6 +3,7 @@
 #include "uCli.h"
 #include "uCliArgs.h"
 #include "uFileUtil.h"
+#include "uVCLBitmapEx.h"
 
 namespace zolt::cli {
 
@@ -59,7 +60,7 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
     } else if (a.Is("--height-data")) {
       o.heightData = a.Value("--height-data");
       const std::string e = LowerCase(ExtractFileExt(o.heightData));
-      if (e != ".png" && e != ".tga" && e != ".raw" && e != ".bmp" && e != ".jpg" && e != ".jpeg" && e != ".psd")
+      if (e != ".raw" && !IsPictureExt(e))
         throw UsageError("option --height-data expects a picture or a .raw file");
     } else if (a.Flag("--flip")) {
       o.flip = true;

@@ -13,6 +13,11 @@
 
 namespace zolt {
 
+bool IsPictureExt(const std::string& ext) {
+  const std::string e = LowerCase(ext);
+  return e == ".tga" || e == ".png" || e == ".bmp" || e == ".psd" || e == ".jpg" || e == ".jpeg";
+}
+
 void TVCLBitmapEx::LoadFromFile(const std::string& fileName) {
   Author.clear();
   SetSize(0, 0);

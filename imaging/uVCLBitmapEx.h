@@ -9,6 +9,10 @@
 
 namespace zolt {
 
+// Whether the picture class reads and writes files of the extension
+// (".tga", ".png", ".bmp", ".psd", ".jpg", ".jpeg", in any case).
+bool IsPictureExt(const std::string& ext);
+
 class TVCLBitmapEx : public TBitmap {
  public:
   std::string Author;            // read from and written to PNG and TGA files
