@@ -9,10 +9,14 @@
 
 namespace zolt {
 
+std::string ImagePairFileName(const std::string& fileName) {
+  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
+  return RemoveFileExt(fileName) + (png ? ".png" : ".tga");
+}
+
 int SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, std::string* error) {
   try {
-    const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
-    const std::string target = RemoveFileExt(fileName) + (png ? ".png" : ".tga");
+    const std::string target = ImagePairFileName(fileName);
     TVCLBitmapEx pic;
     pic.SetSize(color.Width(), color.Height());
     pic.Draw(0, 0, color);
@@ -26,6 +30,15 @@ int SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* a
     if (error != nullptr) *error = e.what();
     return -1;
   }
+}
+
+void SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, SaveReport& report) {
+  std::string error;
+  const std::string target = ImagePairFileName(fileName);
+  if (SaveImagePair(fileName, color, alpha, &error) == 0)
+    report.written.push_back(fileName);
+  else
+    report.failed.push_back({target, error.empty() ? "the picture could not be written" : error});
 }
 
 bool LoadImagePair(const std::string& fileName, TBitmap& color, TBitmap8& alpha) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "uBitmap.h"
+#include "uSaveReport.h"
 #include "uTileLayout.h"
 
 namespace zolt {
@@ -12,6 +13,12 @@ namespace zolt {
 // author "TORVA PROJECT". On return fileName holds the written name. Returns 0
 // on success, -1 on failure; *error (when given) receives the reason.
 int SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, std::string* error = nullptr);
+// The same for a save of several files: the written name, or the name tried
+// with the reason, goes into the report.
+void SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, SaveReport& report);
+// The name SaveImagePair writes for fileName: its extension becomes ".png"
+// when it is ".png" in any case, ".tga" otherwise.
+std::string ImagePairFileName(const std::string& fileName);
 // Loads a picture into the two images (alpha 255 when the picture has none).
 // False when the picture is empty or cannot be read.
 bool LoadImagePair(const std::string& fileName, TBitmap& color, TBitmap8& alpha);

@@ -16,23 +16,6 @@ namespace {
 
 std::uint8_t ClampByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-// The name SaveImagePair writes for fileName.
-std::string ImageTarget(const std::string& fileName) {
-  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
-  return RemoveFileExt(fileName) + (png ? ".png" : ".tga");
-}
-
-// Writes one picture; a failure goes into the report instead of stopping the
-// save. On success name holds the written name.
-void SaveOne(std::string& name, const TBitmap& color, const TBitmap8& alpha, SaveReport& report) {
-  std::string error;
-  const std::string target = ImageTarget(name);
-  if (SaveImagePair(name, color, &alpha, &error) == 0)
-    report.written.push_back(name);
-  else
-    report.failed.push_back({target, error.empty() ? "the picture could not be written" : error});
-}
-
 }  // namespace
 
 std::uint8_t SculptChannel(double v) {
@@ -110,7 +93,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
     TBitmap8 alpha(image.Width(), image.Height());
     alpha.Fill(alphaValue);
     PaintSculptTile(doc, image, s, 0, 0, cs.CPMaxI, cs.CPMaxJ);
-    SaveOne(fileName, image, alpha, report);
+    SaveImagePair(fileName, image, &alpha, report);
     return report;
   }
 
@@ -129,7 +112,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
       // Neighbouring tiles share their border points.
       const std::string box = PaintSculptTile(doc, image, s, i0, j0, tileI + 1, tileJ + 1);
       std::string tileName = SculptTileName(fileName, ++n);
-      SaveOne(tileName, image, alpha, report);
+      SaveImagePair(tileName, image, &alpha, report);
       lines.push_back(DorveLine(ExtractFileName(RemoveFileExt(tileName)), box,
                                 TileTypeName(cs, i0, j0, tileI + 1, tileJ + 1)));
     }

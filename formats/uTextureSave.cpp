@@ -10,27 +10,9 @@
 
 namespace zolt {
 
-namespace {
-
-std::string ImageTarget(const std::string& fileName) {
-  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
-  return RemoveFileExt(fileName) + (png ? ".png" : ".tga");
-}
-
-void SaveOne(std::string& name, const TBitmap& color, const TBitmap8* alpha, SaveReport& report) {
-  std::string error;
-  const std::string target = ImageTarget(name);
-  if (SaveImagePair(name, color, alpha, &error) == 0)
-    report.written.push_back(name);
-  else
-    report.failed.push_back({target, error.empty() ? "the picture could not be written" : error});
-}
-
-}  // namespace
-
 SaveReport SaveTexture(Document& doc, std::string& fileName) {
   SaveReport report;
-  SaveOne(fileName, doc.images.TxBitmap, nullptr, report);
+  SaveImagePair(fileName, doc.images.TxBitmap, nullptr, report);
   return report;
 }
 
@@ -70,7 +52,7 @@ SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std:
         for (int y = y0; y < y1; ++y)
           std::memcpy(tileAlpha.ScanLine(y - y0), alpha.ScanLine(y) + x0, static_cast<std::size_t>(x1 - x0));
       std::string name = TextureTileName(stem, ext, r, c);
-      SaveOne(name, tile, withAlpha ? &tileAlpha : nullptr, report);
+      SaveImagePair(name, tile, withAlpha ? &tileAlpha : nullptr, report);
     }
   return report;
 }
