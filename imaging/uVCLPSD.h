@@ -10,12 +10,7 @@
 
 namespace zolt {
 
-// The file-level records of a PSD file, as far as we read them.
-struct TPSDChannel {
-  std::uint16_t ID = 0;
-  std::uint32_t LG = 0;
-};
-
+// The header fields of a PSD file that decide how it is read.
 struct TPSDFile {
   std::uint16_t ColorMode = 0;
   std::uint16_t Depth = 0;
