@@ -204,10 +204,4 @@ std::uint8_t TScZoltBase::HeightPicker(int X, int Y) const {
   return HeightAt(q);
 }
 
-void TScZoltBase::Redisplay(TCS& CS, TEditView* view) {
-  if (!view || !Disp) return;
-  (this->*Disp)(CS, view->Canvas());
-  view->Present();
-}
-
 }  // namespace zolt

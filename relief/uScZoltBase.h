@@ -200,8 +200,6 @@ class TScZoltBase : public TScBase {
   void BackPlate(TCS& CS);
   // The side switch of the two-sided types.
   void TwoSidedSideChange(int i, int CPMaxI);
-  // Redraws through Disp when there is a view.
-  void Redisplay(TCS& CS, TEditView* view);
 };
 
 }  // namespace zolt

@@ -8,20 +8,20 @@ namespace zolt {
 void TScZoltBase::DrawDown(TCS& CS, TEditView* view, TShiftState, int X, int Y) {
   const TDbl2D q = ScreenToFD(X, Y);
   StrokeStart(doc.pen, settings(), ViewToCell(q[0]), ViewToCell(q[1]), Layer());
-  Redisplay(CS, view);
+  Redraw(CS, view, Disp);
 }
 
 void TScZoltBase::DrawDrag(TCS& CS, TEditView* view, TShiftState, int X, int Y) {
   const TDbl2D q = ScreenToFD(X, Y);
   StrokeContinue(doc.pen, ViewToCell(q[0]), ViewToCell(q[1]), Layer());
-  Redisplay(CS, view);
+  Redraw(CS, view, Disp);
 }
 
 void TScZoltBase::DrawUp(TCS& CS, TEditView* view, TShiftState, int, int) {
   StrokeEnd(doc.pen);
   ScThicknessMod(CS);
   ScBKBackUp(CS);
-  Redisplay(CS, view);
+  Redraw(CS, view, Disp);
   DrawInit(view);
 }
 
