@@ -14,7 +14,6 @@
 #include "uDocument.h"
 #include "uError.h"
 #include "uFileUtil.h"
-#include "uImagePair.h"
 #include "uObjFile.h"
 #include "uObjImport.h"
 #include "uProject.h"
@@ -189,8 +188,7 @@ class Converter {
     pic.Resample(im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
     im.TxBitmap.Draw(0, 0, pic);
     if (pic.AlphaDefined) pic.SaveAlpha(im.TxAlpha);
-    im.TxCopyBitmap.Draw(0, 0, im.TxBitmap);
-    CopyAlphaImage(im.TxAlpha, im.TxCopyAlpha, doc_->layout);
+    TxRefreshCopies(*doc_);
   }
 
   void Save(OutputKind kind) {
