@@ -3,6 +3,7 @@
 #include "uAutoRename.h"
 #include "uFileUtil.h"
 #include "uNumFmt.h"
+#include "uScInit.h"
 
 namespace zolt {
 
@@ -11,8 +12,6 @@ namespace {
 std::string Vec3(double a, double b, double c) {
   return "<" + FormatFixed(a, 8) + "," + FormatFixed(b, 8) + "," + FormatFixed(c, 8) + ">";
 }
-
-bool Same(const TDbl3D& p, const TDbl3D& q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; }
 
 }  // namespace
 
@@ -30,15 +29,13 @@ std::string DorveBoxText(const TDbl3D& lo, const TDbl3D& hi, const TDbl3D& sizeF
 }
 
 std::string TileTypeName(const TCS& cs, int i0, int j0, int nI, int nJ) {
-  const int i1 = i0 + nI - 1, j1 = j0 + nJ - 1;
-  bool wrapI = true, poles = true, wrapJ = true;
-  for (int j = j0; j <= j1 && wrapI; ++j) wrapI = Same(cs.P(i0, j), cs.P(i1, j));
-  for (int i = i0; i <= i1 && poles; ++i) poles = Same(cs.P(i, j0), cs.P(i0, j0)) && Same(cs.P(i, j1), cs.P(i0, j1));
-  for (int i = i0; i <= i1 && wrapJ; ++i) wrapJ = Same(cs.P(i, j0), cs.P(i, j1));
-  if (!wrapI) return "PLANE";
-  if (poles) return "SPHERE";
-  if (wrapJ) return "TORUS";
-  return "CYLINDER";
+  switch (DetectTileType(cs, i0, j0, nI, nJ)) {
+    case SCTYPE_SPHERE: return "SPHERE";
+    case SCTYPE_TORUS: return "TORUS";
+    case SCTYPE_CYLINDER: return "CYLINDER";
+    case SCTYPE_PLANE: break;
+  }
+  return "PLANE";
 }
 
 std::string DorveLine(const std::string& name, const std::string& boxText, const std::string& typeName) {

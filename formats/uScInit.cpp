@@ -96,12 +96,16 @@ void ScSeamCopy(TCS& cs, int a) {
 
 TScType ScDetectType(const TCS& cs, int requested) {
   if (requested >= 0 && requested <= 3) return static_cast<TScType>(requested);
-  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  return DetectTileType(cs, 0, 0, cs.CPMaxI, cs.CPMaxJ);
+}
+
+TScType DetectTileType(const TCS& cs, int i0, int j0, int nI, int nJ) {
+  const int i1 = i0 + nI - 1, j1 = j0 + nJ - 1;
   auto same = [](const TDbl3D& p, const TDbl3D& q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
   bool wrapI = true, poles = true, wrapJ = true;
-  for (int j = 0; j < J && wrapI; ++j) wrapI = same(cs.P(0, j), cs.P(I - 1, j));
-  for (int i = 0; i < I && poles; ++i) poles = same(cs.P(i, 0), cs.P(0, 0)) && same(cs.P(i, J - 1), cs.P(0, J - 1));
-  for (int i = 0; i < I && wrapJ; ++i) wrapJ = same(cs.P(i, 0), cs.P(i, J - 1));
+  for (int j = j0; j <= j1 && wrapI; ++j) wrapI = same(cs.P(i0, j), cs.P(i1, j));
+  for (int i = i0; i <= i1 && poles; ++i) poles = same(cs.P(i, j0), cs.P(i0, j0)) && same(cs.P(i, j1), cs.P(i0, j1));
+  for (int i = i0; i <= i1 && wrapJ; ++i) wrapJ = same(cs.P(i, j0), cs.P(i, j1));
   if (!wrapI) return SCTYPE_PLANE;
   if (poles) return SCTYPE_SPHERE;
   if (wrapJ) return SCTYPE_TORUS;

@@ -19,5 +19,10 @@ void ScDefaultShape(TCS& cs, const TileLayout& layout);
 void ScSeamCopy(TCS& cs, int a);
 // The requested type when it is 0..3, otherwise the type detected from the points.
 TScType ScDetectType(const TCS& cs, int requested);
+// The stitching type of the nI x nJ points starting at (i0, j0), tested on
+// those points alone with exact equality: first column = last column
+// (else a plane), first and last row each a single point (a sphere), first
+// row = last row (a torus), otherwise a cylinder.
+TScType DetectTileType(const TCS& cs, int i0, int j0, int nI, int nJ);
 
 }  // namespace zolt
