@@ -77,17 +77,17 @@ void TScZoltBase::CheckLayout(const TCS& CS) const {
 
 bool TScZoltBase::ShapeFits(const TCS& CS) const {
   if (!ZoltLayoutFits(ZoltType(), CS.CPMaxI, CS.CPMaxJ)) return false;
-  const TRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, CModeIndex);
+  const TEditRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, CModeIndex);
   return r.i0 == nr_i0 && r.i1 == nr_i1 && r.j0 == nr_j0 && r.j1 == nr_j1;
 }
 
-TScZoltBase::TRange TScZoltBase::Span(const TCS& CS) const {
+TEditRange TScZoltBase::Span(const TCS& CS) const {
   return {std::max(nr_i0, 0), std::min(nr_i1, CS.CPMaxI - 1), std::max(nr_j0, 0), std::min(nr_j1, CS.CPMaxJ - 1)};
 }
 
 void TScZoltBase::RangeFit(const TCS& CS) {
   SideChange(0, CS.CPMaxI);
-  const TRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, CModeIndex);
+  const TEditRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, CModeIndex);
   nr_i0 = r.i0, nr_i1 = r.i1, nr_j0 = r.j0, nr_j1 = r.j1;
 }
 

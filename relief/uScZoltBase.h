@@ -24,6 +24,7 @@
 #include <string>
 
 #include "uScBase.h"
+#include "uScEditOps.h"
 #include "uZoltType.h"
 
 namespace zolt {
@@ -164,15 +165,12 @@ class TScZoltBase : public TScBase {
 
  protected:
   // The range the type gives a grid of I x J points on side `side`.
-  struct TRange {
-    int i0, i1, j0, j1;
-  };
-  virtual TRange RangeFor(int I, int J, int side) const = 0;
+  virtual TEditRange RangeFor(int I, int J, int side) const = 0;
 
   bool InRange(int i, int j) const { return nr_i0 <= i && i <= nr_i1 && nr_j0 <= j && j <= nr_j1; }
   // The editable range cut to the grid (a range kept from a grid of another
   // size never reaches points the grid does not have).
-  TRange Span(const TCS& CS) const;
+  TEditRange Span(const TCS& CS) const;
   // Whether the editor's range is the one its type gives this grid: the
   // shape rule builds nothing on a grid it does not belong to (a grid of
   // another size restored by Undo or loaded from a sculpt map).

@@ -4,7 +4,6 @@
 // lines; Equal Intervals, Equal Distance and Smooth on the selection of the
 // whole grid (uEqualIntervals.h, uEqualArc.h, uSmooth.h). Every operation
 // that changed the grid settles it and rebuilds the range box.
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,16 +17,10 @@ namespace zolt {
 
 namespace {
 
-// The editable range cut to the grid.
-TEditRange RangeOf(const TScZoltBase& z, const TCS& CS) {
-  return {std::max(z.nr_i0, 0), std::min(z.nr_i1, CS.CPMaxI - 1), std::max(z.nr_j0, 0), std::min(z.nr_j1, CS.CPMaxJ - 1)};
-}
-
-// Every selected unlocked point of the range goes to the view position
+// Every selected unlocked point of the range r goes to the view position
 // place(q), q being its current one, at the relief height there.
 template <class Place>
-void PlaceSelected(const TScZoltBase& z, TCS& CS, Place place) {
-  const TEditRange r = RangeOf(z, CS);
+void PlaceSelected(const TScZoltBase& z, const TEditRange& r, TCS& CS, Place place) {
   const EditorShared& e = z.doc.ed;
   for (int j = r.j0; j <= r.j1; ++j)
     for (int i = r.i0; i <= r.i1; ++i) {
@@ -42,7 +35,7 @@ void PlaceSelected(const TScZoltBase& z, TCS& CS, Place place) {
 bool TScZoltBase::EditRotate(TCS& CS, double degree) {
   const double a = degree * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
   const TDbl2D rp = ed().Rg.rp;
-  PlaceSelected(*this, CS, [&](const TDbl2D& q) {
+  PlaceSelected(*this, Span(CS), CS, [&](const TDbl2D& q) {
     const double dx = q[0] - rp[0], dy = q[1] - rp[1];
     return TDbl2D{rp[0] + dx * c - dy * s, rp[1] + dx * s + dy * c};
   });
@@ -56,7 +49,7 @@ bool TScZoltBase::EditRotate(TCS& CS, double degree) {
 bool TScZoltBase::EditAlign(TCS& CS, int vh) {
   const int axis = vh == 0 ? 0 : 1;
   const double v = ed().Rg.rp[axis];
-  PlaceSelected(*this, CS, [&](TDbl2D q) {
+  PlaceSelected(*this, Span(CS), CS, [&](TDbl2D q) {
     q[axis] = v;
     return q;
   });
@@ -68,7 +61,7 @@ bool TScZoltBase::EditAlign(TCS& CS, int vh) {
 // The whole selection collapses onto the pivot.
 bool TScZoltBase::EditMagnet(TCS& CS) {
   const TDbl2D rp = ed().Rg.rp;
-  PlaceSelected(*this, CS, [&](const TDbl2D&) { return rp; });
+  PlaceSelected(*this, Span(CS), CS, [&](const TDbl2D&) { return rp; });
   ScCPSettle(CS);
   RgSet(CS, true);
   return true;
@@ -76,13 +69,13 @@ bool TScZoltBase::EditMagnet(TCS& CS) {
 
 // Moves locked points too; settles only when some line had three points.
 bool TScZoltBase::EditEQColumn(TCS& CS) {
-  if (!EQColumnApply(CS, RangeOf(*this, CS), CMode.X, CMode.Y)) return false;
+  if (!EQColumnApply(CS, Span(CS), CMode.X, CMode.Y)) return false;
   ScCPSettle(CS);
   RgSet(CS, true);
   return true;
 }
 
-bool TScZoltBase::EditEQColumnCan(const TCS& CS) { return EQColumnCan(CS, RangeOf(*this, CS)); }
+bool TScZoltBase::EditEQColumnCan(const TCS& CS) { return EQColumnCan(CS, Span(CS)); }
 
 bool TScZoltBase::EditEQLine(TCS& CS) {
   if (!EQLineApply(CS)) return false;

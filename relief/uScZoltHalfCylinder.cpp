@@ -4,9 +4,9 @@
 
 namespace zolt {
 
-TScZoltBase::TRange TScZoltHalfCylinder::RangeFor(int I, int J, int side) const {
+TEditRange TScZoltHalfCylinder::RangeFor(int I, int J, int side) const {
   const int a = (I - 1) / 2;
-  return side == 1 ? TRange{a, I - 1, 0, J - 1} : TRange{0, a, 0, J - 1};
+  return side == 1 ? TEditRange{a, I - 1, 0, J - 1} : TEditRange{0, a, 0, J - 1};
 }
 
 // Side 0 gets the even grid of the common part; the back half starts as a

@@ -24,7 +24,7 @@ class TScZoltHalfCylinder : public TScZoltBase {
   TZoltType ZoltType() const override { return ntHCylin; }
 
  protected:
-  TRange RangeFor(int I, int J, int side) const override;
+  TEditRange RangeFor(int I, int J, int side) const override;
 };
 
 }  // namespace zolt

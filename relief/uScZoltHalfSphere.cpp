@@ -4,9 +4,9 @@
 
 namespace zolt {
 
-TScZoltBase::TRange TScZoltHalfSphere::RangeFor(int I, int J, int side) const {
+TEditRange TScZoltHalfSphere::RangeFor(int I, int J, int side) const {
   const int a = (I - 1) / 2;
-  return side == 1 ? TRange{a, I - 1, 2, J - 3} : TRange{0, a, 2, J - 3};
+  return side == 1 ? TEditRange{a, I - 1, 2, J - 3} : TEditRange{0, a, 2, J - 3};
 }
 
 // Side 0 gets the even grid of the common part; the back half starts as a

@@ -24,7 +24,7 @@ class TScZoltHalfSphere : public TScZoltBase {
   TZoltType ZoltType() const override { return ntHSpher; }
 
  protected:
-  TRange RangeFor(int I, int J, int side) const override;
+  TEditRange RangeFor(int I, int J, int side) const override;
 };
 
 }  // namespace zolt

@@ -4,11 +4,11 @@
 
 namespace zolt {
 
-TScZoltBase::TRange TScZoltNormal::RangeFor(int I, int J, int) const { return {0, I - 7, 2, J - 3}; }
+TEditRange TScZoltNormal::RangeFor(int I, int J, int) const { return {0, I - 7, 2, J - 3}; }
 
 void TScZoltNormal::InitHD(TCS& CS, bool isHDInit) {
   CheckLayout(CS);
-  const TRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, 0);
+  const TEditRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, 0);
   nr_i0 = r.i0, nr_i1 = r.i1, nr_j0 = r.j0, nr_j1 = r.j1;
   CS.ScType = SCTYPE_SPHERE;
   TScZoltBase::InitHD(CS, isHDInit);

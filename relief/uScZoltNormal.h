@@ -28,7 +28,7 @@ class TScZoltNormal : public TScZoltBase {
   TZoltType ZoltType() const override { return ntSphere; }
 
  protected:
-  TRange RangeFor(int I, int J, int side) const override;
+  TEditRange RangeFor(int I, int J, int side) const override;
 };
 
 }  // namespace zolt

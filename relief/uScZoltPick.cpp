@@ -26,7 +26,7 @@ bool TScZoltBase::PickPoint(TCS& CS, int x, int y, bool isMulti) {
   const int c = settings().PointerSize;
   int best = -1;
   double depth = -2;
-  const TRange r = Span(CS);
+  const TEditRange r = Span(CS);
   for (int j = r.j0; j <= r.j1; ++j)
     for (int i = r.i0; i <= r.i1; ++i) {
       if (!Shown(ed(), i, j)) continue;
@@ -45,7 +45,7 @@ bool TScZoltBase::PickPoint(TCS& CS, int x, int y, bool isMulti) {
 }
 
 void TScZoltBase::PickRect(TCS& CS, int x0, int y0, int x1, int y1) {
-  const TRange r = Span(CS);
+  const TEditRange r = Span(CS);
   for (int j = r.j0; j <= r.j1; ++j)
     for (int i = r.i0; i <= r.i1; ++i) {
       if (!Shown(ed(), i, j)) continue;
@@ -65,7 +65,7 @@ void TScZoltBase::Setup(TCS& CS) {
 // through FDToCP; the relocation's moves of unselected points included.
 void TScZoltBase::ScFDRestore(TCS& CS) {
   const EditorShared& e = ed();
-  const TRange r = Span(CS);
+  const TEditRange r = Span(CS);
   for (int j = r.j0; j <= r.j1; ++j)
     for (int i = r.i0; i <= r.i1; ++i) {
       const int k = CellIndex(i, j);
@@ -94,7 +94,7 @@ int TScZoltBase::EditCount(TCS& CS) {
 }
 
 bool TScZoltBase::LockReverse(TCS& CS) {
-  const TRange r = Span(CS);
+  const TEditRange r = Span(CS);
   for (int j = r.j0; j <= r.j1; ++j)
     for (int i = r.i0; i <= r.i1; ++i) CS.RP[CellIndex(i, j)] = !CS.RP[CellIndex(i, j)];
   return true;

@@ -18,7 +18,7 @@ class TScZoltPlane1 : public TScZoltBase {
   TZoltType ZoltType() const override { return ntPlane1; }
 
  protected:
-  TRange RangeFor(int I, int J, int side) const override;
+  TEditRange RangeFor(int I, int J, int side) const override;
 };
 
 }  // namespace zolt

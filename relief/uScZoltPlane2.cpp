@@ -4,11 +4,11 @@
 
 namespace zolt {
 
-TScZoltBase::TRange TScZoltPlane2::RangeFor(int I, int J, int) const { return {1, I - 2, 1, J - 2}; }
+TEditRange TScZoltPlane2::RangeFor(int I, int J, int) const { return {1, I - 2, 1, J - 2}; }
 
 void TScZoltPlane2::InitHD(TCS& CS, bool isHDInit) {
   CheckLayout(CS);
-  const TRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, 0);
+  const TEditRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, 0);
   nr_i0 = r.i0, nr_i1 = r.i1, nr_j0 = r.j0, nr_j1 = r.j1;
   CS.ScType = SCTYPE_PLANE;
   TScZoltBase::InitHD(CS, isHDInit);

@@ -19,7 +19,7 @@ class TScZoltPlane2 : public TScZoltBase {
   TZoltType ZoltType() const override { return ntPlane2; }
 
  protected:
-  TRange RangeFor(int I, int J, int side) const override;
+  TEditRange RangeFor(int I, int J, int side) const override;
 };
 
 }  // namespace zolt

@@ -9,7 +9,7 @@ namespace zolt {
 
 // The editable range cut to the grid (Span: a range kept from a grid of
 // another size), empty where nothing of it is left.
-static TxRange TextureRange(const auto& span) {
+static TxRange TextureRange(const TEditRange& span) {
   return {span.i0, std::max(span.i1, span.i0), span.j0, std::max(span.j1, span.j0)};
 }
 
