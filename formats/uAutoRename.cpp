@@ -6,15 +6,11 @@
 
 namespace zolt {
 
-namespace {
-
-std::string Counter(int n, int digits) {
+std::string ZeroPadded(int n, int digits) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%0*d", digits, n);
   return buf;
 }
-
-}  // namespace
 
 std::string AutoRenameFile(const std::string& name, const std::string& ext, bool fileOverWrite,
                            std::string& renameLog) {
@@ -44,7 +40,7 @@ std::string AutoRenameFile(const std::string& name, const std::string& ext, bool
   while (FileExists(candidate)) {
     if (state == Counted) stem.resize(stem.size() - 4);
     ++count;
-    candidate = stem + "_" + Counter(count, 3) + ext;
+    candidate = stem + "_" + ZeroPadded(count, 3) + ext;
     state = Changed;
   }
   if (state == Changed) {

@@ -18,5 +18,8 @@ inline std::string AutoRenameFile(Document& doc, const std::string& name, const 
 // The name without extension, with the suffix appended unless the suffix's
 // first occurrence is already at the very end.
 std::string AddFileSuffix(const std::string& name, const std::string& suffix);
+// The counter of a numbered file name: n with at least `digits` digits,
+// zero-padded (ZeroPadded(7, 3) -> "007"; a larger number has more digits).
+std::string ZeroPadded(int n, int digits);
 
 }  // namespace zolt

@@ -1,9 +1,9 @@
 #include "uSculptMap.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
+#include "uAutoRename.h"
 #include "uDorve.h"
 #include "uError.h"
 #include "uFileUtil.h"
@@ -73,9 +73,7 @@ std::string PaintSculptTile(TBitmap& image, int s, int i0, int j0, int nI, int n
 int SculptBlockSize(int tgaSize) { return tgaSize == 128 ? 4 : 2; }
 
 std::string SculptTileName(const std::string& fileName, int n) {
-  char num[16];
-  std::snprintf(num, sizeof num, "%02d", n);
-  return RemoveFileExt(fileName) + "-" + num + ExtractFileExt(fileName);
+  return RemoveFileExt(fileName) + "-" + ZeroPadded(n, 2) + ExtractFileExt(fileName);
 }
 
 SaveReport SaveSculptMap(Document& doc, std::string& fileName) {

@@ -1,8 +1,8 @@
 #include "uTextureSave.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "uAutoRename.h"
 #include "uError.h"
 #include "uFileUtil.h"
 #include "uImagePair.h"
@@ -17,9 +17,7 @@ SaveReport SaveTexture(Document& doc, std::string& fileName) {
 }
 
 std::string TextureTileName(const std::string& stem, const std::string& ext, int r, int c) {
-  char num[16];
-  std::snprintf(num, sizeof num, "%02d", 10 * r + c + 11);
-  return stem + "-" + num + ext;
+  return stem + "-" + ZeroPadded(10 * r + c + 11, 2) + ext;
 }
 
 SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std::string& ext,
