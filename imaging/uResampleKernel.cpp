@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "uRound.h"
@@ -288,7 +289,11 @@ void ResampleFiltered(const TBitmap& Src, TBitmap& Dst, TResampleFilter filter, 
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t) {
       const int y0 = t * per, y1 = t == threads - 1 ? sh : y0 + per;
-      pool.emplace_back([&, y0, y1] { HorizontalPass(Src, work, ph, y0, y1); });
+      try {
+        pool.emplace_back([&, y0, y1] { HorizontalPass(Src, work, ph, y0, y1); });
+      } catch (const std::system_error&) {
+        HorizontalPass(Src, work, ph, y0, y1);  // no thread to be had: this share runs here
+      }
     }
     HorizontalPass(Src, work, ph, 0, threads == 1 ? sh : per);
     for (std::thread& t : pool) t.join();
