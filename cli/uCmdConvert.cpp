@@ -73,8 +73,10 @@ void CheckOptionsFor(InputKind in, const ConvertOptions& o) {
   if (in == InputKind::BasePicture) return;
   if (o.type || o.cellsI) throw UsageError("--type and --cells start a new project: they need a base picture input");
   if (in == InputKind::ProjectText) return;
-  if (!o.heightData.empty() || o.flip || o.wrap || !o.texture.empty())
-    throw UsageError("--height-data, --flip, --wrap and --texture need a base picture or project text input");
+  if (!o.heightData.empty() || o.flip || o.wrap || !o.texture.empty() || o.thickness0 || o.thickness1)
+    throw UsageError(
+        "--height-data, --flip, --wrap, --texture and the thickness options need a base picture or project text "
+        "input");
 }
 
 class Converter {
@@ -157,8 +159,7 @@ class Converter {
   void LoadProjectText() {
     int kind = DetectProjectText(o_.in);
     if (kind == 0) throw ZoltError(o_.in + ": not a project text (no ZOLT header with its last line)");
-    const TZoltType types[] = {ntNone, ntSphere, ntPlane1, ntPlane2, ntHCylin, ntHSpher};
-    project_->Activate(types[kind]);
+    project_->Activate(static_cast<TZoltType>(kind));  // the kinds number the project types
     std::string why;
     if (ImportProjectText(Ed(), kind, o_.in, Grid(), &why) != 0) throw ZoltError(o_.in + ": " + why);
     loadedByProject_ = true;
@@ -185,7 +186,15 @@ class Converter {
     }
     if (pic.Empty()) return;
     TextureImages& im = doc_->images;
-    pic.Resample(im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
+    if (pic.Width() == 1 && pic.Height() == 1) {
+      // The resampler makes nothing of a single pixel: it covers everything.
+      const std::uint8_t* p = pic.Pixel(0, 0);
+      const std::uint8_t b = p[0], g = p[1], r = p[2], a = p[3];
+      pic.SetSize(im.TxBitmap.Width(), im.TxBitmap.Height());
+      pic.Fill(b, g, r, a);
+    } else {
+      pic.Resample(im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
+    }
     im.TxBitmap.Draw(0, 0, pic);
     if (pic.AlphaDefined) pic.SaveAlpha(im.TxAlpha);
     TxRefreshCopies(*doc_);

@@ -67,13 +67,13 @@ void ProjectTextInfo(const std::string& name, std::ostream& out) {
   std::string why;
   const int kind = DetectProjectText(name, &why);
   if (kind == 0) throw ZoltError(name + ": not a project text (" + why + ")");
-  const TZoltType types[] = {ntNone, ntSphere, ntPlane1, ntPlane2, ntHCylin, ntHSpher};
+  const TZoltType type = static_cast<TZoltType>(kind);  // the kinds number the project types
   auto doc = NewDocument();
   ZoltProject project(*doc);
-  project.Activate(types[kind]);
+  project.Activate(type);
   if (ImportProjectText(project.Active(), kind, name, doc->grid, &why) != 0) throw ZoltError(name + ": " + why);
   out << name << "\n";
-  out << "  project text: " << ZoltTypeName(types[kind]) << "\n";
+  out << "  project text: " << ZoltTypeName(type) << "\n";
   out << "  size: " << doc->grid.CPMaxI << " x " << doc->grid.CPMaxJ << " points ("
       << doc->grid.CPMaxI - 1 << " x " << doc->grid.CPMaxJ - 1 << " cells)\n";
 }

@@ -47,7 +47,9 @@ struct ConvertOptions {
   std::optional<double> scale;
 
   // Whether an option that only a new project uses was given.
-  bool HasProjectOptions() const { return type || cellsI || heightData.size() || flip || wrap; }
+  bool HasProjectOptions() const {
+    return type || cellsI || thickness0 || thickness1 || heightData.size() || flip || wrap;
+  }
 };
 
 // Throws UsageError for a wrong command line.

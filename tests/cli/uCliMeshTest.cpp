@@ -83,6 +83,17 @@ TEST(CliMesh, ObjRoundTripWithItsTexture) {
   ASSERT_EQ(a.Height(), b.Height());
   EXPECT_TRUE(std::equal(a.Bits(), a.Bits() + a.Width() * a.Height() * 4, b.Bits()));
 
+  // A one-pixel texture picture covers the whole texture.
+  TVCLBitmapEx dot;
+  dot.SetSize(1, 1);
+  dot.Fill(10, 20, 30, 255);
+  dot.SaveToFile(d / "relief.png");
+  r = RunZolt({"convert", d / "relief.obj", "-o", d / "dot.tga", "--texture-out", d / "dot-tex.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  b.LoadFromFile(d / "dot-tex.png");
+  EXPECT_EQ(b.Pixel(100, 50)[0], 10);
+  EXPECT_EQ(b.Pixel(100, 50)[2], 30);
+
   // Without its picture the texture is reset to white.
   std::filesystem::remove(d / "relief.png");
   r = RunZolt({"convert", d / "relief.obj", "-o", d / "plain.tga", "--texture-out", d / "white.png"});

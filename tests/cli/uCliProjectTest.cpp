@@ -180,6 +180,7 @@ TEST(CliProject, BadProjectInputsAreRefused) {
       {{"convert", pic, "--cells", "512x8", "-o", d / "x.tga"}, 2, "--cells"},
       {{"convert", pic, "--type", "cube", "-o", d / "x.tga"}, 2, "half-cylinder"},
       {{"convert", pic, "--overall-thickness", "3", "-o", d / "x.tga"}, 2, "--overall-thickness"},
+      {{"convert", d / "x.obj", "--relief-height", "1", "-o", d / "x.tga"}, 2, "thickness"},
       {{"convert", pic, "--height-data", d / "short.raw", "-o", d / "x.tga"}, 1, "short.raw"},
       {{"convert", pic, "--height-data", d / "none.png", "-o", d / "x.tga"}, 1, "none.png"},
       {{"convert", d / "junk.jpg", "-o", d / "x.tga"}, 1, "junk.jpg"},
