@@ -152,12 +152,6 @@ void ExportObj(Document& doc, const TCS& grid, std::string& fileName, std::strin
   fileName = obj;
 }
 
-std::string ObjMeshText(ColladaMesh& mesh, const std::string& mtlName) {
-  std::string out;
-  AppendObjMeshText(out, mesh, mtlName);
-  return out;
-}
-
 void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& mtlName) {
   int nv = 0, nt = 0, nn = 0, t = 0;
   for (TVRec& v : mesh.vertices)

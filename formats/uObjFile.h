@@ -19,9 +19,8 @@ std::string ObjGridText(const TCS& grid, const std::string& mtlName);
 // written and *textureError (when given) receives the reason.
 void ExportObj(Document& doc, const TCS& grid, std::string& fileName, std::string* textureError = nullptr);
 
-// Text of the OBJ of a mesh (entries in use, normals included); numbers the
-// entries in use (their field p) from 1.
-std::string ObjMeshText(ColladaMesh& mesh, const std::string& mtlName);
+// Appends the OBJ of a mesh (entries in use, normals included) to out;
+// numbers the entries in use (their field p) from 1.
 void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& mtlName);
 // Writes D's ".obj" (renamed when it exists) and ".mtl" naming the texture T
 // relative to them (no map_Kd line when T is empty). Returns the OBJ name.

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "uDbl3D.h"
-#include "uSettings.h"
 
 namespace zolt {
 
@@ -101,9 +100,6 @@ void LODGridSize(int I, int J, int level, int& outI, int& outJ);
 // Builds the mesh of a (work) grid. hardAngle in degrees (0..180);
 // optimize is one of the "Optimize Mesh" values.
 void BuildColladaMesh(const TCS& work, ColladaMesh& mesh, double hardAngle, int optimize);
-inline void BuildColladaMesh(const TCS& work, ColladaMesh& mesh, const Settings& s) {
-  BuildColladaMesh(work, mesh, s.HardAngle, s.OptimizeMesh);
-}
 // The box of the grid's points as a 12-triangle mesh. The export passes a hard
 // angle of 180: every corner normal is the average of all faces at its vertex.
 void BuildPhysicsMesh(const TCS& src, ColladaMesh& mesh, double hardAngle = 180.0);
