@@ -133,21 +133,6 @@ void AppendHex(std::string& s, int v) {
 
 // ---- Sizes ----
 
-// The editable range of a kind on a grid of I x J points (front side).
-struct Range {
-  int i0, i1, j0, j1;
-};
-Range KindRange(int kind, int I, int J) {
-  const int a = (I - 1) / 2;
-  switch (kind) {
-    case 1: return {0, I - 7, 2, J - 3};
-    case 2: return {0, I - 1, 0, J - 1};
-    case 3: return {1, I - 2, 1, J - 2};
-    case 4: return {0, a, 0, J - 1};
-    default: return {0, a, 2, J - 3};
-  }
-}
-
 // "needs 8 to 257 points across and 6 to 257 down" for the type.
 std::string SizeNeeds(int kind) {
   const TZoltType t = KindType(kind);
@@ -474,13 +459,17 @@ int ImportProjectText(TScZoltBase& ed, int kind, const std::string& fn, TCS& CS,
 
 std::string ProjectTextData(const TScZoltBase& ed, int kind, const TCS& CS) {
   if (!ValidKind(kind)) throw ZoltError("Unknown project text kind " + std::to_string(kind) + ".");
+  if (ed.ZoltType() != KindType(kind))
+    throw ZoltError("A " + std::string(ZoltTypeName(KindType(kind))) + " project text cannot be written by the " +
+                    ZoltTypeName(ed.ZoltType()) + " editor.");
   const int I = CS.CPMaxI, J = CS.CPMaxJ;
   if (!ZoltLayoutFits(KindType(kind), I, J))
     throw ZoltError("A grid of " + std::to_string(I) + " x " + std::to_string(J) +
                     " points cannot be saved as a project text: " + SizeNeeds(kind) + ".");
-  // The kind's range for this grid (an editor whose range was set for
-  // another grid size would write lines that do not match the header).
-  const Range r = KindRange(kind, I, J);
+  // The type's range for this grid, not the editor's own (which may have
+  // been set for another grid size and would write lines that do not match
+  // the header).
+  const TEditRange r = ed.RangeFor(I, J, 0);
   std::vector<std::string> lines;
   lines.push_back(std::string(kHeaders[kind]) + " " + std::to_string(I) + " " + std::to_string(J));
   // One line a row, rows j1 down to j0, columns i1 down to i0.

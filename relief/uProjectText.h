@@ -71,9 +71,9 @@ int ImportProjectTextData(TScZoltBase& ed, int kind, std::string_view text, TCS&
 
 // Writes the grid and the height data as a project text of the kind,
 // replacing the file (through a temporary file renamed into place). The
-// points are those of the kind's editable range for the grid's size. Throws
-// ZoltError when the grid cannot hold a project of the kind or the file
-// cannot be written.
+// points are those of the kind's editable range for the grid's size; ed
+// must be the kind's editor. Throws ZoltError when it is not, when the grid
+// cannot hold a project of the kind or when the file cannot be written.
 void ExportProjectText(TScZoltBase& ed, int kind, TCS& CS, const std::string& fn);
 // The text ExportProjectText writes.
 std::string ProjectTextData(const TScZoltBase& ed, int kind, const TCS& CS);

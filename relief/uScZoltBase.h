@@ -110,6 +110,9 @@ class TScZoltBase : public TScBase {
 
   // The project type this editor builds.
   virtual TZoltType ZoltType() const = 0;
+  // The editable range the type gives a grid of I x J points on side `side`
+  // (0 front, 1 back).
+  virtual TEditRange RangeFor(int I, int J, int side) const = 0;
   // Front side, and the range the type gives a grid of this size, without
   // moving any point: for a grid that was loaded (a sculpt map recognised as
   // this type) rather than built by InitHD.
@@ -164,9 +167,6 @@ class TScZoltBase : public TScBase {
   int nr_j0 = 0, nr_j1 = 0;    // editable rows, both included
 
  protected:
-  // The range the type gives a grid of I x J points on side `side`.
-  virtual TEditRange RangeFor(int I, int J, int side) const = 0;
-
   bool InRange(int i, int j) const { return nr_i0 <= i && i <= nr_i1 && nr_j0 <= j && j <= nr_j1; }
   // The editable range cut to the grid (a range kept from a grid of another
   // size never reaches points the grid does not have).

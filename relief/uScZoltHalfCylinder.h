@@ -22,8 +22,6 @@ class TScZoltHalfCylinder : public TScZoltBase {
   int ImportFromFile(const std::string& fn, TCS& CS) override;
   void ExportToFile(TCS& CS, const std::string& fn) override;
   TZoltType ZoltType() const override { return ntHCylin; }
-
- protected:
   TEditRange RangeFor(int I, int J, int side) const override;
 };
 

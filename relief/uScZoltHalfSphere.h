@@ -22,8 +22,6 @@ class TScZoltHalfSphere : public TScZoltBase {
   int ImportFromFile(const std::string& fn, TCS& CS) override;
   void ExportToFile(TCS& CS, const std::string& fn) override;
   TZoltType ZoltType() const override { return ntHSpher; }
-
- protected:
   TEditRange RangeFor(int I, int J, int side) const override;
 };
 

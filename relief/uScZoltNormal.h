@@ -26,8 +26,6 @@ class TScZoltNormal : public TScZoltBase {
   int ImportFromFile(const std::string& fn, TCS& CS) override;
   void ExportToFile(TCS& CS, const std::string& fn) override;
   TZoltType ZoltType() const override { return ntSphere; }
-
- protected:
   TEditRange RangeFor(int I, int J, int side) const override;
 };
 

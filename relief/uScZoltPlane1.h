@@ -16,8 +16,6 @@ class TScZoltPlane1 : public TScZoltBase {
   int ImportFromFile(const std::string& fn, TCS& CS) override;
   void ExportToFile(TCS& CS, const std::string& fn) override;
   TZoltType ZoltType() const override { return ntPlane1; }
-
- protected:
   TEditRange RangeFor(int I, int J, int side) const override;
 };
 

@@ -17,8 +17,6 @@ class TScZoltPlane2 : public TScZoltBase {
   int ImportFromFile(const std::string& fn, TCS& CS) override;
   void ExportToFile(TCS& CS, const std::string& fn) override;
   TZoltType ZoltType() const override { return ntPlane2; }
-
- protected:
   TEditRange RangeFor(int I, int J, int side) const override;
 };
 

@@ -363,6 +363,8 @@ TEST_F(ProjectTextRead, ExportOfOtherGrids) {
   EXPECT_FALSE(std::filesystem::exists(dir / "s.txt"));
   prj.ProjectInit(ntPlane1, false, 9, 9);
   EXPECT_THROW(Ed().ExportToFile(cs, dir / "no/p.txt"), ZoltError);
+  // Another type's editor does not write the kind (its range is another).
+  EXPECT_THROW(ProjectTextData(prj.Editor(ntPlane2), KindOf(ntPlane1), cs), ZoltError);
 }
 
 // Every input the fuzz target kept (fuzz/regressions/project_text/) and
