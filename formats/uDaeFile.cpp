@@ -301,7 +301,6 @@ void AppendColladaDocument(std::string& out, const std::string& stem, const std:
   L("</COLLADA>");
 }
 
-
 std::string ColladaDocumentText(const std::string& stem, const std::string& documentFile,
                                 const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
                                 const std::string& timeStamp) {

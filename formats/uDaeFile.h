@@ -19,9 +19,10 @@ namespace zolt {
 inline constexpr const char* kColladaNamespace = "http://www.collada.org/2005/11/COLLADASchema";
 
 // The id made from a file name: the file name part without its last extension,
-// "." and " " replaced by "_"; then any character other than a letter, digit,
-// "_", "-" or "." becomes "_", and an id that does not begin with a letter or
-// "_" gets a leading "_" (so every id is a valid XML id).
+// with every character other than an ASCII letter, digit, "_" or "-" ("." and
+// " " included) replaced by "_" (a multi-byte character by a single one), and
+// a leading "_" when it does not begin with a letter or "_" (so every id is a
+// valid XML id).
 std::string ColladaId(const std::string& fileName);
 // Escapes &, <, >, " and ' for XML text and attribute values.
 std::string XmlEscape(const std::string& text);
