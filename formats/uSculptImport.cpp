@@ -35,6 +35,17 @@ void DefaultGrid(TCS& cs, TileLayout& layout, TextureImages& images) {
 
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
+// LoadSculptImage, with a file that holds no picture counted as unreadable
+// (an extension no decoder claims reads as an empty picture).
+int LoadMapPicture(const std::string& fileName, TBitmap& image, std::string& error) {
+  const int kind = LoadSculptImage(fileName, image, &error);
+  if (kind >= 0 && image.Empty()) {
+    error = "no picture could be read from the file (an unknown kind of file, or an empty picture)";
+    return -1;
+  }
+  return kind;
+}
+
 }  // namespace
 
 bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::string* error) {
@@ -119,11 +130,10 @@ ImportResult ImportSculptMap(TCS& cs, TileLayout& layout, TextureImages& images,
                              int requested) {
   TBitmap image;
   std::string error;
-  const int kind = LoadSculptImage(fileName, image, &error);
+  const int kind = LoadMapPicture(fileName, image, error);
   ImportResult result;
-  if (kind < 0 || image.Empty()) {
-    // An extension no decoder claims reads as an empty picture.
-    result = {false, kind < 0 ? error : "no picture could be read from the file (an unknown kind of file, or an empty picture)"};
+  if (kind < 0) {
+    result = {false, error};
     DefaultGrid(cs, layout, images);
   } else {
     result = ImportSculptImage(cs, layout, images, image, kind == 1, requested);
@@ -136,9 +146,9 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   SculptMapInfo info;
   TBitmap image;
   std::string error;
-  const int kind = LoadSculptImage(fileName, image, &error);
-  if (kind < 0 || image.Empty()) {
-    info.error = fileName + ": " + (kind < 0 ? error : "no picture could be read from the file (an unknown kind of file, or an empty picture)");
+  const int kind = LoadMapPicture(fileName, image, error);
+  if (kind < 0) {
+    info.error = fileName + ": " + error;
     return info;
   }
   info.width = image.Width();
