@@ -26,7 +26,7 @@ std::string HeaderOnly(TZoltType t, const std::string& sizes) {
   return std::string(ProjectTextHeader(KindOf(t))) + sizes + "\r\n" + ProjectTextEnd(KindOf(t)) + "\r\n";
 }
 
-class ProjectTextRead : public ReliefTest {
+class ProjectTextRead : public ScZoltTest {
  protected:
   TempDir dir;
   // Reads a text with the type's editor; the message is empty exactly on success.

@@ -48,7 +48,7 @@ TEST(ProjectTextPairs, SizeCodes) {
   }
 }
 
-class ProjectTextWrite : public ReliefTest {
+class ProjectTextWrite : public ScZoltTest {
  protected:
   TempDir dir;
   std::string Export(const std::string& name) {

@@ -62,7 +62,5 @@ class ScZoltTest : public ::testing::Test {
   }
   TPoint Px(int i, int j) { return Ed().CPToScreen(P(i, j)); }
 };
-// The fixture's earlier name, used by other relief tests.
-using ReliefTest = ScZoltTest;
 
 }  // namespace zolt::test
