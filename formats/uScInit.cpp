@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include "uError.h"
 
 namespace zolt {
 
@@ -18,6 +21,9 @@ void CopyPoint(TCS& cs, int i, int j, int ti, int tj) {
 }  // namespace
 
 void ScInit(TCS& cs, TScType type, int I, int J, TileLayout& layout, TextureImages& images) {
+  // The arrays hold 257 x 257 points; a direction needs two.
+  if (I < 2 || J < 2 || I > kMaxPoints || J > kMaxPoints)
+    throw ZoltError("A grid of " + std::to_string(I) + " x " + std::to_string(J) + " points cannot be made.");
   cs.ScType = type;
   cs.CPMaxI = I;
   cs.CPMaxJ = J;

@@ -8,6 +8,7 @@
 namespace zolt {
 
 // Size, type, tile layout, no selection, no locks, no groups, default shape, seams.
+// Throws ZoltError, changing nothing, for a size outside 2..257 points.
 void ScInit(TCS& cs, TScType type, int I, int J, TileLayout& layout, TextureImages& images);
 inline void ScInit(Document& doc, TScType type, int I, int J) {
   ScInit(doc.grid, type, I, J, doc.layout, doc.images);

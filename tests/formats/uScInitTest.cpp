@@ -4,6 +4,7 @@
 
 #include "uAutoRename.h"
 #include "uDocument.h"
+#include "uError.h"
 #include "uFileUtil.h"
 #include "uScInit.h"
 #include "uTestUtil.h"
@@ -41,6 +42,24 @@ TEST(ScInit, DetectsEveryDefaultShape) {
   ScInit(*doc, SCTYPE_PLANE, 9, 9);
   EXPECT_EQ(doc->grid.P(8, 8), (TDbl3D{1, 0, 1}));
   EXPECT_EQ(doc->grid.P(0, 0), (TDbl3D{-1, 0, -1}));
+}
+
+TEST(ScInit, RefusesSizesTheArraysCannotHold) {
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_TORUS, 9, 17);
+  doc->grid.SP[7] = true;
+  const TDbl3D p = doc->grid.P(3, 4);
+  for (auto [I, J] : {std::pair{258, 33}, {33, 258}, {1, 33}, {33, 1}, {0, 0}, {-5, 9}}) {
+    EXPECT_THROW(ScInit(*doc, SCTYPE_PLANE, I, J), ZoltError) << I << "x" << J;
+    EXPECT_EQ(doc->grid.CPMaxI, 9);
+    EXPECT_EQ(doc->grid.CPMaxJ, 17);
+    EXPECT_EQ(doc->grid.ScType, SCTYPE_TORUS);
+    EXPECT_EQ(doc->layout.TxWidth, 128);
+    EXPECT_TRUE(doc->grid.SP[7]);
+    EXPECT_EQ(doc->grid.P(3, 4), p);
+  }
+  ScInit(*doc, SCTYPE_PLANE, 257, 2);  // the extremes are grids
+  EXPECT_EQ(doc->grid.P(256, 1), (TDbl3D{1, 0, 1}));
 }
 
 TEST(ScInit, SeamCopyCarriesFlagsAndGroups) {
