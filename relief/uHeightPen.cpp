@@ -27,8 +27,10 @@ void TakeBlurSnapshot(PenStroke& pen) {
 }
 
 // Two doubles in one register. Each lane is multiplied and added on its own,
-// with the same rounding as plain doubles (the build does not contract
-// a * b + c into fused multiply-adds).
+// with the same rounding as plain doubles, as long as a * b + c is not fused
+// into one multiply-add: the x86-64 baseline we build for has none (a build
+// for processors with FMA would contract here and in the plain loop alike,
+// not necessarily in the same places).
 typedef double Double2 __attribute__((vector_size(16)));
 
 Double2 Load2(const double* p) {
