@@ -1,6 +1,7 @@
 // The texture saves: whole, and cut into the tiles of the divided maps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "uDocument.h"
