@@ -19,9 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// OBJ and material files above this size are refused (a 257 x 257 grid with
-// normals is about 15 MB).
-constexpr std::size_t kMaxObjBytes = std::size_t(512) << 20;
+// OBJ and material files above this size are refused: a 257 x 257 grid with
+// normals is about 22 MB, and the reader keeps several times its input in
+// memory, so a much larger file is no sculpted prim and would only exhaust it.
+constexpr std::size_t kMaxObjBytes = std::size_t(64) << 20;
 constexpr std::size_t kMaxMtlBytes = std::size_t(16) << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
