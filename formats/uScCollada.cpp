@@ -260,7 +260,7 @@ void MergeCells(const TCS& w, ColladaMesh& mesh, int optimize) {
 
 }  // namespace
 
-void LODGridSize(int I, int J, int level, int& outI, int& outJ) {
+void LODGridSize(int I, int J, int level, int& outI, int& outJ, TScType type) {
   if (level <= 0) {
     outI = I;
     outJ = J;
@@ -278,15 +278,20 @@ void LODGridSize(int I, int J, int level, int& outI, int& outJ) {
     jp = 4;
   }
   // A small grid at a coarse level can leave a single point along i (9 x 9
-  // at level 3: 64 cells / 256); a direction needs at least two points.
-  outI = std::max(ip + 1, 2);
-  outJ = std::max(jp + 1, 2);
+  // at level 3: 64 cells / 256); an open direction needs at least two
+  // points. Around a closed direction two points coincide (the second is the
+  // seam copy of the first, or both rows are poles) and leave no triangle at
+  // all, so a closed direction keeps at least three.
+  const bool closedI = type != SCTYPE_PLANE;
+  const bool closedJ = type == SCTYPE_TORUS || type == SCTYPE_SPHERE;
+  outI = std::max(ip + 1, closedI ? 3 : 2);
+  outJ = std::max(jp + 1, closedJ ? 3 : 2);
 }
 
 void MakeLODGrid(const TCS& src, TCS& work, int level) {
   const int I = src.CPMaxI, J = src.CPMaxJ;
   int I2 = I, J2 = J;
-  if (I >= 2 && J >= 2) LODGridSize(I, J, level, I2, J2);
+  if (I >= 2 && J >= 2) LODGridSize(I, J, level, I2, J2, src.ScType);
   work.ScType = src.ScType;
   work.CPMaxI = I2;
   work.CPMaxJ = J2;

@@ -92,10 +92,11 @@ enum : int {
 };
 
 // Fills work with the reduced grid of a level (0 full detail .. 3 lowest).
-// A level that would keep a single point along a direction keeps two.
+// A level keeps at least two points along an open direction and three around
+// a closed one (fewer would leave no triangle).
 void MakeLODGrid(const TCS& src, TCS& work, int level);
-// Points (I', J') of a level of a grid of I x J points.
-void LODGridSize(int I, int J, int level, int& outI, int& outJ);
+// Points (I', J') of a level of a grid of I x J points of the stitching type.
+void LODGridSize(int I, int J, int level, int& outI, int& outJ, TScType type = SCTYPE_PLANE);
 
 // Builds the mesh of a (work) grid. hardAngle in degrees (0..180);
 // optimize is one of the "Optimize Mesh" values.

@@ -265,13 +265,8 @@ void ExpectReadersAgree(const std::vector<DaeCheck>& docs) {
       EXPECT_EQ(p.texture, docs[k].texture) << files[k];
     }
   }
-  // A level of a small closed grid can have no triangle at all (two points
-  // around a closed direction coincide). assimp does not read such a mesh
-  // faithfully: its post-processing refuses it and its raw import reports
-  // phantom faces; the schema and pycollada still check the document.
   if (test::HaveAssimp())
     for (const DaeCheck& d : docs) {
-      if (d.counts.triangles == 0) continue;
       const test::AssimpCounts a = test::AssimpRaw(d.file);
       ASSERT_TRUE(a.ok) << d.file << "\n" << a.report;
       EXPECT_EQ(a.faces, d.counts.triangles) << d.file;

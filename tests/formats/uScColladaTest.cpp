@@ -32,6 +32,27 @@ TEST(ColladaLevels, SizesOfEveryLevel) {
     EXPECT_EQ(oi, c.outI) << c.I << "x" << c.J << " level " << c.level;
     EXPECT_EQ(oj, c.outJ) << c.I << "x" << c.J << " level " << c.level;
   }
+  // Around a closed direction two points would coincide: three are kept, and
+  // every level of a small closed grid has triangles.
+  struct Closed {
+    TScType type;
+    int I, J, level, outI, outJ;
+  } closed[] = {
+      {SCTYPE_SPHERE, 9, 9, 3, 3, 5},   {SCTYPE_SPHERE, 17, 17, 3, 3, 5}, {SCTYPE_CYLINDER, 9, 9, 2, 3, 5},
+      {SCTYPE_TORUS, 9, 17, 3, 3, 5},   {SCTYPE_SPHERE, 33, 33, 3, 5, 5}, {SCTYPE_PLANE, 9, 9, 3, 2, 5},
+  };
+  for (const Closed& c : closed) {
+    int oi = 0, oj = 0;
+    LODGridSize(c.I, c.J, c.level, oi, oj, c.type);
+    EXPECT_EQ(oi, c.outI) << c.I << "x" << c.J << " level " << c.level;
+    EXPECT_EQ(oj, c.outJ) << c.I << "x" << c.J << " level " << c.level;
+    auto doc = GridDoc(c.type, c.I, c.J, 0.05, 3);
+    auto work = std::make_unique<TCS>();
+    MakeLODGrid(doc->grid, *work, c.level);
+    ColladaMesh mesh;
+    BuildColladaMesh(*work, mesh, 75, kOptimizeNone);
+    EXPECT_GT(CountInUse(mesh).triangles, 0) << c.I << "x" << c.J << " level " << c.level;
+  }
 }
 
 TEST(ColladaLevels, SamplesRoundedSourceIndices) {
