@@ -3,6 +3,7 @@
 // buffers already touched).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
