@@ -162,7 +162,10 @@ bool TScZoltBase::EditFlipHD(TCS& CS) {
 // highest (last range row); in each, the columns spread evenly over that
 // picture row's foreground. A row without foreground collapses to its
 // middle (the first and last range rows look one row further in for it).
+// A range that belongs to a grid of another size is left alone, as the
+// shape rule leaves it.
 bool TScZoltBase::EditWrap(TCS& CS) {
+  if (!ShapeFits(CS)) return false;
   const std::uint8_t* layer = Layer();
   const HDRange rows = HDRowRange(layer, settings());
   if (!rows.found) return false;

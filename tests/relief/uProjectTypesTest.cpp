@@ -234,6 +234,9 @@ TEST_F(ScZoltTest, GridsThatCannotHoldTheLayout) {
   auto copy = std::make_unique<TCS>(cs);
   Ed().ShapeFix(cs);
   EXPECT_EQ(0, std::memcmp(copy->CP, cs.CP, sizeof cs.CP));
+  FillPattern(Layer(0));
+  EXPECT_FALSE(prj.Wrap());
+  EXPECT_EQ(0, std::memcmp(copy->CP, cs.CP, sizeof cs.CP));
 
   // Fitted to the grid, the editor builds the Normal shape on it.
   Ed().RangeFit(cs);
