@@ -186,24 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"plane hole", SCTYPE_PLANE, 9, 9, Span(2, 4), Span(2, 4), {}, {{3, 3}}, std::nullopt},
         BlockCase{"plane L shape", SCTYPE_PLANE, 9, 9, Span(2, 4), {2}, {{2, 3}, {2, 4}}, {}, std::nullopt},
         BlockCase{"plane nothing", SCTYPE_PLANE, 9, 9, {}, {}, {}, {}, std::nullopt}),
-    [](const ::testing::TestParamInfo<BlockCase>& p) {
-      std::string s = p.param.name;
-      for (char& ch : s)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return s;
-    });
+    CaseName());
 
 // The bilinear patch: the side lines i0 and i1 along j from their corners,
 // then every line along i from its side points, then the locked points back
 // (a locked side point still guides its line).
-struct FillCase {
-  const char* name;
-  TScType type;
-  int I, J;
-  std::vector<int> is, js;  // the block, in step order
-  std::vector<std::pair<int, int>> locks;
-};
-void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+using FillCase = SelectedBlock;
 
 class BlockFill : public EditOpsGrid, public ::testing::WithParamInterface<FillCase> {};
 
@@ -247,12 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"cylinder across the seam", SCTYPE_CYLINDER, 33, 9, {30, 31, 0, 1, 2}, Span(2, 5), {{0, 3}}},
                       FillCase{"sphere", SCTYPE_SPHERE, 9, 9, {6, 7, 0, 1}, Span(1, 7), {}},
                       FillCase{"torus across both seams", SCTYPE_TORUS, 9, 9, {7, 0, 1}, {6, 7, 0, 1}, {{7, 0}}}),
-    [](const ::testing::TestParamInfo<FillCase>& p) {
-      std::string s = p.param.name;
-      for (char& ch : s)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return s;
-    });
+    CaseName());
 
 TEST_F(IntervalsTest, NothingAppliesNothingChanges) {
   Make(SCTYPE_PLANE, 9, 9);

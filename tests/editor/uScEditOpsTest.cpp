@@ -126,14 +126,7 @@ std::vector<TDbl3D> RefResample(const std::vector<TDbl3D>& Q) {
   return P;
 }
 
-struct DistCase {
-  const char* name;
-  TScType type;
-  int I, J;
-  std::vector<int> is, js;  // the block, in step order
-  std::vector<std::pair<int, int>> locks;
-};
-void PrintTo(const DistCase& c, std::ostream* os) { *os << c.name; }
+using DistCase = SelectedBlock;
 
 class EqualDistance : public EditOpsTest, public ::testing::WithParamInterface<DistCase> {};
 
@@ -189,12 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DistCase{"cylinder across the seam", SCTYPE_CYLINDER, 33, 9, {30, 31, 0, 1, 2}, {2, 3, 4, 5}, {{31, 3}}},
                       DistCase{"sphere", SCTYPE_SPHERE, 9, 9, {6, 7, 0, 1}, {1, 2, 3}, {}},
                       DistCase{"torus across both seams", SCTYPE_TORUS, 9, 9, {7, 0, 1}, {6, 7, 0, 1}, {{0, 0}}}),
-    [](const ::testing::TestParamInfo<DistCase>& p) {
-      std::string s = p.param.name;
-      for (char& ch : s)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return s;
-    });
+    CaseName());
 
 TEST_F(EditOpsTest, EqualDistanceLeavesCoincidentPointsAlone) {
   Make(SCTYPE_PLANE, 6, 6);

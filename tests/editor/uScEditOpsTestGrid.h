@@ -4,8 +4,12 @@
 // reading a wrong neighbour or a wrong copy shows.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "uDocument.h"
@@ -22,6 +26,28 @@ inline void ExpectPoint(const TDbl3D& got, const TDbl3D& want, const char* what,
 inline TDbl3D Lerp(const TDbl3D& p, const TDbl3D& q, double s) {
   return {(1 - s) * p[0] + s * q[0], (1 - s) * p[1] + s * q[1], (1 - s) * p[2] + s * q[2]};
 }
+
+// A selected block to run an operation on: is x js of a grid of the type,
+// both in step order, with some of its points locked.
+struct SelectedBlock {
+  const char* name;
+  TScType type;
+  int I, J;
+  std::vector<int> is, js;
+  std::vector<std::pair<int, int>> locks;
+};
+inline void PrintTo(const SelectedBlock& c, std::ostream* os) { *os << c.name; }
+
+// A case's name as a test name: letters and digits, everything else "_".
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& p) const {
+    std::string s = p.param.name;
+    for (char& ch : s)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return s;
+  }
+};
 
 class EditOpsGrid : public ::testing::Test {
  protected:
