@@ -197,9 +197,7 @@ class BlockFill : public EditOpsGrid, public ::testing::WithParamInterface<FillC
 
 TEST_P(BlockFill, BilinearPatchOfTheCorners) {
   const FillCase& c = GetParam();
-  Make(c.type, c.I, c.J);
-  Select(c.is, c.js);
-  for (auto [i, j] : c.locks) Lock(i, j);
+  Make(c);
   auto before = Snapshot();
   ASSERT_EQ(EQRingKind(cs), eqRingNone);
   ASSERT_TRUE(EQLineApply(cs));

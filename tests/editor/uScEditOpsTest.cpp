@@ -132,9 +132,7 @@ class EqualDistance : public EditOpsTest, public ::testing::WithParamInterface<D
 
 TEST_P(EqualDistance, ResamplesTheLinesOfTheBlockAndAveragesTheInside) {
   const DistCase& c = GetParam();
-  Make(c.type, c.I, c.J);
-  Select(c.is, c.js);
-  for (auto [i, j] : c.locks) Lock(i, j);
+  Make(c);
   auto before = Snapshot();
   ASSERT_TRUE(EQDistCan(cs));
   ASSERT_TRUE(EQDistApply(cs));

@@ -72,6 +72,12 @@ class EditOpsGrid : public ::testing::Test {
       for (int j : js) cs.SP[CellIndex(i, j)] = true;
     TScBase::FlagStitch(cs, cs.SP);
   }
+  // The grid of the case with its block selected and its points locked.
+  void Make(const SelectedBlock& c) {
+    Make(c.type, c.I, c.J);
+    Select(c.is, c.js);
+    for (auto [i, j] : c.locks) Lock(i, j);
+  }
   // Locks (i, j) and its seam copies.
   void Lock(int i, int j) {
     cs.RP[CellIndex(i, j)] = true;
