@@ -11,6 +11,7 @@
 #include "uEditorState.h"
 #include "uHeightStore.h"
 #include "uPenState.h"
+#include "uSculptMapViewState.h"
 #include "uSettings.h"
 #include "uTextureSource.h"
 #include "uTileLayout.h"
@@ -30,6 +31,8 @@ struct Document {
   EditorShared ed;
   TDbl3D sizeFactor{1, 1, 1};   // object size along x, y, z (0.01..10)
   std::string renameLog;        // rename messages of one save action, CR LF separated
+  bool ShowMeshOverlay = true;  // the preview texture shows the grid overlay
+  SculptMapViewState smView;    // the Bitmap tab's scroll position and drag
 
   Document() = default;
   Document(const Document&) = delete;

@@ -25,6 +25,16 @@ void TileCounts(int cpMaxI, int cpMaxJ, int& tilesI, int& tilesJ) {
   }
 }
 
+std::uint32_t LineColour(int index, int count, bool alongJ, const TileLayout& layout) {
+  const int e = alongJ ? layout.TileCellsJ : layout.TileCellsI;
+  if (e > 0 && count != e + 1 && index % e == 0) return 0x00FF00;
+  if (alongJ && index == layout.CapRow) return 0xFF0000;
+  if (index % 8 == 0) return 0xFF0000;
+  if (index % 4 == 0) return 0x0000FF;
+  if (index % 2 == 0) return 0x000000;
+  return 0x808080;
+}
+
 void ComputeTileLayout(const TCS& cs, TileLayout& layout, TextureImages& images) {
   int tilesI = 1, tilesJ = 1;
   TileCounts(cs.CPMaxI, cs.CPMaxJ, tilesI, tilesJ);

@@ -3,6 +3,8 @@
 //
 // A sculpt map holds at most 1024 cells; a larger grid is cut into tiles of
 // TileCellsI x TileCellsJ cells. The texture images have 16 pixels per cell.
+#include <cstdint>
+
 #include "uBitmap.h"
 #include "uDbl3D.h"
 
@@ -26,6 +28,13 @@ struct TextureImages {
   TBitmap PreviewBitmap;  // TxCopyBitmap with the mesh overlay
   TBitmap8 PreviewAlpha;  // TxCopyAlpha with the overlay at 255
 };
+
+// Colour (0xRRGGBB) of grid line `index` among `count` lines, for the edit
+// view and the preview overlay alike. alongJ: a line of constant j (tiles of
+// TileCellsJ cells, CapRow marked red); otherwise a line of constant i.
+// Tile borders are green when there is more than one tile that way; then
+// every 8th line red, every 4th blue, every 2nd black, the rest grey.
+std::uint32_t LineColour(int index, int count, bool alongJ, const TileLayout& layout);
 
 // Tiles along the longer and the shorter direction for cells div 1024.
 void TileCounts(int cpMaxI, int cpMaxJ, int& tilesI, int& tilesJ);

@@ -1,11 +1,25 @@
 #pragma once
-// The surface the edit view draws on.
+// The surface the views draw on.
 //
-// The engine draws its layers through this interface only; the window
-// implements it over its own painter, tests over a recorder or an image.
-// Only the size is needed so far (the view arithmetic of a redraw); the
-// drawing primitives join it together with the layers that use them.
+// The engine draws the edit view, the sculpt map view and the preview's grid
+// overlay through this interface only; the window implements it over its own
+// painter (app/), tests over an image or a recorder.
+//
+// Coordinates are pixels, x to the right, y downwards, (0, 0) the top-left
+// pixel. The primitives follow the classic raster rules:
+//   - Line(x0, y0, x1, y1) sets the pixels from (x0, y0) up to, but not
+//     including, (x1, y1); Polyline joins its points the same way.
+//   - Rectangle(x0, y0, x1, y1) and Ellipse(x0, y0, x1, y1) cover the pixels
+//     x0 .. x1 - 1 and y0 .. y1 - 1: the right and bottom edges are exclusive.
+//     The outline is drawn with the pen, the inside filled with the brush.
+//   - Polygon fills with the brush and outlines with the pen.
+// Everything is clipped to the surface: any coordinates are safe.
+#include <cstdint>
+#include <string>
+
 namespace zolt {
+
+class TBitmap;
 
 // A pixel position of the view (x to the right, y downwards).
 struct TPoint {
@@ -20,12 +34,56 @@ struct TPointF {
   float y = 0;
 };
 
+// A colour as 0xRRGGBB.
+using TColor = std::uint32_t;
+constexpr TColor RGBColor(int r, int g, int b) {
+  return (static_cast<TColor>(r & 255) << 16) | (static_cast<TColor>(g & 255) << 8) |
+         static_cast<TColor>(b & 255);
+}
+constexpr int ColorR(TColor c) { return (c >> 16) & 255; }
+constexpr int ColorG(TColor c) { return (c >> 8) & 255; }
+constexpr int ColorB(TColor c) { return c & 255; }
+
+enum class TPenStyle { Solid, Dot };
+// Copy replaces the pixels; Xor inverts the bits the pen colour sets (so a
+// white pen drawn twice leaves the surface as it was).
+enum class TPenMode { Copy, Xor };
+
 class TCanvas {
  public:
   virtual ~TCanvas() = default;
-  // Size of the view in pixels.
+  // Size of the surface in pixels.
   virtual int Width() const = 0;
   virtual int Height() const = 0;
+
+  // Pen for lines and outlines. Width in pixels (at least 1).
+  virtual void SetPen(TColor colour, int width = 1, TPenStyle style = TPenStyle::Solid,
+                      TPenMode mode = TPenMode::Copy) = 0;
+  // Brush for the insides of rectangles, ellipses and polygons.
+  virtual void SetBrush(TColor colour) = 0;
+  virtual void SetBrushClear() = 0;
+
+  virtual void Line(int x0, int y0, int x1, int y1) = 0;
+  virtual void Polyline(const TPoint* points, int count) = 0;
+  virtual void Polygon(const TPoint* points, int count) = 0;
+  virtual void Rectangle(int x0, int y0, int x1, int y1) = 0;
+  virtual void Ellipse(int x0, int y0, int x1, int y1) = 0;
+
+  // An 8-bit grey picture (w x h bytes, rows `stride` bytes apart, row 0 at
+  // the top) stretched onto the rectangle x0 .. x1 - 1, y0 .. y1 - 1 without
+  // smoothing: each source pixel becomes a block of equal pixels.
+  virtual void StretchGrey(const std::uint8_t* pixels, int w, int h, int stride, int x0, int y0,
+                           int x1, int y1) = 0;
+  // A 32-bit layer (bytes blue, green, red, alpha) drawn over the surface at
+  // (x, y): each pixel is mixed in with its own alpha times opacity / 255.
+  virtual void DrawLayer(const TBitmap& layer, int x, int y, int opacity) = 0;
+
+  // Text on a transparent background, in a font whose line height is
+  // `height` pixels, in the given colour (black unless set). TextOut places
+  // the top-left corner of the text's line box.
+  virtual void SetFont(int height, TColor colour = 0) = 0;
+  virtual int TextWidth(const std::string& text) = 0;
+  virtual void TextOut(int x, int y, const std::string& text) = 0;
 };
 
 }  // namespace zolt

@@ -32,5 +32,33 @@ TEST(TileLayout, TileSizesOfTheNewProjectGrids) {
   }
 }
 
+// Line colours of the edit view and the preview overlay.
+TEST(LineColourTest, ColoursByIndexTileAndCapRow) {
+  TCS cs;
+  TileLayout L;
+  TextureImages im;
+  auto layoutFor = [&](int ni, int nj) {
+    cs.CPMaxI = ni;
+    cs.CPMaxJ = nj;
+    ComputeTileLayout(cs, L, im);
+    return L;
+  };
+  // 33 x 33: one tile; 0, 8, 16, 24, 32 red, 4, 12, 20, 28 blue, other even black, odd grey.
+  const TileLayout l33 = layoutFor(33, 33);
+  struct Case { int index; bool alongJ; std::uint32_t colour; };
+  for (const Case& c : {Case{0, false, 0xFF0000}, Case{8, false, 0xFF0000}, Case{32, false, 0xFF0000},
+                        Case{4, false, 0x0000FF}, Case{28, false, 0x0000FF}, Case{6, false, 0x000000},
+                        Case{7, false, 0x808080}, Case{24, true, 0xFF0000}, Case{5, true, 0x808080}})
+    EXPECT_EQ(LineColour(c.index, 33, c.alongJ, l33), c.colour) << c.index;
+  // 65 x 65: four tiles of 32 x 32; lines 0, 32, 64 are tile borders.
+  const TileLayout l65 = layoutFor(65, 65);
+  for (int idx : {0, 32, 64}) {
+    EXPECT_EQ(LineColour(idx, 65, false, l65), 0x00FF00u) << idx;
+    EXPECT_EQ(LineColour(idx, 65, true, l65), 0x00FF00u) << idx;
+  }
+  EXPECT_EQ(LineColour(16, 65, false, l65), 0xFF0000u);
+  EXPECT_EQ(LineColour(l65.CapRow, 65, true, l65), 0xFF0000u);
+}
+
 }  // namespace
 }  // namespace zolt

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "uDocument.h"
+#include "uNullCanvas.h"
 #include "uRound.h"
 #include "uScBase.h"
 #include "uScInit.h"
@@ -93,10 +94,7 @@ class TTestEditor : public TScBase {
 // A view that records what the editor asks of it.
 class TRecView : public TEditView {
  public:
-  struct Canvas_ : TCanvas {
-    int Width() const override { return 600; }
-    int Height() const override { return 400; }
-  } canvas;
+  TNullCanvas canvas{600, 400};
   int presents = 0;
   std::vector<std::vector<int>> bands;
   std::vector<TCursorKind> cursors;

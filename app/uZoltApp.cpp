@@ -1,0 +1,43 @@
+#include "uZoltApp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include <QApplication>
+#include <QMainWindow>
+
+namespace zolt::app {
+
+bool IsHeadlessCommand(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  const std::string& a = args[0];
+  return a == "info" || a == "picture" || a == "convert" || a == "help" || a == "-h" ||
+         a == "--help" || a == "--version" || a == "version";
+}
+
+bool DisplayAvailable(int argc, char** argv) {
+  for (int k = 1; k < argc; ++k)
+    if (std::strcmp(argv[k], "-platform") == 0 || std::strncmp(argv[k], "-platform=", 10) == 0)
+      return true;
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  if (qpa && *qpa) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+int RunWindow(int argc, char** argv) {
+  if (!DisplayAvailable(argc, argv)) {
+    std::cerr << "zolt: no display to open the editor window on; the headless commands "
+                 "(zolt info, zolt picture, zolt convert) work without one.\n";
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QMainWindow w;
+  w.setWindowTitle("ZOLT 4");
+  w.show();
+  return app.exec();
+}
+
+}  // namespace zolt::app
