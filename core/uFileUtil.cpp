@@ -36,6 +36,23 @@ std::string SysError(const std::string& what, const std::string& name) {
   return what + " \"" + name + "\": " + std::strerror(errno);
 }
 
+// Flushes a folder's entries (a rename in it) to disk. A folder that cannot be
+// opened for reading (write and search permission only) or a file system that
+// cannot sync folders leaves nothing to flush; a failing disk is an error.
+void SyncFolder(const std::string& dir, const std::string& name) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  int rc;
+  do rc = ::fsync(fd);
+  while (rc != 0 && errno == EINTR);
+  const int e = errno;
+  ::close(fd);
+  if (rc != 0 && e != EINVAL && e != ENOTSUP) {
+    errno = e;
+    throw ZoltError(SysError("Cannot write", name));
+  }
+}
+
 }  // namespace
 
 std::string ExtractFileExt(const std::string& name) {
@@ -113,6 +130,10 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t max
   return bytes;
 }
 
+// The bytes go to a temporary file beside the target, which is flushed to disk
+// before it is renamed over the target, and the folder is flushed after the
+// rename: a crash or a power cut at any moment leaves either the old file or
+// the complete new one under the name, never an empty or partial one.
 void WriteFileAtomic(const std::string& name, const void* data, std::size_t size) {
   if (name.empty()) throw ZoltError("Cannot write a file without a name");
   std::string dir = ExtractFilePath(name);
@@ -121,17 +142,22 @@ void WriteFileAtomic(const std::string& name, const void* data, std::size_t size
   path.push_back('\0');
   int fd = ::mkstemp(path.data());
   if (fd < 0) throw ZoltError(SysError("Cannot write", name));
+  // Drops the temporary file and reports the failure with the errno of the
+  // call that failed.
+  auto fail = [&](bool open) {
+    const int e = errno;
+    if (open) ::close(fd);
+    ::unlink(path.data());
+    errno = e;
+    throw ZoltError(SysError("Cannot write", name));
+  };
   const char* p = static_cast<const char*>(data);
   std::size_t left = size;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ::unlink(path.data());
-      errno = e;
-      throw ZoltError(SysError("Cannot write", name));
+      fail(true);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -140,18 +166,13 @@ void WriteFileAtomic(const std::string& name, const void* data, std::size_t size
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(path.data());
-    errno = e;
-    throw ZoltError(SysError("Cannot write", name));
-  }
-  if (::rename(path.data(), name.c_str()) != 0) {
-    int e = errno;
-    ::unlink(path.data());
-    errno = e;
-    throw ZoltError(SysError("Cannot write", name));
-  }
+  int rc;
+  do rc = ::fsync(fd);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) fail(true);
+  if (::close(fd) != 0) fail(false);
+  if (::rename(path.data(), name.c_str()) != 0) fail(false);
+  SyncFolder(dir, name);
 }
 
 }  // namespace zolt

@@ -2,8 +2,9 @@
 // File names and safe file writing.
 //
 // Every file ZOLT writes goes through WriteFileAtomic: the bytes are written to
-// a temporary name in the target folder and renamed into place, so a failed
-// write never leaves a broken file under the target name.
+// a temporary name in the target folder, flushed to disk and renamed into
+// place, so neither a failed write nor a crash or power cut ever leaves a
+// broken file under the target name.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,8 +32,12 @@ std::string UpperCase(std::string s);
 // Reads a whole file. Throws ZoltError naming the file when it cannot be read
 // or is larger than maxBytes.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t maxBytes = std::size_t(1) << 31);
-// Writes through a temporary file in the same folder, renamed into place.
-// Throws ZoltError naming the file on any failure; the target is then untouched.
+// Writes through a temporary file in the same folder: the temporary file is
+// flushed to disk (fsync) before it is renamed into place, and the folder after
+// the rename. New files get 0666 less the umask. Throws ZoltError naming the
+// file on any failure, flushing included; the target is then untouched, except
+// when only the folder's flush fails: the new file is in place, but the disk
+// has not confirmed the rename.
 void WriteFileAtomic(const std::string& name, const void* data, std::size_t size);
 inline void WriteFileAtomic(const std::string& name, const std::string& text) {
   WriteFileAtomic(name, text.data(), text.size());

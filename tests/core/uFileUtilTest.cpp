@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "uError.h"
 #include "uFileUtil.h"
@@ -43,6 +49,96 @@ TEST(FileUtil, AtomicWriteReplacesOrLeavesTarget) {
   EXPECT_THROW(ReadFileBytes(d / "nothing.bin"), ZoltError);
   EXPECT_THROW(ReadFileBytes(f, 3), ZoltError);
   EXPECT_EQ(ReadFileBytes(f).size(), 6u);
+}
+
+// The names in a folder, so that a test sees any temporary file left behind.
+std::vector<std::string> FolderNames(const test::TempDir& d) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(d.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileUtil, AtomicWriteIsCompleteWithUsualPermissions) {
+  test::TempDir d;
+  const std::string f = d / "big.bin";
+  // Larger than any single write buffer, with a pattern that shows a lost or
+  // repeated block.
+  std::vector<std::uint8_t> bytes(3 * 1024 * 1024 + 17);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 12));
+  WriteFileAtomic(f, bytes);
+  EXPECT_EQ(ReadFileBytes(f), bytes);
+  EXPECT_EQ(FolderNames(d), std::vector<std::string>{"big.bin"});
+  // An empty write gives an empty file, not a missing one.
+  WriteFileAtomic(f, std::string());
+  EXPECT_TRUE(FileExists(f));
+  EXPECT_EQ(ReadFileBytes(f).size(), 0u);
+
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// A process file size limit that makes write() fail with EFBIG part way
+// through a file (even for root, unlike permissions), restored afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+// Each way a save can fail leaves the old file as it was, removes the
+// temporary file and names the target in the message.
+TEST(FileUtil, FailedAtomicWriteLeavesOldFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const test::TempDir&)> prepare;  // makes the save fail
+    std::string target;                                 // the name saved to
+    rlim_t fileSizeLimit;                               // 0: none
+  };
+  const std::vector<Case> cases = {
+      {"write fails part way (file size limit)", nullptr, "old.txt", 4096},
+      {"rename fails (a folder has the name)",
+       [](const test::TempDir& d) { std::filesystem::create_directories(d / "taken/inner"); }, "taken", 0},
+      {"temporary file cannot be made (no folder)", nullptr, "missing/old.txt", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir d;
+    WriteFileAtomic(d / "old.txt", std::string("old contents"));
+    if (c.prepare) c.prepare(d);
+    const std::vector<std::string> before = FolderNames(d);
+    try {
+      std::optional<FileSizeLimit> limit;
+      if (c.fileSizeLimit != 0) {
+        limit.emplace(c.fileSizeLimit);
+        ASSERT_TRUE(limit->ok());
+      }
+      WriteFileAtomic(d / c.target, std::string(1 << 20, 'n'));
+      ADD_FAILURE() << "no error";
+    } catch (const ZoltError& e) {
+      EXPECT_NE(std::string(e.what()).find(d / c.target), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadText(d / "old.txt"), "old contents");
+    EXPECT_EQ(FolderNames(d), before);
+  }
 }
 
 TEST(NumFmt, DotWhateverTheLocaleAndCommaAccepted) {
