@@ -36,23 +36,6 @@ std::string SysError(const std::string& what, const std::string& name) {
   return what + " \"" + name + "\": " + std::strerror(errno);
 }
 
-// Flushes a folder's entries (a rename in it) to disk. A folder that cannot be
-// opened for reading (write and search permission only) or a file system that
-// cannot sync folders leaves nothing to flush; a failing disk is an error.
-void SyncFolder(const std::string& dir, const std::string& name) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  int rc;
-  do rc = ::fsync(fd);
-  while (rc != 0 && errno == EINTR);
-  const int e = errno;
-  ::close(fd);
-  if (rc != 0 && e != EINVAL && e != ENOTSUP) {
-    errno = e;
-    throw ZoltError(SysError("Cannot write", name));
-  }
-}
-
 }  // namespace
 
 std::string ExtractFileExt(const std::string& name) {
@@ -130,14 +113,28 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t max
   return bytes;
 }
 
+void SyncFileFolder(const std::string& name) {
+  const std::string dir = ExtractFilePath(name);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  int rc;
+  do rc = ::fsync(fd);
+  while (rc != 0 && errno == EINTR);
+  const int e = errno;
+  ::close(fd);
+  if (rc != 0 && e != EINVAL && e != ENOTSUP) {
+    errno = e;
+    throw ZoltError(SysError("Cannot write", name));
+  }
+}
+
 // The bytes go to a temporary file beside the target, which is flushed to disk
 // before it is renamed over the target, and the folder is flushed after the
 // rename: a crash or a power cut at any moment leaves either the old file or
 // the complete new one under the name, never an empty or partial one.
 void WriteFileAtomic(const std::string& name, const void* data, std::size_t size) {
   if (name.empty()) throw ZoltError("Cannot write a file without a name");
-  std::string dir = ExtractFilePath(name);
-  std::string tmpl = dir + "." + ExtractFileName(name) + ".XXXXXX";
+  std::string tmpl = ExtractFilePath(name) + "." + ExtractFileName(name) + ".XXXXXX";
   std::vector<char> path(tmpl.begin(), tmpl.end());
   path.push_back('\0');
   int fd = ::mkstemp(path.data());
@@ -172,7 +169,7 @@ void WriteFileAtomic(const std::string& name, const void* data, std::size_t size
   if (rc != 0) fail(true);
   if (::close(fd) != 0) fail(false);
   if (::rename(path.data(), name.c_str()) != 0) fail(false);
-  SyncFolder(dir, name);
+  SyncFileFolder(name);
 }
 
 }  // namespace zolt

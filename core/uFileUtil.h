@@ -39,6 +39,11 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t max
 // when only the folder's flush fails: the new file is in place, but the disk
 // has not confirmed the rename.
 void WriteFileAtomic(const std::string& name, const void* data, std::size_t size);
+// Flushes the folder that holds the file name to disk, so that a rename or a
+// new entry in it survives a power cut. A folder that cannot be opened for
+// reading (write and search permission only) or a file system that cannot
+// flush folders is left as it is; a failing flush throws ZoltError naming the file.
+void SyncFileFolder(const std::string& name);
 inline void WriteFileAtomic(const std::string& name, const std::string& text) {
   WriteFileAtomic(name, text.data(), text.size());
 }
