@@ -1,0 +1,575 @@
+#include "uPreviewGL.h"
+
+#include <QLabel>
+#include <QMatrix4x4>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLWidget>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+
+namespace zolt::app {
+
+namespace {
+
+// Shaders in GLSL 1.10 (no #version line), which OpenGL 2.0 desktops, Mesa
+// and OpenGL ES 2 all accept.
+const char* const kMeshVertexShader = R"(
+attribute vec3 aPos;
+attribute vec2 aUV;
+uniform mat4 uMvp;
+varying vec2 vUV;
+void main() {
+  vUV = aUV;
+  gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+// Replace mode: the texel as it stands. Texels of alpha 0 are dropped so
+// that they leave the depth buffer alone.
+const char* const kMeshFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+uniform sampler2D uTex;
+varying vec2 vUV;
+void main() {
+  vec4 c = texture2D(uTex, vUV);
+  if (c.a <= 0.0) discard;
+  gl_FragColor = c;
+}
+)";
+
+const char* const kFlatVertexShader = R"(
+attribute vec3 aPos;
+attribute vec4 aColor;
+uniform mat4 uMvp;
+varying vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kFlatFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 vColor;
+void main() {
+  gl_FragColor = vColor;
+}
+)";
+
+constexpr float kBackground = 128.0f / 255.0f;  // grey
+constexpr float kNearPlane = 0.05f;
+constexpr int kCubeVertexCount = 36;
+constexpr int kCubeStride = 7;  // x, y, z, r, g, b, a
+constexpr std::uint8_t kWhite[4] = {255, 255, 255, 255};
+
+// The unit cube's 12 triangles, counter-clockwise seen from outside, so that
+// culling the front faces leaves the inside walls. For a face of outward
+// normal n, corners c + s*u + t*v with u x v = n run (-,-) (+,-) (+,+) (-,+).
+std::array<float, kCubeVertexCount * kCubeStride> CubeVertices() {
+  struct Face {
+    QVector3D n, u, v;
+    QVector4D color;
+  };
+  // Walls across x reddish, across y green, across z blue; translucent.
+  const QVector4D red(1.0f, 0.35f, 0.35f, 0.28f);
+  const QVector4D lime(0.35f, 1.0f, 0.35f, 0.28f);
+  const QVector4D blue(0.45f, 0.55f, 1.0f, 0.28f);
+  const Face faces[6] = {
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, red},   {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, red},
+      {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, lime},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, lime},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, blue},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, blue},
+  };
+  const int corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  std::array<float, kCubeVertexCount * kCubeStride> out{};
+  int k = 0;
+  for (const Face& f : faces)
+    for (const auto& c : corners) {
+      const QVector3D p = f.n + float(c[0]) * f.u + float(c[1]) * f.v;
+      const float values[kCubeStride] = {p.x(),       p.y(),       p.z(),      f.color.x(),
+                                         f.color.y(), f.color.z(), f.color.w()};
+      for (float x : values) out[k++] = x;
+    }
+  return out;
+}
+
+bool MeshIsConsistent(const TPreviewMesh& m) {
+  if (m.positions.size() % 3 != 0 || m.indices.size() % 3 != 0) return false;
+  const std::size_t n = m.positions.size() / 3;
+  if (m.texCoords.size() != 2 * n) return false;
+  return std::all_of(m.indices.begin(), m.indices.end(),
+                     [n](std::uint32_t i) { return i < n; });
+}
+
+bool TextureIsComplete(const TPreviewTexture& t) {
+  return t.width > 0 && t.height > 0 &&
+         t.rgba.size() == std::size_t(t.width) * std::size_t(t.height) * 4;
+}
+
+// Can this process make an OpenGL 2.0 (or ES 2) context at all? Asked before
+// any OpenGL widget exists, so a window without OpenGL stays a plain window.
+QString ProbeOpenGL() {
+  QOpenGLContext ctx;
+  if (!ctx.create()) return QStringLiteral("no OpenGL context could be made");
+  QOffscreenSurface surface;
+  surface.setFormat(ctx.format());
+  surface.create();
+  if (!surface.isValid() || !ctx.makeCurrent(&surface))
+    return QStringLiteral("the OpenGL context cannot be used");
+  const int major = ctx.format().majorVersion();
+  ctx.doneCurrent();
+  if (major < 2) return QStringLiteral("OpenGL %1 is older than 2.0").arg(major);
+  return {};
+}
+
+}  // namespace
+
+TPreviewTexture FitPreviewTexture(const TPreviewTexture& src, int maxSize) {
+  if (!TextureIsComplete(src) || maxSize < 1) return {};
+  if (src.width <= maxSize && src.height <= maxSize) return src;
+  TPreviewTexture out;
+  out.width = std::min(src.width, maxSize);
+  out.height = std::min(src.height, maxSize);
+  out.rgba.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
+  // Nearest sampling: output pixel x takes the source pixel under its centre.
+  for (int y = 0; y < out.height; ++y) {
+    const int sy = int((std::int64_t(2 * y + 1) * src.height) / (2 * std::int64_t(out.height)));
+    const std::uint8_t* srow = src.rgba.data() + std::size_t(sy) * std::size_t(src.width) * 4;
+    std::uint8_t* drow = out.rgba.data() + std::size_t(y) * std::size_t(out.width) * 4;
+    for (int x = 0; x < out.width; ++x) {
+      const int sx = int((std::int64_t(2 * x + 1) * src.width) / (2 * std::int64_t(out.width)));
+      std::copy_n(srow + std::size_t(sx) * 4, 4, drow + std::size_t(x) * 4);
+    }
+  }
+  return out;
+}
+
+// The OpenGL view inside the pane. It draws the pane's scene state; the pane
+// handles the mouse and the wheel (the view lets those events through).
+class TPreviewGLView : public QOpenGLWidget, protected QOpenGLFunctions {
+ public:
+  TPreviewGLView(TPreviewGL& owner, bool failAtInit)
+      : QOpenGLWidget(&owner), owner_(owner), failAtInit_(failAtInit) {
+    setFocusPolicy(Qt::NoFocus);
+  }
+  ~TPreviewGLView() override { Cleanup(); }
+
+ protected:
+  void initializeGL() override;
+  void paintGL() override;
+
+ private:
+  void Fail(const QString& reason);
+  void Cleanup();
+  void UploadMesh();
+  void UploadTexture();
+  QMatrix4x4 ViewProjection() const;
+
+  TPreviewGL& owner_;
+  bool failAtInit_;
+  bool ready_ = false;
+  std::unique_ptr<QOpenGLShaderProgram> meshProgram_;
+  std::unique_ptr<QOpenGLShaderProgram> flatProgram_;
+  GLuint meshVbo_ = 0, meshIbo_ = 0, cubeVbo_ = 0, texture_ = 0;
+  GLsizei indexCount_ = 0;
+  GLint maxTextureSize_ = 0;
+  int meshPos_ = -1, meshUV_ = -1, meshMvp_ = -1, meshTex_ = -1;
+  int flatPos_ = -1, flatColor_ = -1, flatMvp_ = -1;
+};
+
+void TPreviewGLView::Fail(const QString& reason) {
+  ready_ = false;
+  // The pane replaces this view; not from inside its own initialisation.
+  QMetaObject::invokeMethod(
+      &owner_, [o = &owner_, reason] { o->ShowUnavailable(reason); }, Qt::QueuedConnection);
+}
+
+void TPreviewGLView::initializeGL() {
+  // The context may be a new one (the widget moved to another window): drop
+  // what belonged to the old one and upload everything again.
+  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { Cleanup(); });
+  initializeOpenGLFunctions();
+  ready_ = false;
+  owner_.meshDirty_ = true;
+  owner_.textureDirty_ = true;
+
+  if (failAtInit_) return Fail(QStringLiteral("OpenGL was refused for this pane"));
+  if (context()->format().majorVersion() < 2)
+    return Fail(QStringLiteral("OpenGL %1 is older than 2.0").arg(context()->format().majorVersion()));
+  if (context()->isOpenGLES() &&
+      !context()->hasExtension(QByteArrayLiteral("GL_OES_element_index_uint")))
+    return Fail(QStringLiteral("OpenGL ES without 32-bit indices"));
+
+  auto build = [](const char* vs, const char* fs, const char* what) {
+    auto p = std::make_unique<QOpenGLShaderProgram>();
+    if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, vs) ||
+        !p->addShaderFromSourceCode(QOpenGLShader::Fragment, fs) || !p->link()) {
+      qWarning("Preview: the %s shader failed: %s", what, qPrintable(p->log()));
+      return std::unique_ptr<QOpenGLShaderProgram>();
+    }
+    return p;
+  };
+  meshProgram_ = build(kMeshVertexShader, kMeshFragmentShader, "mesh");
+  flatProgram_ = build(kFlatVertexShader, kFlatFragmentShader, "frame");
+  if (!meshProgram_ || !flatProgram_) {
+    meshProgram_.reset();
+    flatProgram_.reset();
+    return Fail(QStringLiteral("the preview's shaders do not compile on this OpenGL"));
+  }
+  meshPos_ = meshProgram_->attributeLocation("aPos");
+  meshUV_ = meshProgram_->attributeLocation("aUV");
+  meshMvp_ = meshProgram_->uniformLocation("uMvp");
+  meshTex_ = meshProgram_->uniformLocation("uTex");
+  flatPos_ = flatProgram_->attributeLocation("aPos");
+  flatColor_ = flatProgram_->attributeLocation("aColor");
+  flatMvp_ = flatProgram_->uniformLocation("uMvp");
+
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+  if (maxTextureSize_ < 64) maxTextureSize_ = 64;  // the least any OpenGL 2 offers
+
+  GLuint buffers[3];
+  glGenBuffers(3, buffers);
+  meshVbo_ = buffers[0];
+  meshIbo_ = buffers[1];
+  cubeVbo_ = buffers[2];
+  const auto cube = CubeVertices();
+  glBindBuffer(GL_ARRAY_BUFFER, cubeVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(cube)), cube.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glGenTextures(1, &texture_);
+  ready_ = true;
+}
+
+void TPreviewGLView::Cleanup() {
+  if (!meshProgram_ && !flatProgram_ && !meshVbo_ && !texture_) return;
+  if (!context()) return;
+  makeCurrent();
+  meshProgram_.reset();
+  flatProgram_.reset();
+  const GLuint buffers[3] = {meshVbo_, meshIbo_, cubeVbo_};
+  if (meshVbo_) glDeleteBuffers(3, buffers);
+  if (texture_) glDeleteTextures(1, &texture_);
+  meshVbo_ = meshIbo_ = cubeVbo_ = texture_ = 0;
+  indexCount_ = 0;
+  ready_ = false;
+  owner_.uploadedTextureSize_ = {};
+  doneCurrent();
+}
+
+// Interleaved x, y, z, u, v per vertex, and the triangles' indices.
+void TPreviewGLView::UploadMesh() {
+  const TPreviewMesh& m = owner_.mesh_;
+  const std::size_t n = m.positions.size() / 3;
+  std::vector<float> interleaved(n * 5);
+  for (std::size_t k = 0; k < n; ++k) {
+    float* d = interleaved.data() + k * 5;
+    d[0] = m.positions[3 * k];
+    d[1] = m.positions[3 * k + 1];
+    d[2] = m.positions[3 * k + 2];
+    d[3] = m.texCoords[2 * k];
+    d[4] = m.texCoords[2 * k + 1];
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * sizeof(float)),
+               interleaved.empty() ? nullptr : interleaved.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(std::uint32_t)),
+               m.indices.empty() ? nullptr : m.indices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  indexCount_ = GLsizei(m.indices.size());
+  owner_.meshDirty_ = false;
+}
+
+// The texture as it stands when it fits the driver's largest size, else
+// sampled down to it; a texture without pixels shows the mesh plain white.
+// Should the driver run out of memory, each further try halves the size.
+void TPreviewGLView::UploadTexture() {
+  const TPreviewTexture& t = owner_.texture_;
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  QSize uploaded;
+  if (TextureIsComplete(t)) {
+    int limit = maxTextureSize_;
+    for (;;) {
+      TPreviewTexture fitted;
+      const TPreviewTexture* src = &t;
+      if (t.width > limit || t.height > limit) {
+        fitted = FitPreviewTexture(t, limit);
+        src = &fitted;
+      }
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, src->width, src->height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, src->rgba.data());
+      if (glGetError() == GL_NO_ERROR) {
+        uploaded = QSize(src->width, src->height);
+        break;
+      }
+      limit = std::max(src->width, src->height) / 2;
+      if (limit < 1) break;
+    }
+  }
+  if (uploaded.isEmpty()) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
+    uploaded = QSize(1, 1);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  owner_.uploadedTextureSize_ = uploaded;
+  owner_.textureDirty_ = false;
+}
+
+// Perspective of a 56 mm square film: the shorter side of the pane sees
+// 2 atan(28 / focalLength).
+QMatrix4x4 TPreviewGLView::ViewProjection() const {
+  const double w = std::max(1, width()), h = std::max(1, height());
+  double tanHalf = (TPreviewGL::kFilmSize / 2) / owner_.focalLength_;
+  if (w < h) tanHalf *= h / w;  // the film spans the width: stretch the height
+  const float fovY = float(2 * std::atan(tanHalf) * 180.0 / std::numbers::pi);
+  QMatrix4x4 m;
+  m.perspective(fovY, float(w / h), kNearPlane, float(TPreviewGL::kDepthOfView));
+  m.lookAt(owner_.CameraPosition(), QVector3D(0, 0, 0), owner_.CameraUp());
+  return m;
+}
+
+void TPreviewGLView::paintGL() {
+  glClearColor(kBackground, kBackground, kBackground, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!ready_) return;
+  if (owner_.meshDirty_) UploadMesh();
+  if (owner_.textureDirty_) UploadTexture();
+
+  const QMatrix4x4 vp = ViewProjection();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_BLEND);
+  // Colour blended by the source's alpha; the frame's own alpha stays opaque.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+
+  if (indexCount_ > 0) {
+    meshProgram_->bind();
+    meshProgram_->setUniformValue(meshMvp_, vp);
+    meshProgram_->setUniformValue(meshTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
+    glEnableVertexAttribArray(meshPos_);
+    glEnableVertexAttribArray(meshUV_);
+    glVertexAttribPointer(meshPos_, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glVertexAttribPointer(meshUV_, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
+    glDisableVertexAttribArray(meshPos_);
+    glDisableVertexAttribArray(meshUV_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    meshProgram_->release();
+  }
+
+  if (owner_.frameVisible_) {
+    // The inside walls only, after the mesh, without writing depth, so the
+    // mesh shows through them and hides the walls behind it.
+    QMatrix4x4 mvp = vp;
+    mvp.scale(float(owner_.frameX_), float(owner_.frameY_), float(owner_.frameZ_));
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glDepthMask(GL_FALSE);
+    flatProgram_->bind();
+    flatProgram_->setUniformValue(flatMvp_, mvp);
+    glBindBuffer(GL_ARRAY_BUFFER, cubeVbo_);
+    glEnableVertexAttribArray(flatPos_);
+    glEnableVertexAttribArray(flatColor_);
+    glVertexAttribPointer(flatPos_, 3, GL_FLOAT, GL_FALSE, kCubeStride * sizeof(float), nullptr);
+    glVertexAttribPointer(flatColor_, 4, GL_FLOAT, GL_FALSE, kCubeStride * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glDrawArrays(GL_TRIANGLES, 0, kCubeVertexCount);
+    glDisableVertexAttribArray(flatPos_);
+    glDisableVertexAttribArray(flatColor_);
+    flatProgram_->release();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+}
+
+// ---------------------------------------------------------------------------
+
+TPreviewGL::TPreviewGL(QWidget* parent, TGlMode mode) : QWidget(parent) {
+  setFocusPolicy(Qt::ClickFocus);
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  message_ = new QLabel(this);
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setAutoFillBackground(true);
+  stack_->addWidget(message_);
+
+  const char* env = std::getenv("ZOLT_PREVIEW_GL");
+  if (env && QByteArray(env).toLower() == "off") mode = TGlMode::Refuse;
+  QString reason;
+  if (mode == TGlMode::Refuse)
+    reason = QStringLiteral("OpenGL is switched off for the preview");
+  else
+    reason = ProbeOpenGL();
+  if (!reason.isEmpty()) {
+    ShowUnavailable(reason);
+    return;
+  }
+  view_ = new TPreviewGLView(*this, mode == TGlMode::FailAtInit);
+  stack_->addWidget(view_);
+  stack_->setCurrentWidget(view_);
+  connect(view_, &QOpenGLWidget::frameSwapped, this, &TPreviewGL::frameSwapped);
+  glAvailable_ = true;
+}
+
+TPreviewGL::~TPreviewGL() {
+  // The view's context goes with the view; free its resources first, while
+  // this pane's scene state still exists.
+  delete view_;
+  view_ = nullptr;
+}
+
+QString TPreviewGL::UnavailableText() const {
+  return QStringLiteral("No 3-D preview: OpenGL 2.0 is not available here.");
+}
+
+void TPreviewGL::ShowUnavailable(const QString& reason) {
+  glAvailable_ = false;
+  failReason_ = reason;
+  message_->setText(UnavailableText());
+  message_->setToolTip(reason);
+  stack_->setCurrentWidget(message_);
+  if (view_) {
+    TPreviewGLView* v = view_;
+    view_ = nullptr;
+    v->hide();
+    v->deleteLater();
+    emit glFailed(reason);
+  }
+}
+
+void TPreviewGL::RequestPaint() {
+  if (view_) view_->update();
+}
+
+void TPreviewGL::SetMesh(const TPreviewMesh& mesh) {
+  SetMesh(TPreviewMesh(mesh));
+}
+
+void TPreviewGL::SetMesh(TPreviewMesh&& mesh) {
+  if (MeshIsConsistent(mesh))
+    mesh_ = std::move(mesh);
+  else
+    mesh_ = {};
+  meshDirty_ = true;
+  RequestPaint();
+}
+
+void TPreviewGL::SetTexture(const TPreviewTexture& texture) {
+  SetTexture(TPreviewTexture(texture));
+}
+
+void TPreviewGL::SetTexture(TPreviewTexture&& texture) {
+  texture_ = std::move(texture);
+  textureDirty_ = true;
+  RequestPaint();
+}
+
+void TPreviewGL::SetFrameSize(double x, double y, double z) {
+  frameX_ = x;
+  frameY_ = y;
+  frameZ_ = z;
+  RequestPaint();
+}
+
+void TPreviewGL::SetFrameVisible(bool visible) {
+  frameVisible_ = visible;
+  RequestPaint();
+}
+
+void TPreviewGL::SetFocalLength(double focalLength) {
+  if (std::isnan(focalLength)) return;
+  focalLength_ = std::clamp(focalLength, kMinFocalLength, kMaxFocalLength);
+  RequestPaint();
+}
+
+void TPreviewGL::WheelZoom(int delta, double scaleFactor) {
+  const double f = focalLength_ * std::pow(scaleFactor, delta / 120.0);
+  if (std::isnan(f)) return;
+  SetFocalLength(f);
+}
+
+void TPreviewGL::Orbit(double pitchDeg, double turnDeg) {
+  if (!std::isfinite(pitchDeg) || !std::isfinite(turnDeg)) return;
+  orientation_ = (orientation_ * QQuaternion::fromAxisAndAngle(1, 0, 0, float(pitchDeg)) *
+                  QQuaternion::fromAxisAndAngle(0, 1, 0, float(turnDeg)))
+                     .normalized();
+  RequestPaint();
+}
+
+void TPreviewGL::ResetCamera() {
+  orientation_ = QQuaternion();
+  RequestPaint();
+}
+
+QVector3D TPreviewGL::CameraPosition() const {
+  return orientation_.rotatedVector(QVector3D(0, 0, float(kCameraDistance)));
+}
+
+QVector3D TPreviewGL::CameraUp() const {
+  return orientation_.rotatedVector(QVector3D(0, 1, 0));
+}
+
+QImage TPreviewGL::GrabFrame() {
+  if (view_) return view_->grabFramebuffer();
+  return grab().toImage();
+}
+
+void TPreviewGL::mousePressEvent(QMouseEvent* event) {
+  lastMouse_ = event->position().toPoint();
+  event->accept();
+}
+
+void TPreviewGL::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (event->buttons() & Qt::LeftButton) {
+    Orbit(lastMouse_.y() - p.y(), lastMouse_.x() - p.x());
+    lastMouse_ = p;
+  }
+  event->accept();
+}
+
+void TPreviewGL::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta != 0) WheelZoom(delta, wheelScaleFactor_);
+  event->accept();
+}
+
+}  // namespace zolt::app
