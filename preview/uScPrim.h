@@ -43,10 +43,20 @@ double QuantizeCoord(double min, double extent, double v);
 // The preview mesh of the grid at "View Level" (settings), scaled by
 // doc.sizeFactor.
 void BuildPreviewMesh(const Document& doc, const TCS& CS, TPreviewMesh& mesh);
+// Width, height and depth of the preview's frame cube: the box of the
+// coordinates -1..1 scaled by doc.sizeFactor.
+TDbl3D PreviewCubeSize(const Document& doc);
+// Per-vertex normals of mesh.positions and mesh.indices: the average of the
+// unit normals of the triangles that use the vertex, at unit length (0 for a
+// vertex of collapsed triangles only).
+void ComputeVertexNormals(TPreviewMesh& mesh);
 
 // PreviewBitmap/PreviewAlpha := TxCopyBitmap/TxCopyAlpha, then the overlay
 // when doc.ShowMeshOverlay is set. `bitmapCanvas` draws on PreviewBitmap and
 // `alphaCanvas` on PreviewAlpha (the window wraps the images' memory).
+// The label digits are drawn once through bitmapCanvas into the top-left
+// corner of PreviewBitmap, read back and stamped at every label; a canvas
+// that does not draw into PreviewBitmap gets every label as text instead.
 void RefreshPreviewImage(Document& doc, const TCS& CS, TCanvas& bitmapCanvas, TCanvas& alphaCanvas);
 
 // The preview images as an RGBA texture (left unfilled, but sized, when the

@@ -1,0 +1,382 @@
+#include "uScPrim.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "uImagePair.h"
+#include "uRound.h"
+
+namespace zolt {
+
+double QuantizeCoord(double min, double extent, double v) {
+  if (extent == 0) return min;
+  // The byte a sculpt map stores, from the single-precision ratio.
+  const float s = static_cast<float>((v - min) / extent * 255.0);
+  const double q = std::nearbyint(static_cast<double>(s));
+  return min + extent * q / 255.0;
+}
+
+namespace {
+
+// The level of detail as a step of grid lines: 1, 2 or 4.
+int PreviewStep(const Document& doc) {
+  const int L = doc.settings.ViewLevel;
+  return L == 2 || L == 4 ? L : 1;
+}
+
+// Per-axis box of each tile (border points belong to both neighbours).
+struct TTileBoxes {
+  int cellsI = 1, cellsJ = 1;  // cells per tile
+  int tilesI = 1, tilesJ = 1;
+  std::vector<TDbl3D> lo, ext;  // per tile, ti * tilesJ + tj
+
+  int TileOf(int i, int j) const {
+    const int ti = std::min(std::max(i - 1, 0) / cellsI, tilesI - 1);
+    const int tj = std::min(std::max(j - 1, 0) / cellsJ, tilesJ - 1);
+    return ti * tilesJ + tj;
+  }
+};
+
+void ComputeTileBoxes(const TCS& CS, const TileLayout& layout, TTileBoxes& t) {
+  const int cellsI = CS.CPMaxI - 1, cellsJ = CS.CPMaxJ - 1;
+  // A layout left from a grid of another size still gives sound tiles.
+  t.cellsI = layout.TileCellsI > 0 ? std::min(layout.TileCellsI, cellsI) : cellsI;
+  t.cellsJ = layout.TileCellsJ > 0 ? std::min(layout.TileCellsJ, cellsJ) : cellsJ;
+  t.cellsI = std::max(t.cellsI, 1);
+  t.cellsJ = std::max(t.cellsJ, 1);
+  t.tilesI = std::max(cellsI / t.cellsI, 1);
+  t.tilesJ = std::max(cellsJ / t.cellsJ, 1);
+  t.lo.assign(static_cast<std::size_t>(t.tilesI) * t.tilesJ, TDbl3D{});
+  t.ext.assign(t.lo.size(), TDbl3D{});
+  for (int ti = 0; ti < t.tilesI; ++ti)
+    for (int tj = 0; tj < t.tilesJ; ++tj) {
+      TDbl3D mn{2, 2, 2}, mx{-2, -2, -2};
+      const int iEnd = std::min((ti + 1) * t.cellsI, CS.CPMaxI - 1);
+      const int jEnd = std::min((tj + 1) * t.cellsJ, CS.CPMaxJ - 1);
+      for (int i = ti * t.cellsI; i <= iEnd; ++i)
+        for (int j = tj * t.cellsJ; j <= jEnd; ++j) {
+          const TDbl3D& p = CS.P(i, j);
+          for (int k = 0; k < 3; ++k) {
+            mn[k] = std::min(mn[k], p[k]);
+            mx[k] = std::max(mx[k], p[k]);
+          }
+        }
+      const int n = ti * t.tilesJ + tj;
+      t.lo[n] = mn;
+      for (int k = 0; k < 3; ++k) t.ext[n][k] = mx[k] - mn[k];
+    }
+}
+
+}  // namespace
+
+// Vertices run in rows from the top of the sculpt map (highest j) down;
+// each quad of rows e (above) and e + 1 (below) makes two triangles:
+//
+//   p = v(e, c) ---- p + 1
+//     |  \            |
+//     |     \         |       (p, q, p + 1) and (p + 1, q, q + 1)
+//     |        \      |
+//   q = v(e+1, c) -- q + 1
+void BuildPreviewMesh(const Document& doc, const TCS& CS, TPreviewMesh& mesh) {
+  const int L = PreviewStep(doc);
+  const int nI = CS.CPMaxI;
+  const int nJ = CS.CPMaxJ;
+  const int a = (nI - 1) / L, b = (nJ - 1) / L;
+
+  TTileBoxes tiles;
+  ComputeTileBoxes(CS, doc.layout, tiles);
+
+  const std::size_t nv = static_cast<std::size_t>(a + 1) * (b + 1);
+  mesh.positions.resize(nv * 3);
+  mesh.texCoords.resize(nv * 2);
+  float* pos = mesh.positions.data();
+  float* uv = mesh.texCoords.data();
+  for (int r = b; r >= 0; --r) {
+    const int j = L * r;
+    for (int c = 0; c <= a; ++c) {
+      const int i = L * c;
+      const int t = tiles.TileOf(i, j);
+      const TDbl3D& p = CS.P(i, j);
+      for (int k = 0; k < 3; ++k)
+        *pos++ = static_cast<float>(QuantizeCoord(tiles.lo[t][k], tiles.ext[t][k], p[k]) * doc.sizeFactor[k]);
+      *uv++ = static_cast<float>(static_cast<double>(i) / (nI - 1));
+      *uv++ = static_cast<float>(static_cast<double>(j) / (nJ - 1));
+    }
+  }
+
+  mesh.indices.resize(static_cast<std::size_t>(a) * b * 6);
+  std::uint32_t* idx = mesh.indices.data();
+  for (int e = 0; e < b; ++e)
+    for (int c = 0; c < a; ++c) {
+      const std::uint32_t p = static_cast<std::uint32_t>(e * (a + 1) + c);
+      const std::uint32_t q = p + static_cast<std::uint32_t>(a + 1);
+      *idx++ = p;
+      *idx++ = q;
+      *idx++ = p + 1;
+      *idx++ = p + 1;
+      *idx++ = q;
+      *idx++ = q + 1;
+    }
+
+  ComputeVertexNormals(mesh);
+}
+
+TDbl3D PreviewCubeSize(const Document& doc) {
+  return {2 * doc.sizeFactor[0], 2 * doc.sizeFactor[1], 2 * doc.sizeFactor[2]};
+}
+
+// One pass over the triangles adds each unit face normal to its three
+// vertices; a second pass over the vertices brings the sums to unit length.
+void ComputeVertexNormals(TPreviewMesh& mesh) {
+  const std::size_t nv = mesh.positions.size() / 3;
+  mesh.normals.assign(nv * 3, 0.0f);
+  const float* P = mesh.positions.data();
+  float* N = mesh.normals.data();
+  const std::uint32_t* I = mesh.indices.data();
+  const std::size_t nt = mesh.indices.size() / 3;
+  for (std::size_t t = 0; t < nt; ++t) {
+    const std::uint32_t v0 = I[3 * t], v1 = I[3 * t + 1], v2 = I[3 * t + 2];
+    const float* p0 = P + 3 * v0;
+    const float* p1 = P + 3 * v1;
+    const float* p2 = P + 3 * v2;
+    const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
+    const float bx = p2[0] - p0[0], by = p2[1] - p0[1], bz = p2[2] - p0[2];
+    float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(len > 0)) continue;  // a collapsed triangle has no direction
+    nx /= len;
+    ny /= len;
+    nz /= len;
+    for (const std::uint32_t v : {v0, v1, v2}) {
+      N[3 * v] += nx;
+      N[3 * v + 1] += ny;
+      N[3 * v + 2] += nz;
+    }
+  }
+  for (std::size_t v = 0; v < nv; ++v) {
+    float* n = N + 3 * v;
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len > 0) {
+      n[0] /= len;
+      n[1] /= len;
+      n[2] /= len;
+    }
+  }
+}
+
+// ---- The overlay ----
+
+namespace {
+
+constexpr TColor kBlack = RGBColor(0, 0, 0);
+constexpr TColor kWhite = RGBColor(255, 255, 255);
+constexpr TColor kAqua = RGBColor(0, 255, 255);
+constexpr TColor kRed = RGBColor(255, 0, 0);
+constexpr int kLabelFont = 16;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// One digit as the canvas draws it: coverage 0..255 per pixel of a box
+// placed at (dx, dy) from the text position.
+struct TGlyph {
+  int dx = 0, dy = 0, w = 0, h = 0;
+  std::vector<std::uint8_t> cov;
+};
+
+// Draws the first `count` digits white on black through the canvas into the
+// top-left corner of `bmp` (the canvas's own pixels) and reads back how
+// much of each pixel they cover. False when there is no room or nothing
+// reached the pixels (a canvas that does not draw into `bmp`); the caller
+// then writes the labels as text. The corner is overwritten afterwards.
+bool CaptureDigits(TCanvas& canvas, TBitmap& bmp, int count, std::array<TGlyph, 16>& glyphs) {
+  if (canvas.Width() != bmp.Width() || canvas.Height() != bmp.Height()) return false;
+  canvas.SetFont(kLabelFont, kWhite);
+  int tw = 0;
+  for (int d = 0; d < count; ++d) tw = std::max(tw, canvas.TextWidth(std::string(1, kHexDigits[d])));
+  constexpr int kMargin = 4;
+  const int cellW = tw + 2 * kMargin, cellH = kLabelFont + 2 * kMargin;
+  const int perRow = bmp.Width() / cellW;
+  if (perRow < 1) return false;
+  const int rows = (count + perRow - 1) / perRow;
+  if (rows * cellH > bmp.Height()) return false;
+  // Cleared here as well, so that a canvas that draws elsewhere reads as
+  // drawing nothing rather than as the picture left from last time.
+  for (int y = 0; y < rows * cellH; ++y) std::memset(bmp.ScanLine(y), 0, static_cast<std::size_t>(perRow) * cellW * 4);
+  canvas.SetPen(kBlack);
+  canvas.SetBrush(kBlack);
+  canvas.Rectangle(0, 0, perRow * cellW, rows * cellH);
+  canvas.SetFont(kLabelFont, kWhite);
+  for (int d = 0; d < count; ++d)
+    canvas.TextOut((d % perRow) * cellW + kMargin, (d / perRow) * cellH + kMargin, std::string(1, kHexDigits[d]));
+
+  bool any = false;
+  for (int d = 0; d < count; ++d) {
+    const int x0 = (d % perRow) * cellW, y0 = (d / perRow) * cellH;
+    // Keep the box of the covered pixels only.
+    int minX = cellW, minY = cellH, maxX = -1, maxY = -1;
+    for (int y = 0; y < cellH; ++y)
+      for (int x = 0; x < cellW; ++x)
+        if (bmp.Pixel(x0 + x, y0 + y)[1] != 0) {
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+          minY = std::min(minY, y);
+          maxY = std::max(maxY, y);
+        }
+    TGlyph& g = glyphs[d];
+    if (maxX < 0) {
+      g = TGlyph{};
+      continue;
+    }
+    any = true;
+    g.dx = minX - kMargin;
+    g.dy = minY - kMargin;
+    g.w = maxX - minX + 1;
+    g.h = maxY - minY + 1;
+    g.cov.resize(static_cast<std::size_t>(g.w) * g.h);
+    for (int y = 0; y < g.h; ++y)
+      for (int x = 0; x < g.w; ++x) g.cov[static_cast<std::size_t>(y) * g.w + x] = bmp.Pixel(x0 + minX + x, y0 + minY + y)[1];
+  }
+  return any;
+}
+
+// Black text of coverage c over a pixel (blue, green, red, alpha) and 255
+// over an alpha byte, mixed as the canvas mixes them.
+inline std::uint8_t Darken(std::uint8_t v, int c) { return static_cast<std::uint8_t>((v * (255 - c) + 127) / 255); }
+inline std::uint8_t Raise(std::uint8_t v, int c) { return static_cast<std::uint8_t>(v + ((255 - v) * c + 127) / 255); }
+
+void StampGlyph(const TGlyph& g, int x, int y, TBitmap& bmp, TBitmap8& alpha) {
+  x += g.dx;
+  y += g.dy;
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min({x + g.w, bmp.Width(), alpha.Width()});
+  const int y1 = std::min({y + g.h, bmp.Height(), alpha.Height()});
+  for (int yy = y0; yy < y1; ++yy) {
+    const std::uint8_t* c = g.cov.data() + static_cast<std::size_t>(yy - y) * g.w - x;
+    std::uint8_t* p = bmp.ScanLine(yy);
+    std::uint8_t* a = alpha.ScanLine(yy);
+    for (int xx = x0; xx < x1; ++xx) {
+      const int cv = c[xx];
+      if (cv == 0) continue;
+      std::uint8_t* px = p + 4 * xx;
+      px[0] = Darken(px[0], cv);
+      px[1] = Darken(px[1], cv);
+      px[2] = Darken(px[2], cv);
+      px[3] = Raise(px[3], cv);
+      a[xx] = Raise(a[xx], cv);
+    }
+  }
+}
+
+// Lines and point marks, on the picture in their colours (alpha = false) or
+// on the alpha image at 255.
+void DrawMarks(const TCS& CS, const TileLayout& layout, TCanvas& canvas, bool alpha) {
+  const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
+  for (int i = 0; i < nI; ++i) {
+    canvas.SetPen(alpha ? kWhite : LineColour(i, nI, false, layout), 2);
+    canvas.Line(16 * i, 0, 16 * i, layout.TxHeight - 1);
+  }
+  for (int j = 0; j < nJ; ++j) {
+    const int y = 16 * (nJ - 1 - j);
+    canvas.SetPen(alpha ? kWhite : LineColour(j, nJ, true, layout), 2);
+    canvas.Line(0, y, layout.TxWidth - 1, y);
+  }
+  for (int j = 0; j < nJ; ++j)
+    for (int i = 0; i < nI; ++i) {
+      const int k = CellIndex(i, j);
+      if (!CS.RP[k] && !CS.SP[k]) continue;
+      const int x = 16 * i, y = 16 * (nJ - 1 - j);
+      if (alpha) {
+        canvas.SetPen(kWhite);
+        canvas.SetBrush(kWhite);
+        const int r = CS.RP[k] ? 6 : 5;
+        canvas.Ellipse(x - r, y - r, x + r, y + r);
+        continue;
+      }
+      if (CS.RP[k]) {
+        canvas.SetPen(kAqua);
+        canvas.SetBrush(kAqua);
+        canvas.Ellipse(x - 6, y - 6, x + 6, y + 6);
+      }
+      if (CS.SP[k]) {
+        canvas.SetPen(kRed);
+        canvas.SetBrush(kRed);
+        canvas.Ellipse(x - 5, y - 5, x + 5, y + 5);
+      }
+    }
+}
+
+}  // namespace
+
+void RefreshPreviewImage(Document& doc, const TCS& CS, TCanvas& bitmapCanvas, TCanvas& alphaCanvas) {
+  TextureImages& im = doc.images;
+  const TileLayout& layout = doc.layout;
+  const bool overlay = doc.ShowMeshOverlay;
+
+  // Labels: one per 2 x 2 cells, the column's and the row's hex digit.
+  const int blocksI = (CS.CPMaxI - 1) / 2, blocksJ = (CS.CPMaxJ - 1) / 2;
+  const bool labels = overlay && blocksI > 0 && blocksJ > 0;
+  const int digits = std::min(std::max(blocksI, blocksJ), 16);
+
+  // The digits are drawn once through the canvas (before the texture is
+  // copied over that corner) and then stamped at every label: tens of
+  // thousands of text calls would cost far more than the rest together.
+  std::array<TGlyph, 16> glyphs;
+  const bool stamp = labels && im.PreviewBitmap.Width() == im.TxCopyBitmap.Width() &&
+                     im.PreviewBitmap.Height() == im.TxCopyBitmap.Height() &&
+                     CaptureDigits(bitmapCanvas, im.PreviewBitmap, digits, glyphs);
+
+  im.PreviewBitmap.Draw(0, 0, im.TxCopyBitmap);
+  CopyAlphaImage(im.TxCopyAlpha, im.PreviewAlpha, layout);
+  if (!overlay) return;
+
+  DrawMarks(CS, layout, bitmapCanvas, false);
+  DrawMarks(CS, layout, alphaCanvas, true);
+  if (!labels) return;
+
+  const int cw = layout.TxWidth / blocksI, ch = layout.TxHeight / blocksJ;
+  if (stamp) {
+    for (int l = 0; l < blocksJ; ++l)
+      for (int f = 0; f < blocksI; ++f) {
+        StampGlyph(glyphs[f % 16], f * cw + 4, l * ch + 4, im.PreviewBitmap, im.PreviewAlpha);
+        StampGlyph(glyphs[l % 16], f * cw + cw / 2, l * ch + 4, im.PreviewBitmap, im.PreviewAlpha);
+      }
+    return;
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    TCanvas& canvas = pass == 0 ? bitmapCanvas : alphaCanvas;
+    canvas.SetFont(kLabelFont, pass == 0 ? kBlack : kWhite);
+    for (int l = 0; l < blocksJ; ++l)
+      for (int f = 0; f < blocksI; ++f) {
+        canvas.TextOut(f * cw + 4, l * ch + 4, std::string(1, kHexDigits[f % 16]));
+        canvas.TextOut(f * cw + cw / 2, l * ch + 4, std::string(1, kHexDigits[l % 16]));
+      }
+  }
+}
+
+void SendPreviewTexture(const Document& doc, TPreviewTexture& texture) {
+  const TextureImages& im = doc.images;
+  const int W = std::max(doc.layout.TxWidth, 0), H = std::max(doc.layout.TxHeight, 0);
+  texture.width = W;
+  texture.height = H;
+  texture.rgba.resize(static_cast<std::size_t>(W) * H * 4);
+  if (im.PreviewBitmap.Height() != H || im.PreviewAlpha.Height() != H || im.PreviewBitmap.Width() < W ||
+      im.PreviewAlpha.Width() < W) {
+    std::fill(texture.rgba.begin(), texture.rgba.end(), 0);
+    return;
+  }
+  // Texture row 0 is the bottom of the picture.
+  for (int r = 0; r < H; ++r) {
+    const std::uint8_t* src = im.PreviewBitmap.ScanLine(r);
+    const std::uint8_t* a = im.PreviewAlpha.ScanLine(r);
+    std::uint8_t* dst = texture.rgba.data() + static_cast<std::size_t>(H - 1 - r) * W * 4;
+    for (int x = 0; x < W; ++x) {
+      dst[4 * x] = src[4 * x + 2];
+      dst[4 * x + 1] = src[4 * x + 1];
+      dst[4 * x + 2] = src[4 * x];
+      dst[4 * x + 3] = a[x];
+    }
+  }
+}
+
+}  // namespace zolt
