@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "uImagePair.h"
 #include "uRound.h"
@@ -370,7 +373,23 @@ void SendPreviewTexture(const Document& doc, TPreviewTexture& texture) {
     const std::uint8_t* src = im.PreviewBitmap.ScanLine(r);
     const std::uint8_t* a = im.PreviewAlpha.ScanLine(r);
     std::uint8_t* dst = texture.rgba.data() + static_cast<std::size_t>(H - 1 - r) * W * 4;
-    for (int x = 0; x < W; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: swap the red and blue bytes of each 32-bit
+    // pixel and put the alpha byte on top.
+    const __m128i byte0 = _mm_set1_epi32(0xFF), byte1 = _mm_set1_epi32(0xFF00), zero = _mm_setzero_si128();
+    for (; x + 4 <= W; x += 4) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+      std::int32_t a4;
+      std::memcpy(&a4, a + x, 4);
+      const __m128i al = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(a4), zero), zero);
+      const __m128i o = _mm_or_si128(
+          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 16), byte0), _mm_and_si128(w, byte1)),
+          _mm_or_si128(_mm_slli_epi32(_mm_and_si128(w, byte0), 16), _mm_slli_epi32(al, 24)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), o);
+    }
+#endif
+    for (; x < W; ++x) {
       dst[4 * x] = src[4 * x + 2];
       dst[4 * x + 1] = src[4 * x + 1];
       dst[4 * x + 2] = src[4 * x];
