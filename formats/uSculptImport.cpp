@@ -6,6 +6,7 @@
 #include "uFileUtil.h"
 #include "uScInit.h"
 #include "uVCLBitmapEx.h"
+#include "uVCLTGA.h"
 
 namespace zolt {
 
@@ -41,7 +42,7 @@ int LoadMapPicture(const std::string& fileName, TBitmap& image, std::string& err
   const int kind = LoadSculptImage(fileName, image, &error);
   if (kind >= 0 && image.Empty()) {
     error = "no picture could be read from the file (an unknown kind of file, or an empty picture)";
-    return -1;
+    return kSculptUnreadable;
   }
   return kind;
 }
@@ -87,22 +88,26 @@ int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* er
     // pixels (a map saved with "Sculpt Transparent" is all transparent).
     image.SetSize(pic.Width(), pic.Height());
     image.Draw(0, 0, pic);
-    return (LowerCase(ExtractFileExt(fileName)) == ".tga" && pic.Author == "TORVA PROJECT") ? 1 : 0;
+    if (LowerCase(ExtractFileExt(fileName)) != ".tga") return kSculptPicture;
+    if (HasZoltMarker(pic.SoftwareID, pic.SoftwareVersion)) return kSculptZoltTga;
+    // Earlier versions wrote red = x with this author but read such files
+    // back with swapped axes; their files are read as they always were.
+    return pic.Author == "TORVA PROJECT" ? kSculptEarlierTga : kSculptPicture;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     image.SetSize(0, 0);
-    return -1;
+    return kSculptUnreadable;
   }
 }
 
-TDbl3D DecodeSculptPixel(const std::uint8_t* bgra, bool zoltTga) {
+TDbl3D DecodeSculptPixel(const std::uint8_t* bgra, bool swappedAxes) {
   const double b = bgra[0], g = bgra[1], r = bgra[2];
-  if (zoltTga) return {(127.5 - g) / 127.5, (127.5 - r) / 127.5, (127.5 - b) / 127.5};
+  if (swappedAxes) return {(127.5 - g) / 127.5, (127.5 - r) / 127.5, (127.5 - b) / 127.5};
   return {(r - 127.5) / 127.5, (g - 127.5) / 127.5, (b - 127.5) / 127.5};
 }
 
 ImportResult ImportSculptImage(TCS& cs, TileLayout& layout, TextureImages& images, const TBitmap& image,
-                               bool zoltTga, int requested) {
+                               bool swappedAxes, int requested) {
   ImportResult result;
   int I = 0, J = 0, s = 0;
   if (!SculptMapGridSize(image.Width(), image.Height(), I, J, s, &result.error)) {
@@ -118,8 +123,8 @@ ImportResult ImportSculptImage(TCS& cs, TileLayout& layout, TextureImages& image
   // Interior points sit at x = i s, the last one in the last column.
   for (int u = 0; u <= J - 1; ++u) {
     const int y = u == 0 ? 0 : u * s - 1;
-    for (int i = 0; i <= I - 2; ++i) cs.P(i, J - 1 - u) = DecodeSculptPixel(image.Pixel(i * s, y), zoltTga);
-    cs.P(I - 1, J - 1 - u) = DecodeSculptPixel(image.Pixel(W - 1, y), zoltTga);
+    for (int i = 0; i <= I - 2; ++i) cs.P(i, J - 1 - u) = DecodeSculptPixel(image.Pixel(i * s, y), swappedAxes);
+    cs.P(I - 1, J - 1 - u) = DecodeSculptPixel(image.Pixel(W - 1, y), swappedAxes);
   }
   cs.ScType = ScDetectType(cs, requested);
   ScSeamCopy(cs, (I - 1) / 2);
@@ -132,11 +137,11 @@ ImportResult ImportSculptMap(TCS& cs, TileLayout& layout, TextureImages& images,
   std::string error;
   const int kind = LoadMapPicture(fileName, image, error);
   ImportResult result;
-  if (kind < 0) {
+  if (kind == kSculptUnreadable) {
     result = {false, error};
     DefaultGrid(cs, layout, images);
   } else {
-    result = ImportSculptImage(cs, layout, images, image, kind == 1, requested);
+    result = ImportSculptImage(cs, layout, images, image, kind == kSculptEarlierTga, requested);
   }
   if (!result.ok) result.error = fileName + ": " + result.error;
   return result;
@@ -147,18 +152,19 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   TBitmap image;
   std::string error;
   const int kind = LoadMapPicture(fileName, image, error);
-  if (kind < 0) {
+  if (kind == kSculptUnreadable) {
     info.error = fileName + ": " + error;
     return info;
   }
   info.width = image.Width();
   info.height = image.Height();
-  info.zoltTga = kind == 1;
+  info.zoltTga = kind == kSculptEarlierTga || kind == kSculptZoltTga;
+  info.swappedAxes = kind == kSculptEarlierTga;
   // Imported into a scratch grid: the caller's document stays untouched.
   auto cs = std::make_unique<TCS>();
   TileLayout layout;
   TextureImages images;
-  ImportResult r = ImportSculptImage(*cs, layout, images, image, info.zoltTga, -1);
+  ImportResult r = ImportSculptImage(*cs, layout, images, image, info.swappedAxes, -1);
   if (!r.ok) {
     info.error = fileName + ": " + r.error;
     return info;

@@ -31,23 +31,34 @@ struct ImportResult {
 // given, saying why) when the size is not in the table.
 bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::string* error = nullptr);
 
+// What LoadSculptImage found, and so how the pixels decode.
+enum SculptPictureKind : int {
+  kSculptUnreadable = -1,
+  kSculptPicture = 0,    // any other picture: red x, green y, blue z
+  kSculptEarlierTga = 1, // a TGA of an earlier ZOLT: author "TORVA PROJECT"
+                         // without the marker below; its axes are swapped
+  kSculptZoltTga = 2,    // a TGA carrying this version's marker (software ID
+                         // "ZOLT", version 4.00 or later): red x, ...
+};
+
 // Reads a picture into image (32 bits per pixel, the stored colours whatever
-// the alpha). 1 for a TGA written by this program (extension ".tga", author
-// "TORVA PROJECT"), 0 for any other picture, -1 when it cannot be read
-// (*error, when given, then says why).
+// the alpha) and tells its kind; kSculptUnreadable (*error, when given, then
+// says why) when it cannot be read.
 int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* error = nullptr);
 
-// The point a pixel stands for. A TGA written by this program decodes as
+// The point a pixel stands for. A TGA of an earlier ZOLT (swappedAxes)
+// decodes as
 //   x = (127.5 - G) / 127.5, y = (127.5 - R) / 127.5, z = (127.5 - B) / 127.5,
-// any other picture as x = (R - 127.5) / 127.5, y = (G - ...), z = (B - ...).
-TDbl3D DecodeSculptPixel(const std::uint8_t* bgra, bool zoltTga);
+// any other picture, a TGA of this version among them, as
+//   x = (R - 127.5) / 127.5, y = (G - ...), z = (B - ...).
+TDbl3D DecodeSculptPixel(const std::uint8_t* bgra, bool swappedAxes);
 
 // Fills the grid from a sculpt map picture in memory: size from the table,
 // points from the sampled pixels, the stitching type requested (0..3) or
 // detected from the points (any other value), the seams copied. SP, RP, GP
 // and Count are kept. On failure the grid becomes the default 33 x 33 sphere.
 ImportResult ImportSculptImage(TCS& cs, TileLayout& layout, TextureImages& images, const TBitmap& image,
-                               bool zoltTga, int requested);
+                               bool swappedAxes, int requested);
 // The same from a file (TGA, PNG, BMP, ...).
 ImportResult ImportSculptMap(TCS& cs, TileLayout& layout, TextureImages& images, const std::string& fileName,
                              int requested);
@@ -65,7 +76,8 @@ struct SculptMapInfo {
   int pointsJ = 0;
   int blockSize = 0;     // pixels per point
   TScType type = SCTYPE_SPHERE;  // stitching type detected from its pixels
-  bool zoltTga = false;  // decoded as a TGA written by this program
+  bool zoltTga = false;      // a TGA written by ZOLT, of this version or an earlier one
+  bool swappedAxes = false;  // decoded as an earlier version's TGA (x and y swapped, all negated)
 };
 SculptMapInfo ProbeSculptMap(const std::string& fileName);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "uAnsiText.h"
 #include "uError.h"
 #include "uFileUtil.h"
 #include "uVCLBMP.h"
@@ -20,13 +21,20 @@ bool IsPictureExt(const std::string& ext) {
 
 void TVCLBitmapEx::LoadFromFile(const std::string& fileName) {
   Author.clear();
+  SoftwareID.clear();
+  SoftwareVersion = 0;
   SetSize(0, 0);
   AlphaDefined = true;
   const std::string ext = LowerCase(ExtractFileExt(fileName));
   TBitmap loaded;
   bool alpha = true;
   if (ext == ".tga") {
-    Author = LoadTGAFile(fileName, loaded, &alpha);
+    TTGAParamsVals params;
+    LoadTGAFile(fileName, loaded, params);
+    Author = AnsiToUtf8(params.TGA_Author);
+    SoftwareID = AnsiToUtf8(params.TGA_SoftwareID);
+    SoftwareVersion = params.TGA_SoftwareVersion;
+    alpha = params.SamplesPerPixel == 4;
   } else if (ext == ".png") {
     const TPNGInfo info = LoadPNGFile(fileName, loaded);
     Author = info.Author;

@@ -16,9 +16,14 @@ bool IsPictureExt(const std::string& ext);
 class TVCLBitmapEx : public TBitmap {
  public:
   std::string Author;            // read from and written to PNG and TGA files
+  // Read from TGA files: the extension area's software ID and version number
+  // (400 for 4.00). Every TGA this program writes carries "ZOLT" and 4.00
+  // whatever these hold.
+  std::string SoftwareID;
+  int SoftwareVersion = 0;
   int CompressionQuality = 80;   // JPEG quality, 1..100
 
-  // Empties Author, then reads by the lower-cased extension. An extension no
+  // Empties Author and the software fields, then reads by the lower-cased extension. An extension no
   // decoder claims leaves the bitmap empty. Errors throw ZoltError with a
   // message naming the problem; the bitmap is then empty.
   void LoadFromFile(const std::string& fileName);

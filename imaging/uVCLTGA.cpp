@@ -71,6 +71,9 @@ std::uint32_t Le32(const std::uint8_t* p) {
 void ReadExtension(TByteReader& in, std::size_t start, TTGAParamsVals& params) {
   params.TGA_Author.clear();
   params.TGA_ImageName.clear();
+  params.TGA_SoftwareID.clear();
+  params.TGA_SoftwareVersion = 0;
+  params.TGA_SoftwareLetter = 0;
   params.TGA_Date = Today();
   params.TGA_Background = TRGB{};
   params.TGA_AspectRatio = 1.0;
@@ -85,6 +88,9 @@ void ReadExtension(TByteReader& in, std::size_t start, TTGAParamsVals& params) {
   const std::uint8_t* ext = in.Data() + start + offset;
   params.TGA_Author = FieldText(ext + 2, 41);
   params.TGA_ImageName = FieldText(ext + 379, 41);
+  params.TGA_SoftwareID = FieldText(ext + 426, 41);
+  params.TGA_SoftwareVersion = Le16(ext + 467);
+  params.TGA_SoftwareLetter = static_cast<char>(ext[469]);
   const int month = Le16(ext + 367), day = Le16(ext + 369), year = Le16(ext + 371);
   const int hour = Le16(ext + 373), minute = Le16(ext + 375), second = Le16(ext + 377);
   if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 1 && year <= 2499 && hour < 24 && minute < 60 &&
@@ -295,7 +301,10 @@ void WriteTGAStream(std::vector<std::uint8_t>& out, const TBitmap& bitmap, TTGAP
   out.insert(out.end(), 324, 0);  // author comments
   for (int v : {month, day, year, hour, minute, second}) PutU16LE(out, static_cast<unsigned>(v));
   PutText(out, params.TGA_ImageName, 41);
-  out.insert(out.end(), 6 + 41 + 3, 0);  // job time, software ID and version
+  out.insert(out.end(), 6, 0);  // job time
+  PutText(out, params.TGA_SoftwareID, 41);
+  PutU16LE(out, static_cast<unsigned>(std::clamp(params.TGA_SoftwareVersion, 0, 65535)));
+  PutU8(out, static_cast<std::uint8_t>(params.TGA_SoftwareLetter));
   PutU8(out, 0);
   PutU8(out, params.TGA_Background.r);
   PutU8(out, params.TGA_Background.g);
@@ -311,12 +320,26 @@ void WriteTGAStream(std::vector<std::uint8_t>& out, const TBitmap& bitmap, TTGAP
   out.insert(out.end(), kSignature, kSignature + sizeof kSignature);  // with its 0 byte
 }
 
-std::string LoadTGAMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitmap, bool* alphaUsed) {
+bool HasZoltMarker(const std::string& softwareID, int softwareVersion) {
+  return softwareID == kZoltSoftwareID && softwareVersion >= kZoltSoftwareVersion;
+}
+
+void LoadTGAMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitmap, TTGAParamsVals& params) {
   TByteReader in(data, size, "The TGA file");
-  TTGAParamsVals params;
+  params = TTGAParamsVals{};
   params.ResetInfo();
   if (!IsTGAStream(in)) throw ZoltError("It is not TGA File.");
   ReadTGAStream(in, bitmap, params);
+}
+
+void LoadTGAFile(const std::string& fileName, TBitmap& bitmap, TTGAParamsVals& params) {
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
+  LoadTGAMemory(bytes.data(), bytes.size(), bitmap, params);
+}
+
+std::string LoadTGAMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitmap, bool* alphaUsed) {
+  TTGAParamsVals params;
+  LoadTGAMemory(data, size, bitmap, params);
   if (alphaUsed) *alphaUsed = params.SamplesPerPixel == 4;
   return AnsiToUtf8(params.TGA_Author);
 }
@@ -332,6 +355,9 @@ std::vector<std::uint8_t> EncodeTGA(const TBitmap& bitmap, const std::string& au
   params.TGA_Compressed = false;
   params.TGA_Author = Utf8ToAnsi(author);
   params.AlphaUsed = alphaUsed;
+  params.TGA_SoftwareID = kZoltSoftwareID;
+  params.TGA_SoftwareVersion = kZoltSoftwareVersion;
+  params.TGA_SoftwareLetter = kZoltSoftwareLetter;
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 4 + 1024);
   WriteTGAStream(out, bitmap, params);

@@ -1,7 +1,7 @@
 #pragma once
 // Truevision TGA: reads 24- and 32-bit true-colour files (raw or run-length
 // encoded, any row order) and writes uncompressed TGA 2.0 files with an
-// extension area (author, date, job name) and the footer.
+// extension area (author, date, job name, software) and the footer.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +38,9 @@ class TTGAParamsVals {
   TRGB TGA_Background;
   double TGA_AspectRatio = 0;
   double TGA_Gamma = 0;
+  std::string TGA_SoftwareID;      // the extension area's software ID
+  int TGA_SoftwareVersion = 0;     // its software version number: 400 is 4.00
+  char TGA_SoftwareLetter = 0;     // and the version letter (' ' for none)
 
   void ResetInfo() {
     TGA_Descriptor.clear();
@@ -56,12 +59,27 @@ void ReadTGAStream(TByteReader& in, TBitmap& bitmap, TTGAParamsVals& params);
 // Appends the TGA file of the whole bitmap to out.
 void WriteTGAStream(std::vector<std::uint8_t>& out, const TBitmap& bitmap, TTGAParamsVals& params);
 
+// What every TGA this program writes carries in the extension area: the
+// software ID "ZOLT" and version 4.00 (number 400, letter blank). Earlier
+// versions left these fields zero; the sculpt map reader tells their maps
+// (decoded with swapped axes) from ours by it.
+inline constexpr char kZoltSoftwareID[] = "ZOLT";
+inline constexpr int kZoltSoftwareVersion = 400;
+inline constexpr char kZoltSoftwareLetter = ' ';
+// True when a file's software ID and version say ZOLT 4.00 or later.
+bool HasZoltMarker(const std::string& softwareID, int softwareVersion);
+
+// Reads a TGA file from memory into bitmap and params (everything the file
+// says about itself). Throws as LoadTGAMemory below.
+void LoadTGAMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitmap, TTGAParamsVals& params);
+void LoadTGAFile(const std::string& fileName, TBitmap& bitmap, TTGAParamsVals& params);
 // Reads a TGA file from memory; returns its author (UTF-8). Throws
 // ZoltError("It is not TGA File.") when the header does not pass IsTGAStream.
 // alphaUsed, when given, tells whether the file was a 32-bit one.
 std::string LoadTGAMemory(const std::uint8_t* data, std::size_t size, TBitmap& bitmap, bool* alphaUsed = nullptr);
 std::string LoadTGAFile(const std::string& fileName, TBitmap& bitmap, bool* alphaUsed = nullptr);
-// Encodes to memory, then writes through a temporary file renamed into place.
+// Encodes to memory (with the author and this program's software ID and
+// version), then writes through a temporary file renamed into place.
 std::vector<std::uint8_t> EncodeTGA(const TBitmap& bitmap, const std::string& author, bool alphaUsed);
 void SaveTGAFile(const std::string& fileName, const TBitmap& bitmap, const std::string& author, bool alphaUsed);
 

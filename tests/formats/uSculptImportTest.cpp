@@ -10,6 +10,8 @@
 #include "uScInit.h"
 #include "uSculptImport.h"
 #include "uTestUtil.h"
+#include "uVCLBitmapEx.h"
+#include "uVCLTGA.h"
 
 namespace zolt {
 namespace {
@@ -50,7 +52,7 @@ TEST(SculptMapGridSize, AcceptsTheTableOnly) {
   EXPECT_EQ(error, "a picture of 96 x 32 pixels is not a sculpt map: its width / height must be 1, 4, 16, 64, 1/4, 1/16 or 1/64");
 }
 
-TEST(DecodeSculptPixel, ForeignAndZoltTga) {
+TEST(DecodeSculptPixel, PlainAndSwappedAxes) {
   const std::uint8_t px[4] = {0, 128, 255, 0};  // B, G, R, A: red 255, green 128, blue 0
   EXPECT_EQ(DecodeSculptPixel(px, false), (TDbl3D{1, 0.5 / 127.5, -1}));
   EXPECT_EQ(DecodeSculptPixel(px, true), (TDbl3D{-0.5 / 127.5, -1, 1}));
@@ -178,6 +180,60 @@ TEST(ImportSculptImage, FailureGivesTheDefaultSphereAndKeepsFlags) {
     EXPECT_TRUE(cs.SP[CellIndex(3, 3)]);
     EXPECT_EQ(cs.GP[CellIndex(4, 4)], 9);
     EXPECT_EQ(cs.Count, 1);
+  }
+}
+
+TEST(LoadSculptImage, TellsEarlierVersionsTgaFromOursByTheMarker) {
+  test::TempDir d;
+  TBitmap pic(64, 64);
+  pic.Fill(1, 2, 3, 255);
+  // A TGA with the given author and software fields, as the writer stores them.
+  auto writeTga = [&](const std::string& name, const std::string& author, const std::string& id, int version) {
+    TTGAParamsVals p;
+    p.TGA_Author = author;
+    p.TGA_SoftwareID = id;
+    p.TGA_SoftwareVersion = version;
+    p.TGA_SoftwareLetter = ' ';
+    std::vector<std::uint8_t> bytes;
+    WriteTGAStream(bytes, pic, p);
+    WriteFileAtomic(d / name, bytes);
+  };
+  writeTga("earlier.tga", "TORVA PROJECT", "", 0);
+  writeTga("ours.tga", "TORVA PROJECT", "ZOLT", 400);
+  writeTga("OURS.TGA", "TORVA PROJECT", "ZOLT", 400);
+  writeTga("later.tga", "TORVA PROJECT", "ZOLT", 401);
+  writeTga("below400.tga", "TORVA PROJECT", "ZOLT", 399);
+  writeTga("other-id.tga", "TORVA PROJECT", "ZOLTX", 400);
+  writeTga("marked-other-author.tga", "someone", "ZOLT", 400);
+  writeTga("foreign.tga", "someone", "", 0);
+  TVCLBitmapEx png;
+  png.SetSize(64, 64);
+  png.Author = "TORVA PROJECT";
+  png.SaveToFile(d / "ours.png");
+  struct Case {
+    const char* file;
+    int kind;
+  } cases[] = {
+      {"earlier.tga", kSculptEarlierTga},
+      {"ours.tga", kSculptZoltTga},
+      {"OURS.TGA", kSculptZoltTga},
+      {"later.tga", kSculptZoltTga},
+      {"below400.tga", kSculptEarlierTga},
+      {"other-id.tga", kSculptEarlierTga},
+      {"marked-other-author.tga", kSculptZoltTga},
+      {"foreign.tga", kSculptPicture},
+      {"ours.png", kSculptPicture},
+      {"missing.tga", kSculptUnreadable},
+  };
+  for (const Case& c : cases) {
+    TBitmap image;
+    EXPECT_EQ(LoadSculptImage(d / c.file, image), c.kind) << c.file;
+    EXPECT_EQ(image.Width(), c.kind == kSculptUnreadable ? 0 : 64) << c.file;
+    if (c.kind == kSculptUnreadable) continue;
+    const SculptMapInfo info = ProbeSculptMap(d / c.file);
+    EXPECT_TRUE(info.ok) << c.file;
+    EXPECT_EQ(info.zoltTga, c.kind == kSculptEarlierTga || c.kind == kSculptZoltTga) << c.file;
+    EXPECT_EQ(info.swappedAxes, c.kind == kSculptEarlierTga) << c.file;
   }
 }
 

@@ -2,15 +2,17 @@
 //
 // What a round trip gives, with c(v) the byte a coordinate was written as
 // (127.5 v + 127.5 rounded, or stretched to the tile's box with "Auto
-// Maximize") and R, G, B = c(x), c(y), c(z):
-//   - a PNG decodes like any foreign picture:
-//       x' = (R - 127.5) / 127.5,  y' = (G - 127.5) / 127.5,  z' = (B - 127.5) / 127.5
-//     i.e. the points quantised to 256 levels (and, with "Auto Maximize",
-//     each axis stretched to -1..1);
-//   - a TGA written by ZOLT (author "TORVA PROJECT") decodes
-//       x' = (127.5 - G) / 127.5,  y' = (127.5 - R) / 127.5,  z' = (127.5 - B) / 127.5
-//     so x and y swap places and all three axes change sign: the point
-//     (-1, 0, 1) comes back as (-1/255, 1, -1).
+// Maximize") and R, G, B = c(x), c(y), c(z): a PNG and a TGA of this version
+// decode like any foreign picture,
+//     x' = (R - 127.5) / 127.5,  y' = (G - 127.5) / 127.5,  z' = (B - 127.5) / 127.5
+// i.e. the points quantised to 256 levels (and, with "Auto Maximize", each
+// axis stretched to -1..1).
+//
+// A TGA of an earlier version (author "TORVA PROJECT", no software ID "ZOLT"
+// 4.00 in the extension area) keeps the decoding those versions gave it,
+//     x' = (127.5 - G) / 127.5,  y' = (127.5 - R) / 127.5,  z' = (127.5 - B) / 127.5
+// so x and y swap places and all three axes change sign: the point
+// (-1, 0, 1) comes back as (-1/255, 1, -1).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include "uSculptMap.h"
 #include "uTestUtil.h"
 #include "uVCLBitmapEx.h"
+#include "uVCLTGA.h"
 
 namespace zolt {
 namespace {
@@ -60,9 +63,9 @@ struct Encoder {
     return std::nearbyint((p[k] - lo[k]) / (hi[k] - lo[k]) * 255);
   }
   // The point the reader gives back for p.
-  TDbl3D ReadBack(const TDbl3D& p, bool zoltTga) const {
+  TDbl3D ReadBack(const TDbl3D& p, bool swappedAxes = false) const {
     const double R = Byte(p, 0), G = Byte(p, 1), B = Byte(p, 2);
-    if (zoltTga) return {(127.5 - G) / 127.5, (127.5 - R) / 127.5, (127.5 - B) / 127.5};
+    if (swappedAxes) return {(127.5 - G) / 127.5, (127.5 - R) / 127.5, (127.5 - B) / 127.5};
     return {(R - 127.5) / 127.5, (G - 127.5) / 127.5, (B - 127.5) / 127.5};
   }
 };
@@ -111,6 +114,7 @@ TEST(SculptMapRoundTrip, SingleMapsReadBackByTheDecodingRule) {
     EXPECT_EQ(info.height, (c.J - 1) * s);
     EXPECT_EQ(info.blockSize, s);
     EXPECT_EQ(info.zoltTga, zoltTga);
+    EXPECT_FALSE(info.swappedAxes);
     EXPECT_EQ(info.type, c.sphere ? SCTYPE_SPHERE : SCTYPE_PLANE);
 
     ImportResult ir = ImportSculptMap(*back, name, -1);
@@ -121,35 +125,83 @@ TEST(SculptMapRoundTrip, SingleMapsReadBackByTheDecodingRule) {
     const Encoder enc(doc->grid, 0, 0, c.I, c.J, c.autoMax);
     for (int i = 0; i < c.I; ++i)
       for (int j = 0; j < c.J; ++j)
-        ASSERT_EQ(back->grid.P(i, j), enc.ReadBack(doc->grid.P(i, j), zoltTga)) << i << "," << j;
+        ASSERT_EQ(back->grid.P(i, j), enc.ReadBack(doc->grid.P(i, j))) << i << "," << j;
   }
 }
 
-TEST(SculptMapRoundTrip, ZoltTgaSwapsAndNegatesTheAxes) {
+// Rewrites a TGA as earlier versions wrote it: the same pixels and author,
+// the software fields of the extension area left zero.
+void RewriteAsEarlierVersion(const std::string& name) {
+  TVCLBitmapEx pic;
+  pic.LoadFromFile(name);
+  TTGAParamsVals params;
+  params.TGA_Author = "TORVA PROJECT";
+  params.AlphaUsed = pic.AlphaDefined;
+  std::vector<std::uint8_t> bytes;
+  WriteTGAStream(bytes, pic, params);
+  WriteFileAtomic(name, bytes);
+}
+
+TEST(SculptMapRoundTrip, OurTgaReadsAsWrittenAnEarlierVersionsSwapped) {
   test::TempDir d;
   auto doc = NewDocument();
   ScInit(*doc, SCTYPE_PLANE, 33, 33);
   doc->settings.AutoMaximize = false;
   doc->grid.P(5, 7) = {-1, 0, 1};
-  auto back = NewDocument();
-  for (const char* ext : {".tga", ".png"}) {
-    std::string name = d / (std::string("p") + ext);
-    ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
-    ASSERT_TRUE(ImportSculptMap(*back, name, -1).ok);
-    const TDbl3D want = std::string(ext) == ".tga" ? TDbl3D{-1.0 / 255, 1, -1} : TDbl3D{-1, 1.0 / 255, 1};
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(back->grid.P(5, 7)[k], want[k], 1e-15) << ext;
-  }
-  // The same bytes under another extension are a foreign picture.
-  fs::copy_file(d / "p.tga", d / "q.tga");
+  for (std::string name : {d / "ours.tga", d / "ours.png"}) ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
+  fs::copy_file(d / "ours.tga", d / "earlier.tga");
+  RewriteAsEarlierVersion(d / "earlier.tga");
+  // The same pixels under another author: a foreign picture.
   {
     TVCLBitmapEx pic;
-    pic.LoadFromFile(d / "p.tga");
+    pic.LoadFromFile(d / "earlier.tga");
     EXPECT_EQ(pic.Author, "TORVA PROJECT");
-    pic.Author = "someone";
-    pic.SaveToFile(d / "q.tga");
+    EXPECT_EQ(pic.SoftwareID, "");
+    TTGAParamsVals params;
+    params.TGA_Author = "someone";
+    std::vector<std::uint8_t> bytes;
+    WriteTGAStream(bytes, pic, params);
+    WriteFileAtomic(d / "foreign.tga", bytes);
   }
-  ASSERT_TRUE(ImportSculptMap(*back, d / "q.tga", -1).ok);
-  EXPECT_NEAR(back->grid.P(5, 7)[0], -1, 1e-15);
+  struct Case {
+    const char* file;
+    bool zoltTga, swapped;
+    TDbl3D want;
+  } cases[] = {
+      {"ours.tga", true, false, {-1, 1.0 / 255, 1}},
+      {"ours.png", false, false, {-1, 1.0 / 255, 1}},
+      {"earlier.tga", true, true, {-1.0 / 255, 1, -1}},
+      {"foreign.tga", false, false, {-1, 1.0 / 255, 1}},
+  };
+  auto back = NewDocument();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(ImportSculptMap(*back, d / c.file, -1).ok);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(back->grid.P(5, 7)[k], c.want[k], 1e-15) << k;
+    const SculptMapInfo info = ProbeSculptMap(d / c.file);
+    EXPECT_EQ(info.zoltTga, c.zoltTga);
+    EXPECT_EQ(info.swappedAxes, c.swapped);
+  }
+}
+
+TEST(SculptMapRoundTrip, EarlierVersionsTgaKeepsItsDecoding) {
+  // Every pixel (255, 128, 0): an earlier version's map decodes it as
+  // (-0.5 / 127.5, -1, 1), the same bytes with our marker as (1, 0.5 / 127.5, -1).
+  test::TempDir d;
+  TBitmap red(64, 64);
+  red.Fill(0, 128, 255, 255);
+  TTGAParamsVals earlier;
+  earlier.TGA_Author = "TORVA PROJECT";
+  std::vector<std::uint8_t> bytes;
+  WriteTGAStream(bytes, red, earlier);
+  WriteFileAtomic(d / "earlier.tga", bytes);
+  WriteFileAtomic(d / "ours.tga", EncodeTGA(red, "TORVA PROJECT", false));
+  auto back = NewDocument();
+  ASSERT_TRUE(ImportSculptMap(*back, d / "earlier.tga", -1).ok);
+  EXPECT_EQ(back->grid.P(10, 20), (TDbl3D{-0.5 / 127.5, -1, 1}));
+  EXPECT_NEAR(back->grid.P(10, 20)[0], -0.0039, 1e-4);
+  ASSERT_TRUE(ImportSculptMap(*back, d / "ours.tga", -1).ok);
+  EXPECT_EQ(back->grid.P(10, 20), (TDbl3D{1, 0.5 / 127.5, -1}));
 }
 
 TEST(SculptMapRoundTrip, TransparentAndOpaqueMapsCarryTheSameColours) {
@@ -264,31 +316,34 @@ TEST(SculptMapSave, Divided257x9WithFixedRange) {
 }
 
 TEST(SculptMapSave, Divided257x257TilesHoldTheirPoints) {
-  test::TempDir d;
   auto doc = NewDocument();
   MakeSkew(*doc, 257, 257);
   doc->settings.AutoMaximize = false;
-  std::string name = d / "big.png";
-  SaveReport r = SaveSculptMap(*doc, name);
-  ASSERT_TRUE(r.ok()) << r.FailureText();
-  ASSERT_EQ(r.written.size(), 65u);
   auto back = NewDocument();
   const Encoder enc(doc->grid, 0, 0, 257, 257, false);
-  std::string list;
-  for (int n = 1; n <= 64; ++n) {
-    const std::string num = (n < 10 ? "0" : "") + std::to_string(n);
-    ASSERT_EQ(r.written[n - 1], d / ("big-" + num + ".png"));
-    // Tile n: column (n - 1) % 8, row (n - 1) / 8 from the lowest j; 33 x 33 points.
-    const int i0 = (n - 1) % 8 * 32, j0 = (n - 1) / 8 * 32;
-    ASSERT_TRUE(ImportSculptMap(*back, r.written[n - 1], SCTYPE_PLANE).ok);
-    ASSERT_EQ(back->grid.CPMaxI, 33);
-    for (int i = 0; i < 33; ++i)
-      for (int j = 0; j < 33; ++j)
-        ASSERT_EQ(back->grid.P(i, j), enc.ReadBack(doc->grid.P(i0 + i, j0 + j), false)) << n << ":" << i << "," << j;
-    list += "big-" + num + ":<0.0,0.0,0.0>:<1.0,1.0,1.0>:<0.0,0.0,0.0>:PLANE\r\n";
+  for (const std::string ext : {".png", ".tga"}) {
+    SCOPED_TRACE(ext);
+    test::TempDir d;
+    std::string name = d / ("big" + ext);
+    SaveReport r = SaveSculptMap(*doc, name);
+    ASSERT_TRUE(r.ok()) << r.FailureText();
+    ASSERT_EQ(r.written.size(), 65u);
+    std::string list;
+    for (int n = 1; n <= 64; ++n) {
+      const std::string num = (n < 10 ? "0" : "") + std::to_string(n);
+      ASSERT_EQ(r.written[n - 1], d / ("big-" + num + ext));
+      // Tile n: column (n - 1) % 8, row (n - 1) / 8 from the lowest j; 33 x 33 points.
+      const int i0 = (n - 1) % 8 * 32, j0 = (n - 1) / 8 * 32;
+      ASSERT_TRUE(ImportSculptMap(*back, r.written[n - 1], SCTYPE_PLANE).ok);
+      ASSERT_EQ(back->grid.CPMaxI, 33);
+      for (int i = 0; i < 33; ++i)
+        for (int j = 0; j < 33; ++j)
+          ASSERT_EQ(back->grid.P(i, j), enc.ReadBack(doc->grid.P(i0 + i, j0 + j))) << n << ":" << i << "," << j;
+      list += "big-" + num + ":<0.0,0.0,0.0>:<1.0,1.0,1.0>:<0.0,0.0,0.0>:PLANE\r\n";
+    }
+    EXPECT_EQ(r.written[64], d / "big.txt");
+    EXPECT_EQ(test::ReadText(d / "big.txt"), list);
   }
-  EXPECT_EQ(r.written[64], d / "big.txt");
-  EXPECT_EQ(test::ReadText(d / "big.txt"), list);
 }
 
 TEST(SculptMapSave, FailedFilesAreReportedAndTheRestWritten) {

@@ -70,6 +70,7 @@ for mode in ('RGB', 'RGBA'):
         const bool alpha = std::string(mode) == "RGBA";
         EXPECT_EQ(pic.AlphaDefined, alpha);
         EXPECT_EQ(PixelDiff(pic, alpha ? pattern : test::Opaque(pattern)), "");
+        EXPECT_EQ(pic.SoftwareID, "");  // Pillow writes none
       }
 }
 
@@ -232,6 +233,15 @@ TEST(TGAWrite, LayoutSizesAndFields) {
   EXPECT_EQ(f24[ext + 371] | (f24[ext + 372] << 8), 1899);
   EXPECT_EQ(f24[ext + 476] | (f24[ext + 477] << 8), 10000);
   EXPECT_EQ(f24[ext + 474] | (f24[ext + 475] << 8), 0);
+  // Job time zero, then our software ID "ZOLT" in its 41 bytes, version 400
+  // (4.00) and the blank version letter; the key colour follows.
+  EXPECT_EQ(std::vector<std::uint8_t>(f24.begin() + ext + 420, f24.begin() + ext + 426),
+            std::vector<std::uint8_t>(6, 0));
+  std::vector<std::uint8_t> software(41 + 3, 0);
+  software[0] = 'Z', software[1] = 'O', software[2] = 'L', software[3] = 'T';
+  software[41] = 400 & 0xFF, software[42] = 400 >> 8, software[43] = ' ';
+  EXPECT_EQ(std::vector<std::uint8_t>(f24.begin() + ext + 426, f24.begin() + ext + 470), software);
+  EXPECT_EQ(f24[ext + 470], 0);
   // First pixel: blue, green, red of the top-left pixel.
   EXPECT_EQ(f24[19], pattern.Pixel(0, 0)[0]);
   EXPECT_EQ(f24[21], pattern.Pixel(0, 0)[2]);
@@ -247,6 +257,59 @@ TEST(TGAWrite, LayoutSizesAndFields) {
   EXPECT_EQ(PixelDiff(back, pattern), "");
 }
 
+TEST(TGAWrite, SoftwareFieldsAreWrittenAsGivenAndReadBack) {
+  const TBitmap pattern = test::Pattern(3, 2);
+  struct Case {
+    const char* what;
+    std::string id;
+    int version;
+    char letter;
+    bool marker;
+  } cases[] = {
+      {"a fresh parameter object (as earlier versions wrote)", "", 0, 0, false},
+      {"this program's", "ZOLT", 400, ' ', true},
+      {"a later version", "ZOLT", 412, 'b', true},
+      {"an older version number", "ZOLT", 399, ' ', false},
+      {"another program", "PaintShop", 700, ' ', false},
+      {"an ID longer than its field", std::string(50, 'Z'), 1, 'a', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTGAParamsVals w;
+    w.TGA_Author = "TORVA PROJECT";
+    w.TGA_SoftwareID = c.id;
+    w.TGA_SoftwareVersion = c.version;
+    w.TGA_SoftwareLetter = c.letter;
+    std::vector<std::uint8_t> f;
+    WriteTGAStream(f, pattern, w);
+    ASSERT_EQ(f.size(), 18u + 1 + 3 * 3 * 2 + 495 + 26);
+    const std::size_t ext = 19 + 18;
+    EXPECT_EQ(f[ext + 467] | (f[ext + 468] << 8), c.version);
+    EXPECT_EQ(f[ext + 469], static_cast<std::uint8_t>(c.letter));
+    EXPECT_EQ(f[ext + 466], 0);  // the ID's field always ends in 0
+
+    TBitmap back;
+    TTGAParamsVals r;
+    LoadTGAMemory(f.data(), f.size(), back, r);
+    EXPECT_EQ(r.TGA_SoftwareID, c.id.substr(0, 40));
+    EXPECT_EQ(r.TGA_SoftwareVersion, c.version);
+    EXPECT_EQ(r.TGA_SoftwareLetter, c.letter);
+    EXPECT_EQ(r.TGA_Author, "TORVA PROJECT");
+    EXPECT_EQ(HasZoltMarker(r.TGA_SoftwareID, r.TGA_SoftwareVersion), c.marker);
+    EXPECT_EQ(PixelDiff(back, test::Opaque(pattern)), "");
+  }
+  // A file without the footer has no software fields.
+  std::vector<std::uint8_t> bare = Header(2, 1, 1, 24, 0);
+  bare.insert(bare.end(), {1, 2, 3});
+  TBitmap b;
+  TTGAParamsVals r;
+  r.TGA_SoftwareID = "left over";
+  r.TGA_SoftwareVersion = 400;
+  LoadTGAMemory(bare.data(), bare.size(), b, r);
+  EXPECT_EQ(r.TGA_SoftwareID, "");
+  EXPECT_EQ(r.TGA_SoftwareVersion, 0);
+}
+
 TEST(TGAWrite, AuthorRoundTripThroughThePictureClass) {
   test::TempDir dir;
   TVCLBitmapEx pic;
@@ -258,6 +321,8 @@ TEST(TGAWrite, AuthorRoundTripThroughThePictureClass) {
   TVCLBitmapEx back;
   back.LoadFromFile(dir / "a.TGA");
   EXPECT_EQ(back.Author, "TORVA PROJECT");
+  EXPECT_EQ(back.SoftwareID, "ZOLT");
+  EXPECT_EQ(back.SoftwareVersion, 400);
   EXPECT_FALSE(back.AlphaDefined);
   EXPECT_EQ(back.Pixel(3, 3)[3], 255);
   EXPECT_EQ(back.Pixel(3, 3)[2], 3);
