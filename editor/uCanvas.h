@@ -15,6 +15,7 @@
 //   - Polygon fills with the brush and outlines with the pen.
 // Everything is clipped to the surface: any coordinates are safe.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zolt {
@@ -84,6 +85,28 @@ class TCanvas {
   virtual void SetFont(int height, TColor colour = 0) = 0;
   virtual int TextWidth(const std::string& text) = 0;
   virtual void TextOut(int x, int y, const std::string& text) = 0;
+
+  // ---- Batch forms and off-screen drawing (optional) ----
+  // The bodies here are built from the primitives above; a canvas overrides
+  // them when it can do the same faster.
+
+  // A canvas of the same kind drawing on `bitmap` (its size), for layers and
+  // prepared pictures; it draws with the same raster rules, opaque colours
+  // giving alpha 255. Null when this canvas cannot make one: the caller then
+  // draws straight onto this canvas.
+  virtual std::unique_ptr<TCanvas> CanvasOn(TBitmap& bitmap);
+  // Small prepared pictures stamped in order: pictures[k] with its top-left
+  // pixel at at[k], mixed in like DrawLayer at full opacity (a pixel of alpha
+  // 0 leaves the surface as it was, one of alpha 255 replaces it).
+  virtual void Stamp(const TBitmap* const* pictures, const TPoint* at, int count);
+  // An opaque bitmap (every alpha 255) copied onto the surface at (x, y).
+  virtual void CopyBitmap(const TBitmap& bitmap, int x, int y);
 };
+
+inline std::unique_ptr<TCanvas> TCanvas::CanvasOn(TBitmap&) { return nullptr; }
+inline void TCanvas::Stamp(const TBitmap* const* pictures, const TPoint* at, int count) {
+  for (int k = 0; k < count; ++k) DrawLayer(*pictures[k], at[k].x, at[k].y, 255);
+}
+inline void TCanvas::CopyBitmap(const TBitmap& bitmap, int x, int y) { DrawLayer(bitmap, x, y, 255); }
 
 }  // namespace zolt
