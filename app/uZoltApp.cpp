@@ -5,7 +5,11 @@
 #include <iostream>
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
+#include <QLocale>
+
+#include "uMainFrm.h"
+#include "uSplashFrm.h"
 
 namespace zolt::app {
 
@@ -34,9 +38,22 @@ int RunWindow(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle("ZOLT 4");
+  QApplication::setOrganizationName("TORVA PROJECT");
+  QApplication::setApplicationName("ZOLT4");
+  QApplication::setApplicationDisplayName("ZOLT - relief sculpted prim editor");
+  QApplication::setApplicationVersion(ZOLT_VERSION);
+  QApplication::setWindowIcon(QIcon(":/icons/zolt.png"));
+  QGuiApplication::setDesktopFileName("zolt");
+
+  // The splash shows until the main window becomes active.
+  ShowSplash();
+
+  TMainFrmOptions options;
+  const QStringList args = QApplication::arguments();
+  if (args.size() > 1) options.openFile = args[1];
+  TMainFrm w(std::move(options));
   w.show();
+  w.activateWindow();
   return app.exec();
 }
 

@@ -1,0 +1,86 @@
+// The real dialogs behind TMainFrmHost: Qt's own file dialogs (not the
+// desktop's native ones) and message boxes.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "uColladaDlg.h"
+#include "uMainFrm.h"
+#include "uNewDlg.h"
+#include "uSetupDlg.h"
+
+namespace zolt::app {
+
+bool TMainFrmHost::NewProject(QWidget* parent, Settings& settings, int& type, int& width, int& height) {
+  TNewDlg dlg(settings, parent);
+  if (!dlg.Execute(type, width, height)) return false;
+  type = dlg.SType;
+  width = dlg.SWidth;
+  height = dlg.SHeight;
+  return true;
+}
+
+bool TMainFrmHost::ColladaOptions(QWidget* parent, Settings& settings) {
+  TColladaDlg dlg(settings, parent);
+  return dlg.Execute();
+}
+
+bool TMainFrmHost::Setup(QWidget* parent, Settings& settings) {
+  TSetupDlg dlg(settings, parent);
+  return dlg.Execute();
+}
+
+namespace {
+
+class DialogHost : public TMainFrmHost {
+ public:
+  QString OpenFile(QWidget* parent, const QString& title, const QString& filters, const QString& start,
+                   int& filterIndex) override {
+    return Run(parent, title, filters, start, filterIndex, QFileDialog::AcceptOpen);
+  }
+  QString SaveFile(QWidget* parent, const QString& title, const QString& filters, const QString& start,
+                   int& filterIndex) override {
+    return Run(parent, title, filters, start, filterIndex, QFileDialog::AcceptSave);
+  }
+  void Message(QWidget* parent, Box kind, const QString& title, const QString& text) override {
+    QMessageBox::Icon icon = kind == boxError     ? QMessageBox::Critical
+                             : kind == boxWarning ? QMessageBox::Warning
+                                                  : QMessageBox::Information;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+  }
+  bool Ask(QWidget* parent, const QString& title, const QString& text, const QString& yes,
+           const QString& no) override {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* y = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* n = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(n);
+    box.setEscapeButton(n);
+    box.exec();
+    return box.clickedButton() == y;
+  }
+
+ private:
+  static QString Run(QWidget* parent, const QString& title, const QString& filters, const QString& start,
+                     int& filterIndex, QFileDialog::AcceptMode mode) {
+    QFileDialog dlg(parent, title);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(mode);
+    dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (mode == QFileDialog::AcceptSave && !parent->property("zoltOverwritePrompt").toBool())
+      dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList list = filters.split(";;");
+    dlg.setNameFilters(list);
+    if (filterIndex >= 0 && filterIndex < list.size()) dlg.selectNameFilter(list[filterIndex]);
+    if (!start.isEmpty()) dlg.selectFile(start);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    filterIndex = std::max(0, static_cast<int>(list.indexOf(dlg.selectedNameFilter())));
+    return dlg.selectedFiles().first();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TMainFrmHost> NewDialogHost() { return std::make_unique<DialogHost>(); }
+
+}  // namespace zolt::app

@@ -1,0 +1,85 @@
+#include "uEditView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "uCursor.h"
+#include "uQtCanvas.h"
+
+namespace zolt::app {
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, bool space) {
+  TShiftState s;
+  s.shift = mods.testFlag(Qt::ShiftModifier);
+  s.ctrl = mods.testFlag(Qt::ControlModifier);
+  s.alt = mods.testFlag(Qt::AltModifier);
+  s.space = space;
+  return s;
+}
+
+TEditImage::TEditImage(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  EnsureImage();
+}
+
+TEditImage::~TEditImage() = default;
+
+void TEditImage::EnsureImage() {
+  const int w = std::max(0, width()), h = std::max(0, height());
+  if (!image_.isNull() && image_.width() == w && image_.height() == h && canvas_) return;
+  canvas_.reset();
+  image_ = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
+  if (w == 0 || h == 0) image_ = QImage(w, h, QImage::Format_ARGB32);
+  image_.fill(Qt::white);
+  canvas_ = std::make_unique<TQtCanvas>(image_);
+}
+
+TCanvas& TEditImage::Canvas() {
+  EnsureImage();
+  return *canvas_;
+}
+
+void TEditImage::Present() { update(); }
+
+void TEditImage::DrawRubberBand(int x0, int y0, int x1, int y1) {
+  TCanvas& c = Canvas();
+  c.SetPen(0xFFFFFF, 1, TPenStyle::Dot, TPenMode::Xor);
+  c.SetBrushClear();
+  c.Rectangle(x0, y0, x1, y1);
+  update();
+}
+
+void TEditImage::SetCursor(TCursorKind kind) { setCursor(CursorFor(kind)); }
+
+void TEditImage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (image_.isNull())
+    p.fillRect(rect(), Qt::white);
+  else
+    p.drawImage(0, 0, image_);
+}
+
+void TEditImage::resizeEvent(QResizeEvent*) {
+  EnsureImage();
+  emit resized();
+}
+
+void TEditImage::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit mousePressed(e->button(), ShiftStateOf(e->modifiers(), false), p.x(), p.y(),
+                    e->globalPosition().toPoint());
+}
+
+void TEditImage::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit mouseMoved(e->buttons(), ShiftStateOf(e->modifiers(), false), p.x(), p.y());
+}
+
+void TEditImage::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  emit mouseReleased(e->button(), ShiftStateOf(e->modifiers(), false), p.x(), p.y());
+}
+
+}  // namespace zolt::app

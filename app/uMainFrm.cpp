@@ -1,0 +1,1080 @@
+#include "uMainFrm.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "uEditView.h"
+#include "uError.h"
+#include "uPreviewGL.h"
+#include "uQtCanvas.h"
+#include "uQtSettingsStore.h"
+#include "uRound.h"
+#include "uScPrim.h"
+#include "uSculptLoad.h"
+#include "uSculptMapView.h"
+#include "uSettings.h"
+#include "uTexture.h"
+#include "uUBuf.h"
+
+namespace zolt::app {
+
+namespace {
+
+constexpr int kPanel0Width = 337;
+constexpr int kStripWidth = 9;
+const int kStatusWidths[4] = {150, 50, 250, 250};
+
+// A settings store over an INI file of the caller's choice.
+class IniSettingsStore : public SettingsStore {
+ public:
+  explicit IniSettingsStore(const QString& path) : s_(path, QSettings::IniFormat) {}
+  std::optional<std::string> Read(const std::string& section, const std::string& name) override {
+    QVariant v = s_.value(Key(section, name));
+    if (!v.isValid() || v.typeId() == QMetaType::QStringList) return std::nullopt;
+    return v.toString().toStdString();
+  }
+  void Write(const std::string& section, const std::string& name, const std::string& value) override {
+    s_.setValue(Key(section, name), QString::fromStdString(value));
+  }
+
+ private:
+  static QString Key(const std::string& section, const std::string& name) {
+    return QString::fromStdString(section) + "/" + QString::fromStdString(name);
+  }
+  QSettings s_;
+};
+
+QString FileNameOf(const QString& fn) { return QFileInfo(fn).fileName(); }
+
+QLabel* ColouredLabel(const QString& text, const QString& colour, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setStyleSheet("color: " + colour + ";");
+  return l;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation and destruction
+
+TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::move(options)) {
+  host_ = opts_.host ? std::move(opts_.host) : NewDialogHost();
+  doc_ = NewDocument();
+
+  // 1. Flags.
+  isTxPaint = isMesh = MouseDown = isDrawing = false;
+  isFirst = true;
+  isScrollBarChange = true;
+
+  // 2. Settings.
+  store_ = opts_.settingsFile.isEmpty() ? OpenUserSettingsStore()
+                                        : std::make_unique<IniSettingsStore>(opts_.settingsFile);
+  LoadSettingsFromStore();
+
+  BuildLayout();
+  BuildMenus();
+
+  // 3. The five editors; 4. the start-up project; 5. the first undo state.
+  project_ = std::make_unique<ZoltProject>(*doc_);
+  ProjectInit(ntSphere, true, 33, 33);
+  UBufInit(*doc_, Editor().HDIndex);
+
+  // 6. The file named on the command line.
+  if (!opts_.openFile.isEmpty() && QFileInfo(opts_.openFile).isFile()) {
+    SculptLoad(opts_.openFile);
+    doc_->settings.SclpFile = opts_.openFile.toStdString();
+  }
+  SetModified(false);
+
+  // 7. "PreView Width" from the pane.
+  doc_->settings.PreViewWidth = kPanel0Width;
+
+  // 9. The frame cube.
+  CBCubeDisp->setChecked(doc_->settings.CubeOnPreview);
+  if (GLSceneViewer1) GLSceneViewer1->SetFrameVisible(doc_->settings.CubeOnPreview);
+  BMDSpinEditSet();
+
+  // 10. The thickness bars.
+  TrackBar0->setValue(RoundEven(doc_->settings.ScThickness0 / 2 * 255));
+  TrackBar1->setValue(RoundEven(doc_->settings.ScThickness1 / 2 * 255));
+
+  // 11. The save dialog asks before overwriting only when the program
+  // itself does not rename.
+  setProperty("zoltOverwritePrompt", doc_->settings.FileOverWrite);
+  // 12. The window's state; 13. scroll bars and the tab's controls.
+  if (doc_->settings.MaximizedWindow) setWindowState(windowState() | Qt::WindowMaximized);
+  ScrollBarSet();
+  EditPaneUpdate();
+
+  // Deferred jobs run when the event loop is about to wait.
+  idleTimer_.setSingleShot(true);
+  idleTimer_.setInterval(0);
+  connect(&idleTimer_, &QTimer::timeout, this, &TMainFrm::IdleJob);
+  if (auto* d = QAbstractEventDispatcher::instance())
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TMainFrm::RequestIdle);
+  qApp->installEventFilter(this);
+}
+
+TMainFrm::~TMainFrm() {
+  qApp->removeEventFilter(this);
+  UBufFree(*doc_);
+  StoreSettings();
+}
+
+void TMainFrm::LoadSettingsFromStore() {
+  try {
+    LoadSettings(doc_->settings, *store_);
+  } catch (const std::exception&) {
+    // An unreadable store leaves the defaults.
+  }
+}
+
+void TMainFrm::StoreSettings() {
+  try {
+    SaveSettings(doc_->settings, *store_, isMaximized());
+  } catch (const std::exception&) {
+  }
+}
+
+bool TMainFrm::Guard(const std::function<void()>& f, bool quiet) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    if (!quiet) ShowError(QString::fromStdString(e.what()));
+  } catch (...) {
+    if (!quiet) ShowError(tr("An unexpected error stopped the operation."));
+  }
+  return false;
+}
+
+void TMainFrm::ShowError(const QString& text) { host_->Message(this, TMainFrmHost::boxError, "ZOLT", text); }
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TMainFrm::BuildLayout() {
+  setWindowTitle("ZOLT 4 - relief sculpted prim editor[*]");
+  resize(900, 602 + 22);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->setHandleWidth(4);
+  setCentralWidget(Splitter1);
+
+  // ---- Left panel: Texture menu, strip, preview, size, frame.
+  Panel0 = new QWidget(Splitter1);
+  Panel0->setObjectName("Panel0");
+  auto* l0 = new QVBoxLayout(Panel0);
+  l0->setContentsMargins(0, 0, 0, 0);
+  l0->setSpacing(0);
+  MenuBar0 = new QMenuBar(Panel0);
+  MenuBar0->setNativeMenuBar(false);
+  l0->addWidget(MenuBar0);
+  auto* row0 = new QHBoxLayout;
+  row0->setContentsMargins(0, 0, 0, 0);
+  row0->setSpacing(0);
+  l0->addLayout(row0, 1);
+  Panel2 = new QWidget(Panel0);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFixedWidth(kStripWidth);
+  Panel2->setCursor(Qt::PointingHandCursor);
+  Panel2->setAutoFillBackground(true);
+  Panel2->setToolTip(tr("Hide or show the preview"));
+  Panel2->installEventFilter(this);
+  row0->addWidget(Panel2);
+  auto* previewCol = new QVBoxLayout;
+  previewCol->setContentsMargins(0, 0, 0, 0);
+  previewCol->setSpacing(2);
+  row0->addLayout(previewCol, 1);
+  GLSceneViewer1 = new TPreviewGL(Panel0);
+  GLSceneViewer1->setMinimumSize(10, 10);
+  previewCol->addWidget(GLSceneViewer1, 1);
+  auto* sizeRow = new QHBoxLayout;
+  sizeRow->setContentsMargins(4, 2, 4, 2);
+  const char* names[3] = {"X:", "Y:", "Z:"};
+  const char* colours[3] = {"#ff0000", "#00c000", "#0000ff"};
+  for (int k = 0; k < 3; ++k) {
+    LBSize[k] = ColouredLabel(names[k], colours[k], Panel0);
+    BMDSpinEdit[k] = new QDoubleSpinBox(Panel0);
+    BMDSpinEdit[k]->setRange(0.01, 10);
+    BMDSpinEdit[k]->setSingleStep(0.01);
+    BMDSpinEdit[k]->setDecimals(2);
+    BMDSpinEdit[k]->setValue(1);
+    BMDSpinEdit[k]->setProperty("tag", k);
+    sizeRow->addWidget(LBSize[k]);
+    sizeRow->addWidget(BMDSpinEdit[k], 1);
+    connect(BMDSpinEdit[k], &QDoubleSpinBox::valueChanged, this, [this, k](double v) { SpinEditChange(k, v); });
+  }
+  previewCol->addLayout(sizeRow);
+  CBCubeDisp = new QCheckBox(tr("Display Frame"), Panel0);
+  auto* cubeRow = new QHBoxLayout;
+  cubeRow->setContentsMargins(4, 0, 4, 4);
+  cubeRow->addWidget(CBCubeDisp);
+  previewCol->addLayout(cubeRow);
+  connect(CBCubeDisp, &QCheckBox::clicked, this, &TMainFrm::CubeDispClick);
+
+  // ---- Right panel: menus, tabs, edit view, bottom row.
+  Panel1 = new QWidget(Splitter1);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFocusPolicy(Qt::StrongFocus);
+  auto* l1 = new QVBoxLayout(Panel1);
+  l1->setContentsMargins(0, 0, 0, 0);
+  l1->setSpacing(0);
+  MenuBar1 = new QMenuBar(Panel1);
+  MenuBar1->setNativeMenuBar(false);
+  l1->addWidget(MenuBar1);
+  TabControl1 = new QTabBar(Panel1);
+  TabControl1->addTab("GRAVON");
+  TabControl1->addTab("ZOLT");
+  TabControl1->addTab("Bitmap");
+  TabControl1->setExpanding(false);
+  TabControl1->setFocusPolicy(Qt::NoFocus);
+  l1->addWidget(TabControl1);
+  TabArea = new QWidget(Panel1);
+  TabArea->setObjectName("TabArea");
+  TabArea->installEventFilter(this);
+  l1->addWidget(TabArea, 1);
+  Image1 = new TEditImage(TabArea);
+  ScrollBarH = new QScrollBar(Qt::Horizontal, TabArea);
+  ScrollBarV = new QScrollBar(Qt::Vertical, TabArea);
+  for (QScrollBar* sb : {ScrollBarH, ScrollBarV}) {
+    sb->setContextMenuPolicy(Qt::CustomContextMenu);
+    sb->setFocusPolicy(Qt::NoFocus);
+    connect(sb, &QScrollBar::customContextMenuRequested, this,
+            [this, sb](const QPoint& p) { if (PopupScroll) PopupScroll->popup(sb->mapToGlobal(p)); });
+  }
+  connect(ScrollBarH, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarChange(true, v); });
+  connect(ScrollBarV, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarChange(false, v); });
+  connect(Image1, &TEditImage::mousePressed, this, &TMainFrm::ImageMouseDown);
+  connect(Image1, &TEditImage::mouseMoved, this, &TMainFrm::ImageMouseMove);
+  connect(Image1, &TEditImage::mouseReleased, this, &TMainFrm::ImageMouseUp);
+  connect(TabControl1, &QTabBar::currentChanged, this, &TMainFrm::TabChange);
+
+  auto* bottom = new QWidget(Panel1);
+  auto* lb = new QHBoxLayout(bottom);
+  lb->setContentsMargins(4, 2, 4, 2);
+  lb->setSpacing(6);
+  l1->addWidget(bottom);
+
+  auto slider = [&](int lo, int hi) {
+    auto* s = new QSlider(Qt::Horizontal, bottom);
+    s->setRange(lo, hi);
+    s->setPageStep(4);
+    s->setTickInterval(4);
+    s->setTickPosition(QSlider::TicksBelow);
+    s->setMinimumWidth(90);
+    return s;
+  };
+  // GRAVON: Edit Level, thickness, Side.
+  LBEv = new QLabel(tr("Edit Level"), bottom);
+  CBEv = new QComboBox(bottom);
+  CBEv->addItems({"Near", "Middle", "Far"});
+  CBEv->setCurrentIndex(1);
+  LBTrack0 = new QLabel(tr("Overall Thickness"), bottom);
+  TrackBar0 = slider(0, 255);
+  LBTrack1 = new QLabel(tr("Relief Height"), bottom);
+  TrackBar1 = slider(0, 255);
+  BitBtn1 = new QPushButton("Side\n0", bottom);
+  BitBtn1->setFocusPolicy(Qt::NoFocus);
+  auto* evBox = new QVBoxLayout;
+  evBox->addWidget(LBEv);
+  evBox->addWidget(CBEv);
+  lb->addLayout(evBox);
+  auto* t0 = new QVBoxLayout;
+  t0->addWidget(LBTrack0);
+  t0->addWidget(TrackBar0);
+  lb->addLayout(t0, 1);
+  auto* t1 = new QVBoxLayout;
+  t1->addWidget(LBTrack1);
+  t1->addWidget(TrackBar1);
+  lb->addLayout(t1, 1);
+  // ZOLT: pen height, width, type.
+  LBPenHeight = new QLabel(bottom);
+  TrackBar2 = slider(0, 255);
+  LBPenWidth = new QLabel(bottom);
+  TrackBar3 = slider(1, 127);
+  auto* p0 = new QVBoxLayout;
+  p0->addWidget(LBPenHeight);
+  p0->addWidget(TrackBar2);
+  lb->addLayout(p0, 1);
+  auto* p1 = new QVBoxLayout;
+  p1->addWidget(LBPenWidth);
+  p1->addWidget(TrackBar3);
+  lb->addLayout(p1, 1);
+  PenGroup = new QButtonGroup(this);
+  PenGroup->setExclusive(true);
+  const char* penText[3] = {"Abs", "Rel", "Blur"};
+  const char* penHint[3] = {"Absolute Height", "Relative Height", "Gaussian Blur"};
+  auto* pens = new QHBoxLayout;
+  pens->setSpacing(2);
+  for (int k = 0; k < 3; ++k) {
+    SpeedButton[k] = new QToolButton(bottom);
+    SpeedButton[k]->setText(penText[k]);
+    SpeedButton[k]->setToolTip(penHint[k]);
+    SpeedButton[k]->setCheckable(true);
+    SpeedButton[k]->setMinimumSize(40, 32);
+    SpeedButton[k]->setFocusPolicy(Qt::NoFocus);
+    PenGroup->addButton(SpeedButton[k], k);
+    pens->addWidget(SpeedButton[k]);
+  }
+  lb->addLayout(pens);
+  lb->addWidget(BitBtn1);
+  // Bitmap: the three read-outs.
+  LBX2 = ColouredLabel("000", "#ff0000", bottom);
+  LBY2 = ColouredLabel("000", "#00c000", bottom);
+  LBZ2 = ColouredLabel("000", "#0000ff", bottom);
+  for (QLabel* l : {LBX2, LBY2, LBZ2}) {
+    QFont f = l->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    l->setFont(f);
+    l->setMinimumWidth(48);
+    lb->addWidget(l);
+  }
+  lb->addStretch(0);
+  bottom->setMinimumHeight(52);
+
+  connect(TrackBar0, &QSlider::valueChanged, this, &TMainFrm::TrackBarThicknessChange);
+  connect(TrackBar1, &QSlider::valueChanged, this, &TMainFrm::TrackBarThicknessChange);
+  connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBarPenChange(2); });
+  connect(TrackBar3, &QSlider::valueChanged, this, [this] { TrackBarPenChange(3); });
+  connect(CBEv, &QComboBox::activated, this, &TMainFrm::CBEvChange);
+  connect(BitBtn1, &QPushButton::clicked, this, &TMainFrm::SideClick);
+  connect(PenGroup, &QButtonGroup::idClicked, this, [this](int id) {
+    doc_->settings.PenType = id;
+    DrawTypeDisp();
+  });
+  connect(Splitter1, &QSplitter::splitterMoved, this, &TMainFrm::SplitterMoved);
+
+  Splitter1->addWidget(Panel0);
+  Splitter1->addWidget(Panel1);
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({kPanel0Width, 900 - kPanel0Width});
+
+  // ---- Status bar: four panels and the progress bar after them.
+  for (int k = 0; k < 4; ++k) {
+    StatusPanel[k] = new QLabel(this);
+    StatusPanel[k]->setFixedWidth(kStatusWidths[k]);
+    StatusPanel[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addWidget(StatusPanel[k]);
+  }
+  StatusPanel[0]->setText("Type:");
+  StatusPanel[1]->setText("Ratio:");
+  StatusPanel[2]->setText("Sculpted Prim:Initial");
+  StatusPanel[3]->setText("Texture:Initial");
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  statusBar()->addWidget(ProgressBar1, 1);
+  statusBar()->setSizeGripEnabled(true);
+}
+
+void TMainFrm::BuildMenus() {
+  MenuTexture = MenuBar0->addMenu(tr("&Texture"));
+  MenuFile = MenuBar1->addMenu(tr("&File"));
+  MenuEdit = MenuBar1->addMenu(tr("&Edit"));
+  MenuView = MenuBar1->addMenu(tr("&View"));
+  MenuHelp = MenuBar1->addMenu(tr("&Help"));
+  PopupScroll = new QMenu(this);
+  PopupEdit = new QMenu(this);
+  PopupPen = new QMenu(this);
+  BuildActions();
+}
+
+int TMainFrm::TabIndex() const { return TabControl1->currentIndex(); }
+void TMainFrm::SetTabIndex(int index) { TabControl1->setCurrentIndex(index); }
+QString TMainFrm::StatusText(int panel) const {
+  return panel >= 0 && panel < 4 ? StatusPanel[panel]->text() : QString();
+}
+
+void TMainFrm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  LayoutStatusBar();
+}
+
+void TMainFrm::LayoutStatusBar() {
+  // The progress bar takes what the panels leave (stretch), nothing when
+  // four pixels or fewer remain.
+  int used = 2;
+  for (int w : kStatusWidths) used += w;
+  ProgressBar1->setVisible(statusBar()->width() - used - 15 > 4);
+}
+
+void TMainFrm::LayoutTabArea() {
+  const int w = TabArea->width(), h = TabArea->height();
+  const int sb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int iw = std::max(0, w - sb - 4), ih = std::max(0, h - sb - 4);
+  Image1->setGeometry(0, 0, iw, ih);
+  ScrollBarH->setGeometry(0, ih, iw, sb);
+  ScrollBarV->setGeometry(iw, 0, sb, ih);
+  ImageDisp();
+}
+
+// ---------------------------------------------------------------------------
+// Project and texture operations
+
+void TMainFrm::ProjectInit(TZoltType type, bool isHDInit, int width, int height) {
+  // The editor refuses a grid too small for the type before it changes anything.
+  project_->ProjectInit(type, isHDInit, width, height);
+  ZoltType_ = project_->ZoltType();
+  StatusPanel[2]->setText("Sculpted Prim:Initial Data");
+  TxInit();
+  isMesh = true;
+  ZoltTypeDisp();
+  UndoPush();
+}
+
+bool TMainFrm::ParentLoad(const QString& fn) {
+  int r = -1;
+  std::string why;
+  try {
+    // The reader's own message when the picture cannot be read.
+    r = ParentLoadPicture(*doc_, Editor().HDIndex, fn.toStdString(), &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (r == 0) {
+    Guard([&] { Editor().ScThicknessMod(doc_->grid); });
+    StatusPanel[2]->setText("Sculped Prim:" + FileNameOf(fn));
+    StatusPanel[3]->setText("Texture:" + FileNameOf(fn));
+    TxUpdate(false);
+    isInitTx = false;
+    isMesh = true;
+    UndoPush();
+  } else {
+    ShowError(why.empty() ? fn + tr(": the picture could not be loaded.") : QString::fromStdString(why));
+  }
+  ZoltTypeDisp();
+  ImageDisp();
+  return r == 0;
+}
+
+void TMainFrm::TxInit() {
+  Guard([&] { Editor().TxInit(); });
+  PreviewRecompose();
+  StatusPanel[3]->setText("Texture:Initial Data");
+  isInitTx = true;
+  TxUpdate(true);
+  UndoPush();
+}
+
+bool TMainFrm::TxLoad(const QString& fn) {
+  if (!Guard([&] { Editor().PBitmapSet(doc_->grid, fn.toStdString()); })) return false;
+  TxUpdate(false);
+  isInitTx = false;
+  ImageDisp();
+  StatusPanel[3]->setText("Texture:" + FileNameOf(fn));
+  UndoPush();
+  return true;
+}
+
+void TMainFrm::TxUpdate(bool isInit) {
+  // A texture that cannot be built keeps the previous one.
+  Guard([&] { Editor().TxCreate(doc_->grid, isInit, [this](int pos, int max) { Progress(pos, max); }); },
+        true);
+  ProgressBar1->setValue(0);
+  PreviewRecompose();
+  isTxPaint = true;
+}
+
+void TMainFrm::TxUpdateAuto() {
+  if (!doc_->settings.ManualTextureUpdate) TxUpdate(false);
+}
+
+void TMainFrm::Progress(int pos, int max) {
+  if (max <= 0) return;
+  ProgressBar1->setValue(static_cast<int>(100.0 * pos / max));
+}
+
+void TMainFrm::PreviewRecompose() {
+  Guard(
+      [&] {
+        TextureImages& im = doc_->images;
+        QImage bmp = WrapBitmap(im.PreviewBitmap);
+        QImage alpha = WrapAlpha(im.PreviewAlpha);
+        TQtCanvas bc(bmp);
+        TQtCanvas ac(alpha);
+        RefreshPreviewImage(*doc_, doc_->grid, bc, ac);
+      },
+      true);
+}
+
+// Every change of the project records an undo state, so this is also where
+// the project becomes changed since it was last saved or loaded.
+void TMainFrm::UndoPush() {
+  UBufPush(*doc_, Editor().HDIndex);
+  SetModified(true);
+}
+
+bool TMainFrm::SculptLoad(const QString& fn) {
+  const SculptLoadResult r = SculptLoadFile(*project_, fn.toStdString());
+  if (r.status == SculptLoadResult::Ignored) {
+    EditPaneUpdate();
+    return false;
+  }
+  if (r.status == SculptLoadResult::Failed) {
+    // Nothing was read: the project stays as it was.
+    ShowError(QString::fromStdString(r.error));
+    EditPaneUpdate();
+    return false;
+  }
+  if (r.isObj) {
+    if (!r.texture.empty())
+      TxLoad(QString::fromStdString(r.texture));
+    else
+      TxInit();
+  }
+  ZoltType_ = r.type;
+  if (ZoltType_ != ntNone) {
+    StatusPanel[2]->setText("Sculped Prim:" + FileNameOf(fn));
+    Guard([&] { Editor().ScBKBackUp(doc_->grid); });
+    TxUpdate(false);
+    isMesh = true;
+    ZoltTypeDisp();
+    UndoPush();
+    SetModified(false);
+  } else {
+    if (!r.error.empty()) ShowError(QString::fromStdString(r.error));
+    // A fresh project: nothing in it to lose.
+    if (Guard([&] { ProjectInit(ntSphere, false, 33, 33); })) SetModified(false);
+  }
+  EditPaneUpdate();
+  return ZoltType_ != ntNone;
+}
+
+// ---------------------------------------------------------------------------
+// Display refreshes
+
+void TMainFrm::ZoltTypeDisp() {
+  static const char* names[] = {"Type:none", "Type:Normal", "Type:Plane", "Type:Plane with border",
+                                "Type:Half Cylinder", "Type:Half Sphere"};
+  const int t = static_cast<int>(ZoltType_);
+  StatusPanel[0]->setText(names[t >= 0 && t <= 5 ? t : 0]);
+  StatusPanel[1]->setText(QString::number(doc_->grid.CPMaxI - 1) + "x" + QString::number(doc_->grid.CPMaxJ - 1));
+}
+
+void TMainFrm::ImageDisp() {
+  if (!Image1 || !project_) return;
+  Guard(
+      [&] {
+        TCanvas& c = Image1->Canvas();
+        if (TabIndex() == tabBitmap) {
+          DrawSculptMapView(*doc_, doc_->grid, c);
+        } else {
+          TScZoltBase& ed = Editor();
+          if (ed.Disp) (ed.*ed.Disp)(doc_->grid, c);
+          if (TabIndex() == tabGravon)
+            CBLBSet();
+          else
+            ed.DrawInit(Image1);
+        }
+        Image1->Present();
+      },
+      true);
+}
+
+void TMainFrm::EditPaneUpdate() {
+  const int tab = TabIndex();
+  if (tab != tabBitmap) Guard([&] { Editor().Setup(doc_->grid); }, true);
+  const bool gravon = tab == tabGravon, zolt = tab == tabZolt, bitmap = tab == tabBitmap;
+  for (QWidget* w : std::initializer_list<QWidget*>{LBTrack0, LBTrack1, TrackBar0, TrackBar1, LBEv, CBEv, BitBtn1})
+    w->setVisible(gravon);
+  BitBtn1->setEnabled(ZoltType_ == ntHCylin || ZoltType_ == ntHSpher);
+  RotateBtnDisp();
+  for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton[0], SpeedButton[1], SpeedButton[2], TrackBar2,
+                                                    TrackBar3, LBPenHeight, LBPenWidth})
+    w->setVisible(zolt);
+  if (zolt) {
+    DrawTypeDisp();
+    DrawLbelDisp();
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{LBX2, LBY2, LBZ2}) w->setVisible(bitmap);
+  ImageDisp();
+}
+
+void TMainFrm::DrawTypeDisp() {
+  Settings& s = doc_->settings;
+  const int t = std::clamp(s.PenType, 0, 2);
+  SpeedButton[t]->setChecked(true);
+  const QSignalBlocker b2(TrackBar2), b3(TrackBar3);
+  switch (t) {
+    case 0: TrackBar2->setRange(0, 255); break;
+    case 1: TrackBar2->setRange(-127, 127); break;
+    default: TrackBar2->setRange(0, 30); break;
+  }
+  TrackBar2->setValue(s.PenDepth[t]);
+  TrackBar3->setValue(s.PenWidth[t]);
+  DrawTBarDisp();
+}
+
+void TMainFrm::DrawTBarDisp() {
+  const Settings& s = doc_->settings;
+  const int t = std::clamp(s.PenType, 0, 2);
+  if (t < 2)
+    LBPenHeight->setText("Pen Height:" + QString::number(s.PenDepth[t]));
+  else
+    LBPenHeight->setText("Degree:" + QString::number(s.PenDepth[t] / 10.0, 'f', 1));
+}
+
+void TMainFrm::DrawLbelDisp() {
+  const Settings& s = doc_->settings;
+  LBPenWidth->setText("Pen Width:" + QString::number(s.PenWidth[std::clamp(s.PenType, 0, 2)]));
+}
+
+void TMainFrm::CBLBSet() {
+  const int lv = doc_->settings.EditLevel;
+  const QSignalBlocker b(CBEv);
+  CBEv->setCurrentIndex(lv == 1 ? 0 : lv == 4 ? 2 : 1);
+}
+
+void TMainFrm::RotateBtnDisp() { BitBtn1->setText("Side\n" + QString::number(Editor().HDIndex)); }
+
+void TMainFrm::BMDSpinEditSet() {
+  if (GLSceneViewer1)
+    GLSceneViewer1->SetFrameSize(doc_->sizeFactor[0], doc_->sizeFactor[1], doc_->sizeFactor[2]);
+}
+
+// ---------------------------------------------------------------------------
+// Bottom-row controls
+
+void TMainFrm::TrackBarThicknessChange() {
+  Settings& s = doc_->settings;
+  if (!isFirst) {
+    s.ScThickness0 = TrackBar0->value() / 255.0 * 2;
+    s.ScThickness1 = TrackBar1->value() / 255.0 * 2;
+    GLSceneViewer1->setFocus();
+  }
+  if (s.ScThickness0 > s.ScThickness1) {
+    s.ScThickness1 = s.ScThickness0;
+    const QSignalBlocker b(TrackBar1);
+    TrackBar1->setValue(TrackBar0->value());
+  }
+  Guard([&] {
+    Editor().ScBKBackUp(doc_->grid);
+    Editor().ScThicknessMod(doc_->grid);
+  });
+  isMesh = true;
+  if (!isFirst) ImageDisp();
+}
+
+void TMainFrm::TrackBarPenChange(int which) {
+  Settings& s = doc_->settings;
+  const int t = std::clamp(s.PenType, 0, 2);
+  if (which == 2) {
+    s.PenDepth[t] = TrackBar2->value();
+    GLSceneViewer1->setFocus();
+    DrawTBarDisp();
+  } else {
+    s.PenWidth[t] = TrackBar3->value();
+    GLSceneViewer1->setFocus();
+    DrawLbelDisp();
+  }
+}
+
+void TMainFrm::CBEvChange(int index) {
+  static const int levels[3] = {1, 2, 4};
+  doc_->settings.EditLevel = levels[std::clamp(index, 0, 2)];
+  Panel1->setFocus();
+}
+
+void TMainFrm::SpinEditChange(int tag, double value) {
+  doc_->sizeFactor[tag] = value;
+  ImageDisp();
+  BMDSpinEditSet();
+  isMesh = true;
+}
+
+void TMainFrm::CubeDispClick(bool checked) {
+  doc_->settings.CubeOnPreview = checked;
+  GLSceneViewer1->SetFrameVisible(checked);
+}
+
+void TMainFrm::SplitterMoved() {
+  if (!stripCollapsed_) doc_->settings.PreViewWidth = Panel0->width();
+}
+
+void TMainFrm::StripClick() {
+  QList<int> sizes = Splitter1->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  const bool collapse = !stripCollapsed_;
+  for (QWidget* w : std::initializer_list<QWidget*>{GLSceneViewer1, BMDSpinEdit[0], BMDSpinEdit[1], BMDSpinEdit[2],
+                                                    LBSize[0], LBSize[1], LBSize[2], CBCubeDisp, MenuBar0})
+    w->setVisible(!collapse);
+  stripCollapsed_ = collapse;
+  if (collapse) {
+    Panel0->setMinimumWidth(kStripWidth);
+    Splitter1->setSizes({kStripWidth, total - kStripWidth});
+  } else {
+    const int w = doc_->settings.PreViewWidth;
+    Splitter1->setSizes({w, std::max(0, total - w)});
+  }
+}
+
+void TMainFrm::TabChange(int) {
+  EditPaneUpdate();
+  ScrollBarUpdate();
+}
+
+void TMainFrm::SideClick() {
+  // Rotate Object: the two-sided types turn to their other side.
+  if (!Guard([&] { project_->RotateObject(); })) return;
+  PreviewRecompose();
+  UndoPush();
+  isMesh = isTxPaint = true;
+  ImageDisp();
+  RotateBtnDisp();
+  Panel1->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+
+void TMainFrm::ScrollBarSet() {
+  isScrollBarChange = false;
+  for (QScrollBar* sb : {ScrollBarH, ScrollBarV}) {
+    if (doc_->settings.SmartScrollBar) {
+      sb->setRange(0, 4);
+      sb->setPageStep(1);
+      sb->setSingleStep(1);
+      sb->setValue(2);
+    } else {
+      sb->setRange(0, 100);
+      sb->setPageStep(10);
+      sb->setSingleStep(1);
+    }
+  }
+  isScrollBarChange = true;
+  ScrollBarUpdate();
+}
+
+void TMainFrm::ScrollBarUpdate() {
+  if (doc_->settings.SmartScrollBar) return;
+  isScrollBarChange = false;
+  int x = 50, y = 50;
+  if (TabIndex() == tabBitmap)
+    GetSculptMapScroll(*doc_, doc_->grid, x, y);
+  else
+    Editor().Scroll1Update(x, y);
+  ScrollBarH->setValue(x);
+  ScrollBarV->setValue(y);
+  isScrollBarChange = true;
+}
+
+void TMainFrm::ScrollBarChange(bool horizontal, int value) {
+  if (!isScrollBarChange) return;
+  if (doc_->settings.SmartScrollBar) {
+    const int d = value - 2;
+    if (d == 0) return;
+    isScrollBarChange = false;
+    (horizontal ? ScrollBarH : ScrollBarV)->setValue(2);
+    isScrollBarChange = true;
+    if (horizontal)
+      ScrollStep(d, 0);
+    else
+      ScrollStep(0, d);
+    return;
+  }
+  Guard([&] {
+    if (TabIndex() == tabBitmap)
+      SetSculptMapScroll(*doc_, doc_->grid, horizontal ? TSculptMapAxis::I : TSculptMapAxis::J, value);
+    else if (horizontal)
+      Editor().Scroll1H(value);
+    else
+      Editor().Scroll1V(value);
+  });
+  ImageDisp();
+}
+
+void TMainFrm::ScrollStep(int dx, int dy) {
+  Guard([&] {
+    if (TabIndex() == tabBitmap)
+      ScrollSculptMapView(*doc_, dx, dy, dx != 0 ? Image1->width() : Image1->height());
+    else
+      Editor().Scroll0(dx, dy, Image1->width(), Image1->height());
+  });
+  ImageDisp();
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, wheel and keys
+
+void TMainFrm::ImageMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y, QPoint global) {
+  shift.space = spaceDown_;
+  const int tab = TabIndex();
+  if (button == Qt::LeftButton) {
+    if (tab == tabBitmap) {
+      Guard([&] { SculptMapViewDown(*doc_, Image1, x, y); });
+    } else {
+      if (isDrawing) return;
+      isDrawing = true;
+      Guard([&] {
+        if (tab == tabGravon)
+          Editor().MouseDown(doc_->grid, Image1, mbLeft, shift, x, y);
+        else
+          Editor().DrawDown(doc_->grid, Image1, shift, x, y);
+      });
+      isDrawing = false;
+    }
+    MouseDown = true;
+  } else if (button == Qt::RightButton) {
+    pm = global;
+    if (tab == tabGravon && PopupEdit)
+      PopupEdit->popup(global);
+    else if (tab == tabZolt && PopupPen)
+      PopupPen->popup(global);
+  }
+}
+
+void TMainFrm::ImageMouseMove(Qt::MouseButtons, TShiftState shift, int x, int y) {
+  shift.space = spaceDown_;
+  const int tab = TabIndex();
+  if (MouseDown) {
+    if (tab == tabBitmap) {
+      Guard([&] { SculptMapViewMove(*doc_, Image1, x, y); });
+      return;
+    }
+    if (isDrawing) return;  // a move while the editor still works is dropped
+    isDrawing = true;
+    Guard([&] {
+      if (tab == tabGravon)
+        Editor().MouseDrag(doc_->grid, Image1, shift, x, y);
+      else
+        Editor().DrawDrag(doc_->grid, Image1, shift, x, y);
+    });
+    isDrawing = false;
+    return;
+  }
+  if (tab == tabGravon) {
+    Guard([&] {
+      if (auto c = Editor().MouseHover(doc_->grid, shift, x, y)) Image1->SetCursor(*c);
+    });
+  } else if (tab == tabZolt) {
+    Guard([&] { Editor().DrawHover(doc_->grid, Image1, shift, x, y); });
+  } else {
+    int r = 0, g = 0, b = 0;
+    if (SculptMapPixelAt(*doc_, doc_->grid, x, y, r, g, b)) {
+      LBX2->setText(QString("%1").arg(r, 3, 10, QChar('0')));
+      LBY2->setText(QString("%1").arg(g, 3, 10, QChar('0')));
+      LBZ2->setText(QString("%1").arg(b, 3, 10, QChar('0')));
+    } else {
+      LBX2->setText("---");
+      LBY2->setText("---");
+      LBZ2->setText("---");
+    }
+  }
+}
+
+void TMainFrm::ImageMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y) {
+  shift.space = spaceDown_;
+  if (button != Qt::LeftButton || !MouseDown) {
+    if (button == Qt::LeftButton) MouseDown = false;
+    return;
+  }
+  const int tab = TabIndex();
+  if (tab == tabGravon) {
+    bool band = false;
+    Guard([&] { band = Editor().MouseUp(doc_->grid, Image1, shift, x, y); });
+    isTxPaint = band;
+    if (band) PreviewRecompose();
+    TxUpdateAuto();
+    isMesh = true;
+  } else if (tab == tabZolt) {
+    Guard([&] { Editor().DrawUp(doc_->grid, Image1, shift, x, y); });
+    isMesh = true;
+  } else {
+    Guard([&] { SculptMapViewUp(*doc_, doc_->grid, nullptr, shift.shift, x, y); });
+    ImageDisp();
+    PreviewRecompose();
+    isTxPaint = true;
+  }
+  UndoPush();
+  Image1->setCursor(Qt::ArrowCursor);
+  MouseDown = false;
+}
+
+void TMainFrm::WheelAt(QPoint globalPos, int delta) {
+  const QPoint inSplitter = Splitter1->mapFromGlobal(globalPos);
+  const int splitX = Panel1->geometry().left() - Splitter1->handleWidth();
+  if (inSplitter.x() >= splitX) {
+    if (TabIndex() == tabBitmap) return;
+    Guard([&] { Editor().ZoomWheel(delta); });
+    ImageDisp();
+    ScrollBarUpdate();
+  } else {
+    try {
+      GLSceneViewer1->WheelZoom(delta, doc_->settings.PreViewPaneScaleFactor);
+    } catch (...) {
+    }
+  }
+}
+
+void TMainFrm::wheelEvent(QWheelEvent* e) {
+  WheelAt(e->globalPosition().toPoint(), e->angleDelta().y());
+  e->accept();
+}
+
+void TMainFrm::GravonKey(int key, Qt::KeyboardModifiers mods) {
+  Panel1->setFocus();
+  const bool ctrl = mods.testFlag(Qt::ControlModifier);
+  if (ctrl && (key == Qt::Key_Equal || key == Qt::Key_Plus)) {
+    Guard([&] { Editor().Zoom(1); });
+    ImageDisp();
+    return;
+  }
+  if (ctrl && (key == Qt::Key_Minus || key == Qt::Key_Underscore)) {
+    Guard([&] { Editor().Zoom(-1); });
+    ImageDisp();
+    return;
+  }
+  int dx = 0, dy = 0;
+  switch (key) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Down: dy = 1; break;
+    default: return;
+  }
+  Guard([&] { Editor().MouseKey(doc_->grid, dx, dy, ShiftStateOf(mods, spaceDown_)); });
+  isMesh = true;
+  ImageDisp();
+  UndoPush();
+}
+
+void TMainFrm::keyPressEvent(QKeyEvent* e) { QMainWindow::keyPressEvent(e); }
+void TMainFrm::keyReleaseEvent(QKeyEvent* e) { QMainWindow::keyReleaseEvent(e); }
+
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+  auto* w = qobject_cast<QWidget*>(watched);
+  const bool mine = w && (w == this || isAncestorOf(w));
+  switch (event->type()) {
+    case QEvent::Wheel:
+      if (mine && !qobject_cast<QMenu*>(w)) {
+        auto* we = static_cast<QWheelEvent*>(event);
+        WheelAt(we->globalPosition().toPoint(), we->angleDelta().y());
+        return true;
+      }
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      if (!mine || qobject_cast<QMenu*>(w)) break;
+      auto* ke = static_cast<QKeyEvent*>(event);
+      if (ke->key() == Qt::Key_Space && !ke->isAutoRepeat()) {
+        spaceDown_ = event->type() == QEvent::KeyPress;
+        if (TabIndex() != tabBitmap) return true;
+        break;
+      }
+      const int k = ke->key();
+      const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
+      const bool zoomKey = ke->modifiers().testFlag(Qt::ControlModifier) &&
+                           (k == Qt::Key_Equal || k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Underscore);
+      if (TabIndex() == tabGravon && (arrow || zoomKey)) {
+        // The keys act on release, once per press (auto-repeat releases are dropped).
+        if (event->type() == QEvent::KeyRelease && !ke->isAutoRepeat() && !MouseDown) GravonKey(k, ke->modifiers());
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      if (watched == Panel2 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        StripClick();
+        return true;
+      }
+      break;
+    case QEvent::Resize:
+      if (watched == TabArea) LayoutTabArea();
+      break;
+    default: break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Idle processing: one deferred job per pass of the event loop, mesh first.
+
+bool TMainFrm::IdlePending() const { return isMesh || isTxPaint || isInitTx; }
+
+void TMainFrm::RequestIdle() {
+  if (IdlePending() && !idleTimer_.isActive()) idleTimer_.start();
+}
+
+void TMainFrm::IdleJob() {
+  if (isMesh) {
+    isMesh = false;
+    Guard(
+        [&] {
+          TPreviewMesh mesh;
+          BuildPreviewMesh(*doc_, doc_->grid, mesh);
+          GLSceneViewer1->SetMesh(mesh);
+        },
+        true);
+    ++meshBuilds_;
+  } else if (isTxPaint) {
+    isTxPaint = false;
+    Guard(
+        [&] {
+          TPreviewTexture tex;
+          SendPreviewTexture(*doc_, tex);
+          GLSceneViewer1->SetTexture(tex);
+        },
+        true);
+    ++textureSends_;
+  } else if (isInitTx) {
+    isInitTx = false;
+    TxUpdateAuto();
+  }
+  emit idleJobDone();
+  if (IdlePending()) idleTimer_.start();
+}
+
+// ---------------------------------------------------------------------------
+// Showing and closing
+
+void TMainFrm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!isFirst) return;
+  isFirst = false;
+  LayoutTabArea();
+  LayoutStatusBar();
+  if (opts_.showDirections && doc_->settings.ShowDirectionsDlg)
+    QTimer::singleShot(0, this, [this] { ShowDirections(); });
+}
+
+void TMainFrm::closeEvent(QCloseEvent* e) {
+  if (!MayDiscardChanges()) {
+    e->ignore();
+    return;
+  }
+  UBufFree(*doc_);
+  StoreSettings();
+  e->accept();
+}
+
+}  // namespace zolt::app

@@ -1,0 +1,306 @@
+#pragma once
+// The editor window: the only document window of the program.
+//
+// It owns the document (grid, heights, undo ring, texture images, settings)
+// and the five relief editors, routes the user's input to the active editor
+// or to an action, keeps the flags that say what must be refreshed, and
+// serves the deferred refreshes (preview mesh, preview texture, owed texture
+// update) one per pass of the event loop.
+//
+//   +-- Panel0 (preview) --+-+-- Panel1 ------------------------------+
+//   | Texture menu         | | File Edit View Help                    |
+//   |#|                    | | [GRAVON][ZOLT][Bitmap]                 |
+//   |#|   3-D preview      | |  +---------------------------------+^| |
+//   |#|                    | |  |  edit view (Image1)             || |
+//   |#|                    | |  +---------------------------------+v| |
+//   |#| X: [ ] Y: [ ] Z: []| |  <-------------------------------->    |
+//   |#| [ ] Display Frame  | |  bottom row: Edit Level, thickness,    |
+//   |                      | |  pens, Side, read-outs                 |
+//   +----------------------+-+----------------------------------------+
+//   | Type: | Ratio: | Sculpted Prim: | Texture: | progress           |
+//   +-----------------------------------------------------------------+
+//   (# = the 9-pixel strip Panel2 that collapses and restores the pane)
+//
+// No exception crosses the event loop: every handler that calls the engine
+// catches and shows the message in an error box (or drops it where a
+// failure is harmless), and the document stays as the operation left it.
+#include <QMainWindow>
+#include <QString>
+#include <QKeySequence>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "uDocument.h"
+#include "uEditInput.h"
+#include "uProject.h"
+#include "uZoltType.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QSplitter;
+class QTabBar;
+class QToolButton;
+class QButtonGroup;
+
+namespace zolt {
+class SettingsStore;
+}
+
+namespace zolt::app {
+
+class TEditImage;
+class TPreviewGL;
+
+// Tab indexes of TabControl1.
+enum TEditTab { tabGravon = 0, tabZolt = 1, tabBitmap = 2 };
+
+// How the window asks for file names and shows messages; the tests answer
+// these without showing a dialog.
+class TMainFrmHost {
+ public:
+  virtual ~TMainFrmHost() = default;
+  // Open / save dialogs: title, Qt name filter list ("TGA File (*.tga);;..."),
+  // the file to start from, the preselected filter index (0-based). Return
+  // the chosen file (empty when cancelled) and the chosen filter index.
+  virtual QString OpenFile(QWidget* parent, const QString& title, const QString& filters,
+                           const QString& start, int& filterIndex) = 0;
+  virtual QString SaveFile(QWidget* parent, const QString& title, const QString& filters,
+                           const QString& start, int& filterIndex) = 0;
+  enum Box { boxError, boxWarning, boxInformation };
+  virtual void Message(QWidget* parent, Box kind, const QString& title, const QString& text) = 0;
+  // A yes/no question; true for the affirmative answer.
+  virtual bool Ask(QWidget* parent, const QString& title, const QString& text, const QString& yes,
+                   const QString& no) = 0;
+  // The modal dialogs of the file commands; the defaults (uDialogHost.cpp)
+  // run the real ones.
+  // New Project: type index and size in cells in; on OK, true with the chosen
+  // type index and the size in points (cells + 1).
+  virtual bool NewProject(QWidget* parent, Settings& settings, int& type, int& width, int& height);
+  // Collada Option: true when confirmed (the settings then hold the choice).
+  virtual bool ColladaOptions(QWidget* parent, Settings& settings);
+  // Setup: true when confirmed with OK (the settings then hold the choice).
+  virtual bool Setup(QWidget* parent, Settings& settings);
+};
+
+// The real dialogs: Qt's own (non-native) file dialogs and message boxes.
+std::unique_ptr<TMainFrmHost> NewDialogHost();
+
+struct TMainFrmOptions {
+  QString settingsFile;  // an INI file of its own (tests); empty: the user's settings
+  QString openFile;      // the file named on the command line
+  bool showDirections = true;  // the Directions dialog at the first showing, as the settings say
+  std::unique_ptr<TMainFrmHost> host;  // null: the real dialogs
+};
+
+class TMainFrm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TMainFrm(TMainFrmOptions options = {});
+  ~TMainFrm() override;
+
+  // ---- Window operations called by the actions ----
+  void ProjectInit(TZoltType type, bool isHDInit, int width, int height);
+  // The three loads return true when the file was read.
+  bool ParentLoad(const QString& fn);
+  bool SculptLoad(const QString& fn);
+  void TxInit();
+  bool TxLoad(const QString& fn);
+  void TxUpdate(bool isInit);
+  void TxUpdateAuto();
+  void EditPaneUpdate();
+  void ZoltTypeDisp();
+  void ImageDisp();
+  void DrawTypeDisp();
+  void DrawTBarDisp();
+  void DrawLbelDisp();
+  void CBLBSet();
+  void RotateBtnDisp();
+  void BMDSpinEditSet();
+  // The preview texture recomposed from the texture (with the grid overlay
+  // when it is shown).
+  void PreviewRecompose();
+  // Records one undo state of the grid and the active height layer.
+  void UndoPush();
+
+  // ---- State, for the actions and the tests ----
+  Document& Doc() { return *doc_; }
+  ZoltProject& Project() { return *project_; }
+  TScZoltBase& Editor() { return project_->Active(); }
+  TZoltType ZoltType() const { return ZoltType_; }
+  int TabIndex() const;
+  void SetTabIndex(int index);
+  TEditImage* EditView() const { return Image1; }
+  TPreviewGL* PreviewView() const { return GLSceneViewer1; }
+  QString StatusText(int panel) const;
+  // True while a deferred job (mesh, texture, owed update) is waiting.
+  bool IdlePending() const;
+  // Counters of the deferred jobs served (tests watch them).
+  int MeshBuilds() const { return meshBuilds_; }
+  int TextureSends() const { return textureSends_; }
+  // The settings written to the store (also done when the window closes).
+  void StoreSettings();
+
+  // ---- Actions (one QAction per command; uMainFrmFile.cpp, uMainFrmEdit.cpp) ----
+  // Every action's enabled, checked and visible state from the document;
+  // run after every user event.
+  void UpdateActions();
+  // Whether the project changed since it was last saved or loaded.
+  bool IsModified() const { return isWindowModified(); }
+  void SetModified(bool modified) { setWindowModified(modified); }
+  // When the project has unsaved changes, asks whether to discard them;
+  // true when there are none or the user agreed.
+  bool MayDiscardChanges();
+  // The Directions dialog.
+  void ShowDirections();
+  // Looks up an action by its object name ("ActEditUndo", ...).
+  QAction* Action(const char* name) const;
+
+  // Shows an engine error the user must see.
+  void ShowError(const QString& text);
+  TMainFrmHost& Host() { return *host_; }
+
+  // Controls (named as in the layout sketch; public for the actions and tests).
+  QWidget* Panel0 = nullptr;
+  QWidget* Panel1 = nullptr;
+  QWidget* Panel2 = nullptr;
+  QMenuBar* MenuBar0 = nullptr;  // the left panel's: Texture
+  QMenuBar* MenuBar1 = nullptr;  // the right panel's: File, Edit, View, Help
+  QMenu* MenuTexture = nullptr;
+  QMenu* MenuFile = nullptr;
+  QMenu* MenuEdit = nullptr;
+  QMenu* MenuView = nullptr;
+  QMenu* MenuHelp = nullptr;
+  TPreviewGL* GLSceneViewer1 = nullptr;
+  QDoubleSpinBox* BMDSpinEdit[3] = {};
+  QLabel* LBSize[3] = {};
+  QCheckBox* CBCubeDisp = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QTabBar* TabControl1 = nullptr;
+  QWidget* TabArea = nullptr;
+  TEditImage* Image1 = nullptr;
+  QScrollBar* ScrollBarH = nullptr;
+  QScrollBar* ScrollBarV = nullptr;
+  QLabel* LBEv = nullptr;
+  QComboBox* CBEv = nullptr;
+  QLabel* LBTrack0 = nullptr;
+  QLabel* LBTrack1 = nullptr;
+  QSlider* TrackBar0 = nullptr;
+  QSlider* TrackBar1 = nullptr;
+  QLabel* LBPenHeight = nullptr;
+  QLabel* LBPenWidth = nullptr;
+  QSlider* TrackBar2 = nullptr;
+  QSlider* TrackBar3 = nullptr;
+  QToolButton* SpeedButton[3] = {};
+  QButtonGroup* PenGroup = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QLabel* LBX2 = nullptr;
+  QLabel* LBY2 = nullptr;
+  QLabel* LBZ2 = nullptr;
+  QLabel* StatusPanel[4] = {};
+  QProgressBar* ProgressBar1 = nullptr;
+  QMenu* PopupScroll = nullptr;  // the scroll bars' context menu
+  QMenu* PopupEdit = nullptr;    // GRAVON
+  QMenu* PopupPen = nullptr;     // ZOLT
+
+  // Flags (see the field table of the window).
+  bool isFirst = true;
+  bool isTxPaint = false;
+  bool isMesh = false;
+  bool MouseDown = false;
+  bool isDrawing = false;
+  bool isInitTx = false;
+  bool isScrollBarChange = true;
+  int mx = 0, my = 0;
+  QPoint pm;
+  TZoltType ZoltType_ = ntSphere;
+
+ signals:
+  // After every deferred job served (tests wait on it).
+  void idleJobDone();
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void keyReleaseEvent(QKeyEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  void BuildLayout();
+  void BuildMenus();
+  void BuildActions();
+  void BuildFileActions();
+  void BuildEditActions();
+  void UpdateFileActions();
+  // The stitching notice before a sculpt map save; the collected rename
+  // messages in one warning box (then emptied).
+  void ScTypeNotice();
+  void MessageDisp();
+  void UpdateEditActions();
+  // A new QAction named `name` (its object name) with caption and shortcut.
+  QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut = {});
+  void LoadSettingsFromStore();
+  // Runs f; an exception is shown in an error box (or dropped when quiet).
+  bool Guard(const std::function<void()>& f, bool quiet = false);
+
+  // Input routing.
+  void ImageMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y, QPoint global);
+  void ImageMouseMove(Qt::MouseButtons buttons, TShiftState shift, int x, int y);
+  void ImageMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+  void WheelAt(QPoint globalPos, int delta);
+  void GravonKey(int key, Qt::KeyboardModifiers mods);
+
+  // Bottom-row controls.
+  void TrackBarThicknessChange();
+  void TrackBarPenChange(int which);
+  void CBEvChange(int index);
+  void SpinEditChange(int tag, double value);
+  void CubeDispClick(bool checked);
+  void StripClick();
+  void SplitterMoved();
+  void TabChange(int index);
+  void SideClick();
+
+  // Scroll bars.
+  void ScrollBarSet();
+  void ScrollBarUpdate();
+  void ScrollBarChange(bool horizontal, int value);
+  void ScrollStep(int dx, int dy);
+
+  // Idle processing.
+  void RequestIdle();
+  void IdleJob();
+
+  // Layout on resize.
+  void LayoutTabArea();
+  void LayoutStatusBar();
+
+  // The progress callback of a texture build.
+  void Progress(int pos, int max);
+
+  std::unique_ptr<Document> doc_;
+  std::unique_ptr<ZoltProject> project_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<TMainFrmHost> host_;
+  TMainFrmOptions opts_;
+  QTimer idleTimer_;
+  bool spaceDown_ = false;
+  bool stripCollapsed_ = false;
+  int meshBuilds_ = 0;
+  int textureSends_ = 0;
+  bool settingsStored_ = false;
+};
+
+}  // namespace zolt::app

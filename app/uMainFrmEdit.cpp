@@ -1,0 +1,339 @@
+// The window's command table beyond the file operations: the Edit menu and
+// its context menu on GRAVON, the View menu, the pen menu on ZOLT with the
+// three pen buttons, and Help. One QAction per command, created once; the
+// menus, context menus and buttons share them, and UpdateEditActions sets
+// their enabled and checked states from the document after every event.
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
+
+#include "uAboutDlg.h"
+#include "uDirectionsDlg.h"
+#include "uEditView.h"
+#include "uMainFrm.h"
+#include "uSettings.h"
+#include "uUBuf.h"
+
+namespace zolt::app {
+
+QAction* TMainFrm::NewAction(const char* name, const QString& caption, const QKeySequence& shortcut) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  if (!shortcut.isEmpty()) {
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  addAction(a);  // shortcuts work wherever the focus is in the window
+  return a;
+}
+
+QAction* TMainFrm::Action(const char* name) const { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); }
+
+void TMainFrm::BuildActions() {
+  BuildEditActions();
+  BuildFileActions();  // after the View menu's own entries: the height data ends it
+  // The actions' states follow the document whenever the event loop has
+  // handled what was waiting, so a disabled command's shortcut does nothing.
+  if (auto* d = QAbstractEventDispatcher::instance())
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TMainFrm::UpdateActions);
+}
+
+void TMainFrm::UpdateActions() {
+  if (!project_) return;
+  UpdateFileActions();
+  UpdateEditActions();
+}
+
+bool TMainFrm::MayDiscardChanges() {
+  if (!IsModified()) return true;
+  return host_->Ask(this, "ZOLT", tr("The project has changes that have not been saved. Discard them?"),
+                    tr("Discard"), tr("Cancel"));
+}
+
+void TMainFrm::ShowDirections() {
+  TDirectionsDlg dlg(doc_->settings, this);
+  dlg.exec();
+}
+
+void TMainFrm::BuildEditActions() {
+  const int C = Qt::CTRL, S = Qt::SHIFT, A = Qt::ALT;
+
+  // ---- Refresh sequences of the commands.
+  auto gridRefresh = [this] {
+    ImageDisp();
+    UndoPush();
+    TxUpdateAuto();
+    isMesh = true;
+  };
+  auto shapeRefresh = [this] {
+    ImageDisp();
+    UndoPush();
+    isMesh = true;
+  };
+  auto markingRefresh = [this] {
+    ImageDisp();
+    UndoPush();
+    PreviewRecompose();
+    isTxPaint = true;
+  };
+  auto restoreRefresh = [this] {
+    Guard([&] { Editor().EditUnDoAfter(doc_->grid); });
+    ImageDisp();
+    TxUpdateAuto();
+    PreviewRecompose();
+    isTxPaint = true;
+    isMesh = true;
+  };
+  // Runs an edit operation; the refresh follows only when it changed the grid.
+  auto edit = [this](std::function<bool()> op, std::function<void()> refresh) {
+    return [this, op, refresh] {
+      bool changed = false;
+      if (Guard([&] { changed = op(); }) && changed) refresh();
+    };
+  };
+  TCS& g = doc_->grid;
+
+  // ---- Edit menu.
+  QAction* undo = NewAction("ActEditUndo", tr("&Undo"), QKeySequence(C | Qt::Key_Z));
+  connect(undo, &QAction::triggered, this, [=, this] {
+    if (UBufUndo(*doc_, Editor().HDIndex)) restoreRefresh();
+  });
+  QAction* redo = NewAction("ActEditRedo", tr("&Redo"), QKeySequence(C | Qt::Key_Y));
+  connect(redo, &QAction::triggered, this, [=, this] {
+    if (UBufRedo(*doc_, Editor().HDIndex)) restoreRefresh();
+  });
+  QAction* alignH = NewAction("ActEditAlignHorizontal", tr("&Horizontal Align"), QKeySequence(C | Qt::Key_W));
+  connect(alignH, &QAction::triggered, this, edit([&g, this] { return Editor().EditAlign(g, 1); }, gridRefresh));
+  QAction* alignV = NewAction("ActEditAlignVertical", tr("&Vertical Align"), QKeySequence(C | Qt::Key_E));
+  connect(alignV, &QAction::triggered, this, edit([&g, this] { return Editor().EditAlign(g, 0); }, gridRefresh));
+  QAction* eqCol = NewAction("ActEditEqualColumns", tr("&Equal Columns"), QKeySequence(C | A | Qt::Key_D));
+  connect(eqCol, &QAction::triggered, this, edit([&g, this] { return Editor().EditEQColumn(g); }, gridRefresh));
+  QAction* eqInt = NewAction("ActEditEqualIntervals", tr("E&qual Intervals"), QKeySequence(C | Qt::Key_D));
+  connect(eqInt, &QAction::triggered, this, edit([&g, this] { return Editor().EditEQLine(g); }, gridRefresh));
+  QAction* eqDist = NewAction("ActEditEqualDistance", tr("Equ&al Distance"), QKeySequence(S | C | Qt::Key_D));
+  connect(eqDist, &QAction::triggered, this, edit([&g, this] { return Editor().EditEQDist(g); }, gridRefresh));
+
+  auto marking = [=, this](std::function<void()> op) {
+    return [=, this] {
+      if (Guard(op)) markingRefresh();
+    };
+  };
+  QAction* lock = NewAction("ActEditLock", tr("&Lock"), QKeySequence(C | Qt::Key_L));
+  connect(lock, &QAction::triggered, this, marking([&g, this] { Editor().RPSetSelected(g, true); }));
+  QAction* unlock = NewAction("ActEditUnlock", tr("&Unlock"), QKeySequence(S | C | Qt::Key_L));
+  connect(unlock, &QAction::triggered, this, marking([&g, this] { Editor().RPSetSelected(g, false); }));
+  QAction* lockRev = NewAction("ActEditLockReverse", tr("&Reverse"));
+  connect(lockRev, &QAction::triggered, this, marking([&g, this] { Editor().LockReverse(g); }));
+  QAction* unlockAll = NewAction("ActEditUnlockAll", tr("U&nlock All"));
+  connect(unlockAll, &QAction::triggered, this, marking([&g] { TScBase::FlagFill(g, g.RP, false); }));
+  QAction* selAll = NewAction("ActSelectAll", tr("&All"), QKeySequence(C | Qt::Key_A));
+  connect(selAll, &QAction::triggered, this, marking([&g, this] { Editor().SelectAll(g, true); }));
+  QAction* selNone = NewAction("ActSelectNone", tr("&None"), QKeySequence(C | Qt::Key_N));
+  connect(selNone, &QAction::triggered, this, marking([&g, this] { Editor().SelectAll(g, false); }));
+  QAction* selRev = NewAction("ActSelectReverse", tr("&Reverse"));
+  connect(selRev, &QAction::triggered, this, marking([&g, this] { Editor().SelectReverse(g); }));
+
+  // Ctrl+F belongs to Flip Height Data alone; Gauss Smooth is reached
+  // through the menus (one key cannot run two commands).
+  QAction* gauss = NewAction("ActEditSmoothGauss", tr("&Gauss Smooth"));
+  connect(gauss, &QAction::triggered, this, edit([&g, this] { return Editor().EditSmooth(g, 0); }, shapeRefresh));
+  QAction* sm1 = NewAction("ActEditSmooth1", tr("&Moving Average"), QKeySequence(S | C | Qt::Key_F));
+  connect(sm1, &QAction::triggered, this, edit([&g, this] { return Editor().EditSmooth(g, 1); }, shapeRefresh));
+  QAction* sm2 = NewAction("ActEditSmooth2", tr("&Horizontal Moving Average"));
+  connect(sm2, &QAction::triggered, this, edit([&g, this] { return Editor().EditSmooth(g, 2); }, shapeRefresh));
+  QAction* sm3 = NewAction("ActEditSmooth3", tr("&Vertical Moving Average"));
+  connect(sm3, &QAction::triggered, this, edit([&g, this] { return Editor().EditSmooth(g, 3); }, shapeRefresh));
+  QAction* magnet = NewAction("ActEditMagnet", tr("&Magnet"), QKeySequence(C | Qt::Key_B));
+  connect(magnet, &QAction::triggered, this, edit([&g, this] { return Editor().EditMagnet(g); }, shapeRefresh));
+  QAction* flip = NewAction("ActEditFlipHeightData", tr("&Flip Height Data"), QKeySequence(C | Qt::Key_F));
+  connect(flip, &QAction::triggered, this, edit([this] { return project_->FlipHeightData(); }, shapeRefresh));
+  QAction* wrap = NewAction("ActEditWrap", tr("&Wrap"));
+  connect(wrap, &QAction::triggered, this, edit([this] { return project_->Wrap(); }, shapeRefresh));
+  QAction* rotate = NewAction("ActEditRotateObject", tr("R&otate Object"));
+  connect(rotate, &QAction::triggered, this, &TMainFrm::SideClick);
+
+  QMenu* m = MenuEdit;
+  m->addAction(undo);
+  m->addAction(redo);
+  m->addSeparator();
+  QMenu* align = m->addMenu(tr("Al&ign"));
+  align->menuAction()->setObjectName("ActEditAlign");
+  align->addActions({alignH, alignV});
+  m->addActions({eqCol, eqInt, eqDist});
+  QMenu* lockMenu = m->addMenu(tr("&Lock / Unlock"));
+  lockMenu->addActions({lock, unlock, lockRev, unlockAll});
+  QMenu* sel = m->addMenu(tr("Sele&ct"));
+  sel->addActions({selAll, selNone, selRev});
+  QMenu* smooth = m->addMenu(tr("&Smooth"));
+  smooth->menuAction()->setObjectName("ActEditSmooth");
+  smooth->addActions({gauss, sm1, sm2, sm3});
+  m->addAction(magnet);
+  m->addSeparator();
+  m->addActions({flip, wrap, rotate});
+
+  // GRAVON's context menu.
+  QMenu* pAlign = PopupEdit->addMenu(tr("Align"));
+  pAlign->addActions({alignH, alignV});
+  QMenu* pLock = PopupEdit->addMenu(tr("Lock / Unlock"));
+  pLock->addActions({lock, unlock, unlockAll, lockRev});
+  QMenu* pSel = PopupEdit->addMenu(tr("Select"));
+  pSel->addActions({selAll, selNone, selRev});
+  PopupEdit->addActions({eqCol, eqInt, eqDist});
+  QMenu* pSmooth = PopupEdit->addMenu(tr("Smooth"));
+  pSmooth->addActions({gauss, sm1, sm2, sm3});
+  PopupEdit->addAction(magnet);
+
+  // ---- View menu.
+  QAction* zoomUp = NewAction("ActViewZoomUp", tr("&Up"));
+  connect(zoomUp, &QAction::triggered, this, [this] {
+    Guard([&] { Editor().Zoom(1); });
+    ImageDisp();
+  });
+  QAction* zoomDown = NewAction("ActViewZoomDown", tr("&Down"));
+  connect(zoomDown, &QAction::triggered, this, [this] {
+    Guard([&] { Editor().Zoom(-1); });
+    ImageDisp();
+  });
+  QAction* resetZoom = NewAction("ActPop1ResetZoom", tr("R&eset Zoom"));
+  connect(resetZoom, &QAction::triggered, this, [this] {
+    Guard([&] { Editor().DefaultZoom(); });
+    ImageDisp();
+    ScrollBarUpdate();
+  });
+  QAction* resetPos = NewAction("ActPop1ResetPosition", tr("&Reset Position"));
+  connect(resetPos, &QAction::triggered, this, [this] {
+    Guard([&] { Editor().DefaultPos(); });
+    ImageDisp();
+    ScrollBarUpdate();
+  });
+  QMenu* zoom = MenuView->addMenu(tr("&Zoom"));
+  zoom->addActions({zoomUp, zoomDown});
+  MenuView->addSeparator();
+  MenuView->addActions({resetZoom, resetPos});
+  QMenu* grid = MenuView->addMenu(tr("&Grid"));
+  auto* gridGroup = new QActionGroup(this);
+  const std::pair<const char*, int> grids[] = {
+      {"ActViewGrid0", 0}, {"ActViewGrid1", 1}, {"ActViewGrid4", 4}, {"ActViewGrid8", 8}};
+  const char* gridCaptions[] = {"&None", "&1", "&4", "&8"};
+  for (int k = 0; k < 4; ++k) {
+    QAction* a = NewAction(grids[k].first, tr(gridCaptions[k]));
+    a->setCheckable(true);
+    a->setData(grids[k].second);
+    gridGroup->addAction(a);
+    grid->addAction(a);
+    connect(a, &QAction::triggered, this, [this, step = grids[k].second] {
+      doc_->settings.ViewGridStep = step;
+      NormalizeSettings(doc_->settings);
+      ImageDisp();
+    });
+  }
+  QMenu* lod = MenuView->addMenu(tr("&Level of Detail"));
+  auto* lodGroup = new QActionGroup(this);
+  const std::pair<const char*, int> lods[] = {{"ActViewLOD1", 1}, {"ActViewLOD2", 2}, {"ActViewLOD4", 4}};
+  const char* lodCaptions[] = {"&Near", "&Middle", "&Far"};
+  for (int k = 0; k < 3; ++k) {
+    QAction* a = NewAction(lods[k].first, tr(lodCaptions[k]));
+    a->setCheckable(true);
+    a->setData(lods[k].second);
+    lodGroup->addAction(a);
+    lod->addAction(a);
+    connect(a, &QAction::triggered, this, [this, level = lods[k].second] {
+      doc_->settings.ViewLevel = level;
+      ImageDisp();
+      isMesh = true;
+    });
+  }
+  QAction* dispMesh = NewAction("ActViewDispMesh", tr("&Disp Mesh"));
+  dispMesh->setCheckable(true);
+  connect(dispMesh, &QAction::triggered, this, [this] {
+    doc_->ShowMeshOverlay = !doc_->ShowMeshOverlay;
+    PreviewRecompose();
+    isTxPaint = true;
+  });
+  MenuView->addAction(dispMesh);
+  PopupScroll->addActions({resetPos, resetZoom});
+
+  // ---- Pens: the ZOLT context menu and the three buttons.
+  const char* pmNames[3] = {"ActDrawPMAbsoluteHeight", "ActDrawPMRelativeHeight", "ActDrawPMGaussianBlur"};
+  const char* sbNames[3] = {"ActDrawSBAbsoluteHeight", "ActDrawSBRelativeHeight", "ActDrawSBGaussianBlur"};
+  const char* penCaptions[3] = {"Absolute Height", "Relative Height", "Gaussian Blur"};
+  for (int k = 0; k < 3; ++k) {
+    auto setPen = [this, k] {
+      doc_->settings.PenType = k;
+      DrawTypeDisp();
+    };
+    QAction* pmA = NewAction(pmNames[k], tr(penCaptions[k]));
+    pmA->setCheckable(true);
+    pmA->setData(k);
+    connect(pmA, &QAction::triggered, this, setPen);
+    PopupPen->addAction(pmA);
+    QAction* sbA = NewAction(sbNames[k], tr(penCaptions[k]));
+    sbA->setData(k);
+    connect(sbA, &QAction::triggered, this, setPen);
+  }
+  disconnect(PenGroup, nullptr, this, nullptr);
+  connect(PenGroup, &QButtonGroup::idClicked, this, [this, sbNames](int id) {
+    if (QAction* a = Action(sbNames[std::clamp(id, 0, 2)])) a->trigger();
+  });
+  QAction* pick = NewAction("ActDrawPMHeightPicker", tr("Height Pick"));
+  connect(pick, &QAction::triggered, this, [this] {
+    const QPoint p = Image1->mapFromGlobal(pm);
+    Guard([&] {
+      doc_->settings.PenDepth[0] = Editor().HeightPicker(p.x(), p.y());
+      doc_->settings.PenType = 0;
+    });
+    DrawTypeDisp();
+  });
+  PopupPen->addAction(pick);
+
+  // ---- Help.
+  QAction* about = NewAction("HelpAbout", tr("&About ..."));
+  connect(about, &QAction::triggered, this, [this] {
+    TAboutDlg dlg(this);
+    dlg.exec();
+  });
+  MenuHelp->addAction(about);
+}
+
+void TMainFrm::UpdateEditActions() {
+  const int tab = TabIndex();
+  const bool gravon = tab == tabGravon, zolt = tab == tabZolt;
+  const TCS& g = doc_->grid;
+  const int count = g.Count;
+  TScZoltBase& ed = Editor();
+  auto set = [this](const char* name, bool enabled) {
+    if (QAction* a = Action(name)) a->setEnabled(enabled);
+  };
+  set("ActEditUndo", UBufCanUndo(*doc_));
+  set("ActEditRedo", UBufCanRedo(*doc_));
+  for (const char* n : {"ActEditAlignHorizontal", "ActEditAlignVertical", "ActEditSmoothGauss", "ActEditSmooth1",
+                        "ActEditSmooth2", "ActEditSmooth3"})
+    set(n, gravon && count > 1);
+  for (QAction* a : MenuEdit->actions()) {
+    if (a->objectName() == "ActEditAlign") a->setEnabled(gravon && count > 1);
+    if (a->objectName() == "ActEditSmooth") a->setEnabled(gravon && count > 0);
+  }
+  set("ActEditEqualColumns", gravon && ed.EditEQColumnCan(g));
+  set("ActEditEqualIntervals", gravon && ed.EditEQLineCan(g));
+  set("ActEditEqualDistance", gravon && ed.EditEQDistCan(g));
+  set("ActEditMagnet", gravon && count > 2);
+  set("ActEditFlipHeightData", gravon || zolt);
+  set("ActEditRotateObject", ZoltType_ == ntHCylin || ZoltType_ == ntHSpher);
+  set("ActPop1ResetZoom", gravon || zolt);
+  set("ActPop1ResetPosition", gravon || zolt);
+  const Settings& s = doc_->settings;
+  for (const char* n : {"ActViewGrid0", "ActViewGrid1", "ActViewGrid4", "ActViewGrid8"})
+    if (QAction* a = Action(n)) a->setChecked(a->data().toInt() == s.ViewGridStep);
+  for (const char* n : {"ActViewLOD1", "ActViewLOD2", "ActViewLOD4"})
+    if (QAction* a = Action(n)) a->setChecked(a->data().toInt() == s.ViewLevel);
+  if (QAction* a = Action("ActViewDispMesh")) a->setChecked(doc_->ShowMeshOverlay);
+  for (const char* n : {"ActDrawPMAbsoluteHeight", "ActDrawPMRelativeHeight", "ActDrawPMGaussianBlur"})
+    if (QAction* a = Action(n)) a->setChecked(a->data().toInt() == s.PenType);
+}
+
+}  // namespace zolt::app

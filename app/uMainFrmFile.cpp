@@ -1,0 +1,326 @@
+// The window's file commands: the File menu, the Texture menu and the
+// height-data entries at the end of the View menu.
+//
+// Every command that asks for a file goes through the host (Host()), so the
+// tests answer the dialogs. A command starts its dialog at the file it
+// remembers ("BaseFile", "SclpFile", "TxtrFile", "HighFile") and remembers
+// the new file only when the load or save succeeded; a cancelled dialog
+// changes nothing. Saves empty the collected rename messages first and show
+// them afterwards (MessageDisp).
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+#include <vector>
+
+#include "uAutoRename.h"
+#include "uDaeFile.h"
+#include "uFileUtil.h"
+#include "uHeightData.h"
+#include "uMainFrm.h"
+#include "uObjFile.h"
+#include "uSaveReport.h"
+#include "uSculptMap.h"
+#include "uTextureSave.h"
+
+namespace zolt::app {
+
+namespace {
+
+// The file type lists, written as "Name|*.a;*.b|Name|*.c".
+const char* const kPictureFilter =
+    "All File|*.tga;*.jpg;*.png;*.bmp;*.psd|TGA File|*.tga|JPEG File|*.jpg|PNG File|*.png|BMP File|*.bmp|"
+    "PSD File|*.psd";
+// The sculpt maps, the OBJ files and the project texts Load Sculpted Prim reads.
+const char* const kSculptLoadFilter =
+    "All File|*.tga;*.png;*.bmp;*.obj;*.txt|TGA File|*.tga|PNG File|*.png|BMP File|*.bmp|OBJ File|*.obj|"
+    "ZOLT Template File|*.txt";
+const char* const kSculptSaveFilter =
+    "TGA File|*.tga|PNG File|*.png|OBJ File|*.obj|Collada File|*.dae|ZOLT Text File|*.txt";
+const char* const kTextureSaveFilter = "PNG File|*.png|TGA File|*.tga";
+const char* const kHeightLoadFilter =
+    "All File|*.tga;*.jpg;*.png;*.bmp;*.psd;*.raw|TGA File|*.tga|JPEG File|*.jpg|PNG File|*.png|BMP File|*.bmp|"
+    "PSD File|*.psd|Terrain File|*.raw";
+const char* const kHeightSaveFilter = "TGA File|*.tga|PNG File|*.png";
+
+// Filter indexes (0-based) of the sculpt map save.
+enum { fiTga = 0, fiPng = 1, fiObj = 2, fiDae = 3, fiTxt = 4 };
+
+// The project types by the New Project dialog's type index, and back.
+const TZoltType kTypeByIndex[5] = {ntSphere, ntPlane1, ntPlane2, ntHSpher, ntHCylin};
+int TypeIndexOf(TZoltType t) {
+  switch (t) {
+    case ntPlane1: return 1;
+    case ntPlane2: return 2;
+    case ntHSpher: return 3;
+    case ntHCylin: return 4;
+    default: return 0;
+  }
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+// The lower-cased extension of a file name: "dir/a.B.TGA" -> ".tga".
+std::string LowerExt(const std::string& fn) { return LowerCase(ExtractFileExt(fn)); }
+
+// "All File|*.tga;*.jpg|TGA File|*.tga" -> "All File (*.tga *.jpg);;TGA File (*.tga)".
+QString QtNameFilters(const QString& list) {
+  const QStringList parts = list.split('|');
+  QStringList out;
+  for (int k = 0; k + 1 < parts.size(); k += 2)
+    out << parts[k] + " (" + parts[k + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
+  return out.join(";;");
+}
+
+}  // namespace
+
+void TMainFrm::BuildFileActions() {
+  Settings& s = doc_->settings;
+
+  // ---- File menu.
+  QAction* newA = NewAction("ActFileNewProject", tr("&New Project ..."));
+  connect(newA, &QAction::triggered, this, [this, &s] {
+    if (!MayDiscardChanges()) return;
+    int type = TypeIndexOf(ZoltType_);
+    int w = doc_->grid.CPMaxI - 1, h = doc_->grid.CPMaxJ - 1;
+    if (!host_->NewProject(this, s, type, w, h)) return;
+    if (!Guard([&] { ProjectInit(kTypeByIndex[std::clamp(type, 0, 4)], false, w, h); })) return;
+    EditPaneUpdate();
+    SetModified(false);  // a fresh project: nothing in it to lose
+  });
+
+  QAction* resetA = NewAction("ActFileResetPoints", tr("&Reset Points"));
+  connect(resetA, &QAction::triggered, this, [this] {
+    if (!MayDiscardChanges()) return;
+    if (!Guard([&] { ProjectInit(ZoltType_, false, doc_->grid.CPMaxI, doc_->grid.CPMaxJ); })) return;
+    ImageDisp();
+    SetModified(false);
+  });
+
+  QAction* baseA = NewAction("ActFileLoadBasePicture", tr("&Load Base Picture ..."));
+  connect(baseA, &QAction::triggered, this, [this, &s] {
+    int fi = 0;
+    const QString fn = host_->OpenFile(this, "Load Base Picture", QtNameFilters(kPictureFilter), Q(s.BaseFile), fi);
+    if (fn.isEmpty() || !ParentLoad(fn)) return;
+    const std::string f = S(fn);
+    s.BaseFile = f;
+    // Proposals for the next sculpt map and texture saves.
+    s.SclpFile = RemoveFileExt(f) + "_sp.tga";
+    s.TxtrFile = RemoveFileExt(f) + "_tx.png";
+  });
+
+  QAction* loadA = NewAction("ActFileLoadObject", tr("L&oad Sculpted Prim ..."));
+  connect(loadA, &QAction::triggered, this, [this, &s] {
+    if (!MayDiscardChanges()) return;
+    int fi = 0;
+    const QString fn = host_->OpenFile(this, "Load Sculpted Prim Picture / ZOLT Template",
+                                       QtNameFilters(kSculptLoadFilter), Q(s.SclpFile), fi);
+    if (fn.isEmpty()) return;
+    if (SculptLoad(fn)) s.SclpFile = S(fn);
+  });
+
+  QAction* saveA = NewAction("ActFileSaveObject", tr("&Save Sculpted Prim / Collada ..."),
+                             QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  connect(saveA, &QAction::triggered, this, [this, &s] {
+    if (s.ViewLevel != 1)
+      host_->Message(this, TMainFrmHost::boxWarning, "ZOLT",
+                     "\"Level Of Detail\" is not Near.\nPlease set \"Level Of Detail\" to Near and check the "
+                     "global image of a sculpted Prim saved.");
+    const std::string ext = LowerExt(s.SclpFile);
+    int fi = ext == ".png" ? fiPng : ext == ".obj" ? fiObj : ext == ".dae" ? fiDae : ext == ".txt" ? fiTxt : fiTga;
+    const QString fn = host_->SaveFile(this, "Save Sclpted Prim / Collada", QtNameFilters(kSculptSaveFilter),
+                                       Q(s.SclpFile), fi);
+    if (fn.isEmpty()) return;
+    doc_->renameLog.clear();
+    std::string name = S(fn);
+    bool saved = false;
+    switch (fi) {
+      case fiPng:
+      case fiTga: {
+        ScTypeNotice();
+        name = ChangeFileExt(name, fi == fiPng ? ".png" : ".tga");
+        SaveReport report;
+        if (!Guard([&] { report = SaveSculptMap(*doc_, name); })) break;
+        if (!report.ok()) {
+          ShowError(Q(report.FailureText()));  // the maps written stay
+          break;
+        }
+        saved = true;
+        break;
+      }
+      case fiObj: {
+        name = ChangeFileExt(name, ".obj");
+        std::string textureError;
+        saved = Guard([&] { ExportObj(*doc_, doc_->grid, name, &textureError); });
+        // The mesh is written; only its picture is missing.
+        if (saved && !textureError.empty())
+          ShowError(tr("Could not write \"%1\": %2").arg(Q(ChangeFileExt(name, ".png")), Q(textureError)));
+        break;
+      }
+      case fiDae: {
+        if (!host_->ColladaOptions(this, s)) return;  // nothing written
+        name = ColladaDocumentName(name);
+        saved = Guard([&] {
+          const std::string texture = SaveColladaTexture(*doc_, name);
+          ExportCollada(*doc_, doc_->grid, name, texture);
+        });
+        break;
+      }
+      default: {
+        name = ChangeFileExt(name, ".txt");
+        saved = Guard([&] { Editor().ExportToFile(doc_->grid, name); });
+        break;
+      }
+    }
+    if (saved) {
+      s.SclpFile = name;
+      SetModified(false);
+    }
+    MessageDisp();
+  });
+
+  QAction* setupA = NewAction("ActFileSetup", tr("S&etup ..."));
+  connect(setupA, &QAction::triggered, this, [this, &s] {
+    host_->Setup(this, s);
+    // Whether confirmed or not: the settings the window shows follow.
+    Guard([&] { Editor().ScThicknessMod(doc_->grid); });
+    isMesh = true;
+    setProperty("zoltOverwritePrompt", s.FileOverWrite);
+    EditPaneUpdate();
+    ScrollBarSet();
+    UpdateActions();
+  });
+
+  QAction* exitA = NewAction("ActFileExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  exitA->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  connect(exitA, &QAction::triggered, this, &QWidget::close);  // closeEvent asks about unsaved changes
+
+  MenuFile->addActions({newA, resetA, baseA});
+  MenuFile->addSeparator();
+  MenuFile->addActions({loadA, saveA});
+  MenuFile->addSeparator();
+  MenuFile->addAction(setupA);
+  MenuFile->addSeparator();
+  MenuFile->addAction(exitA);
+
+  // ---- Texture menu.
+  QAction* txReset = NewAction("ActTextureReset", tr("&Reset"));
+  connect(txReset, &QAction::triggered, this, [this] { TxInit(); });
+
+  QAction* txUpdate = NewAction("ActTextureUpdate", tr("&Update"));
+  connect(txUpdate, &QAction::triggered, this, [this] { TxUpdate(false); });
+
+  QAction* txLoad = NewAction("ActTextureLoad", tr("&Load ..."));
+  connect(txLoad, &QAction::triggered, this, [this, &s] {
+    int fi = 0;
+    const QString fn = host_->OpenFile(this, "Load Texture", QtNameFilters(kPictureFilter), Q(s.TxtrFile), fi);
+    if (!fn.isEmpty() && TxLoad(fn)) s.TxtrFile = S(fn);
+  });
+
+  QAction* txSave = NewAction("ActTextureSave", tr("&Save ..."));
+  connect(txSave, &QAction::triggered, this, [this, &s] {
+    int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
+    const QString fn = host_->SaveFile(this, "Save TexTure", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
+    if (fn.isEmpty()) return;
+    doc_->renameLog.clear();
+    std::string name = ChangeFileExt(S(fn), fi == 1 ? ".tga" : ".png");
+    SaveReport report;
+    if (Guard([&] { report = SaveTexture(*doc_, name); })) {
+      if (report.ok())
+        s.TxtrFile = name;
+      else
+        ShowError(Q(report.FailureText()));
+    }
+    MessageDisp();
+  });
+
+  QAction* txDivided = NewAction("ActTextureDividedSave", tr("&Divided Save ..."));
+  connect(txDivided, &QAction::triggered, this, [this, &s] {
+    if ((doc_->grid.CPMaxI - 1) * (doc_->grid.CPMaxJ - 1) <= 1024) return;  // one map: nothing to divide
+    int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
+    const QString fn =
+        host_->SaveFile(this, "Save Divided TexTures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
+    if (fn.isEmpty()) return;
+    doc_->renameLog.clear();
+    SaveReport report;
+    // The tiles are cut from the remembered texture file when it can be read.
+    if (Guard([&] { report = SaveDividedTexture(*doc_, RemoveFileExt(S(fn)), fi == 1 ? ".tga" : ".png", s.TxtrFile); }) &&
+        !report.ok())
+      ShowError(Q(report.FailureText()));  // the tiles written stay
+    MessageDisp();
+  });
+
+  MenuTexture->addActions({txReset, txUpdate, txLoad, txSave, txDivided});
+
+  // ---- Height data, at the end of the View menu.
+  QAction* hdLoad = NewAction("ActViewLoadHightData", tr("L&oad Height Data ..."));
+  connect(hdLoad, &QAction::triggered, this, [this, &s] {
+    if (TabIndex() == tabBitmap) return;
+    int fi = 0;
+    const QString fn =
+        host_->OpenFile(this, "Load Height Data Picture", QtNameFilters(kHeightLoadFilter), Q(s.HighFile), fi);
+    if (fn.isEmpty()) return;
+    // Read into a layer of its own, so that a file that cannot be read
+    // leaves the heights as they were.
+    std::vector<std::uint8_t> layer(kHDCells, 100);
+    int r = -1;
+    if (!Guard([&] { r = HDLoadFromFile(S(fn), layer.data(), s); })) return;
+    if (r != 0) {
+      ShowError(tr("\"%1\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.").arg(fn));
+      return;
+    }
+    std::copy(layer.begin(), layer.end(), doc_->heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
+    Guard([&] { Editor().ScThicknessMod(doc_->grid); });
+    ImageDisp();
+    UndoPush();
+    isMesh = true;
+    s.HighFile = S(fn);
+  });
+
+  QAction* hdSave = NewAction("ActViewSaveHeightData", tr("&Save Height Data ..."));
+  connect(hdSave, &QAction::triggered, this, [this, &s] {
+    if (TabIndex() == tabBitmap) return;
+    int fi = LowerExt(s.HighFile) == ".png" ? 1 : 0;
+    const QString fn = host_->SaveFile(this, "Save Height Data", QtNameFilters(kHeightSaveFilter), Q(s.HighFile), fi);
+    if (fn.isEmpty()) return;
+    doc_->renameLog.clear();
+    std::string name = S(fn);
+    // A name without extension gets the filter's; one with an extension keeps it.
+    if (ExtractFileExt(name).empty()) name += fi == 0 ? ".tga" : ".png";
+    std::string written;
+    if (Guard([&] { written = HDSaveToFile(name, doc_->heights.Layer(Editor().HDIndex == 1 ? 1 : 0)); }))
+      s.HighFile = written;
+    MessageDisp();
+  });
+
+  MenuView->addSeparator();
+  MenuView->addActions({hdLoad, hdSave});
+}
+
+void TMainFrm::UpdateFileActions() {
+  const TCS& g = doc_->grid;
+  Action("ActTextureUpdate")->setVisible(doc_->settings.ManualTextureUpdate);
+  Action("ActTextureDividedSave")->setEnabled((g.CPMaxI - 1) * (g.CPMaxJ - 1) > 1024);
+  const bool heights = TabIndex() != tabBitmap;
+  Action("ActViewLoadHightData")->setEnabled(heights);
+  Action("ActViewSaveHeightData")->setEnabled(heights);
+}
+
+void TMainFrm::ScTypeNotice() {
+  const char* kind = doc_->grid.ScType == SCTYPE_PLANE      ? "plane"
+                     : doc_->grid.ScType == SCTYPE_CYLINDER ? "cylinder"
+                                                            : nullptr;
+  if (kind)
+    host_->Message(this, TMainFrmHost::boxInformation, "ZOLT",
+                   QString("Stitching type of this sculpted prim is \"%1\".").arg(kind));
+}
+
+void TMainFrm::MessageDisp() {
+  if (doc_->renameLog.empty()) return;
+  QString text = Q(doc_->renameLog);
+  text.replace("\r\n", "\n");
+  doc_->renameLog.clear();
+  host_->Message(this, TMainFrmHost::boxWarning, "ZOLT", text);
+}
+
+}  // namespace zolt::app

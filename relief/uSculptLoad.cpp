@@ -1,0 +1,119 @@
+#include "uSculptLoad.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "uObjImport.h"
+#include "uProjectText.h"
+#include "uSculptImport.h"
+
+namespace zolt {
+
+namespace {
+
+std::string LowerExt(const std::string& fn) {
+  std::string ext = std::filesystem::path(fn).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+bool IsFile(const std::string& fn) {
+  std::error_code ec;
+  return !fn.empty() && std::filesystem::is_regular_file(fn, ec);
+}
+
+// The grid and its tile layout as they were before an import, put back when
+// the import fails.
+struct GridBackup {
+  explicit GridBackup(Document& d) : doc(d), grid(std::make_unique<TCS>(d.grid)), layout(d.layout) {}
+  void Restore() {
+    doc.grid = *grid;
+    ComputeTileLayout(doc.grid, doc.layout, doc.images);
+  }
+  Document& doc;
+  std::unique_ptr<TCS> grid;
+  TileLayout layout;
+};
+
+SculptLoadResult Failed(const std::string& why) {
+  SculptLoadResult r;
+  r.status = SculptLoadResult::Failed;
+  r.error = why;
+  return r;
+}
+
+}  // namespace
+
+TZoltType RecognizeLoadedGrid(const TCS& CS) {
+  switch (CS.ScType) {
+    case SCTYPE_SPHERE: return RecognizeSphere(CS);
+    case SCTYPE_PLANE: return RecognizePlane(CS);
+    case SCTYPE_CYLINDER: return RecognizeCylinder(CS);
+    case SCTYPE_TORUS: break;
+  }
+  return ntNone;
+}
+
+SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
+  Document& doc = project.doc;
+  const std::string ext = LowerExt(fn);
+  SculptLoadResult r;
+
+  if (ext == ".tga" || ext == ".png" || ext == ".bmp" || ext == ".obj") {
+    if (!IsFile(fn)) return Failed(fn + ": no such file");
+    GridBackup backup(doc);
+    try {
+      if (ext == ".obj") {
+        r.isObj = true;
+        std::string mtl;
+        if (ImportObj(doc, fn, -1, mtl) != 0) {
+          backup.Restore();
+          return Failed(fn + ": no sculpted prim in it (its texture coordinates form no lattice and its "
+                             "vertex count is no sphere's)");
+        }
+        if (!mtl.empty() && IsFile(mtl)) {
+          const std::string tex = ReadMtlTexture(mtl);
+          if (IsFile(tex)) r.texture = tex;
+        }
+      } else {
+        ImportResult ir = ImportSculptMap(doc, fn, -1);
+        if (!ir.ok) {
+          backup.Restore();
+          return Failed(ir.error);
+        }
+      }
+    } catch (const std::exception& e) {
+      backup.Restore();
+      return Failed(e.what());
+    }
+    r.status = SculptLoadResult::Loaded;
+    r.type = RecognizeLoadedGrid(doc.grid);
+    if (r.type != ntNone) {
+      project.Activate(r.type);
+      project.Active().RangeFit(doc.grid);
+    }
+    return r;
+  }
+
+  if (ext == ".txt") {
+    r.status = SculptLoadResult::Loaded;
+    const int kind = DetectProjectText(fn, &r.error);
+    if (kind < 1 || kind > 5) return r;  // no project text: ntNone
+    project.Activate(static_cast<TZoltType>(kind));
+    try {
+      if (ImportProjectText(project.Active(), kind, fn, doc.grid, &r.error) != 0) return r;
+    } catch (const std::exception& e) {
+      r.error = e.what();
+      return r;
+    }
+    r.error.clear();
+    r.type = static_cast<TZoltType>(kind);
+    return r;
+  }
+  return r;  // Ignored
+}
+
+}  // namespace zolt
