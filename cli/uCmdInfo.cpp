@@ -60,6 +60,11 @@ void SculptMapLines(const std::string& name, std::ostream& out) {
   }
   out << "  sculpt map: " << info.pointsI << " x " << info.pointsJ << " points, block size " << info.blockSize
       << ", stitching " << TypeName(info.type) << "\n";
+  // TGA maps of earlier versions are read with x and y swapped and all three
+  // axes negated, as those versions read them; ours carry a marker.
+  if (info.zoltTga)
+    out << "  sculpt map decoding: "
+        << (info.swappedAxes ? "earlier version: axes swapped" : "written by this version") << "\n";
 }
 
 // A project text: its kind and grid size, read as the editor would read it.
