@@ -86,8 +86,14 @@ TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::m
   host_ = opts_.host ? std::move(opts_.host) : NewDialogHost();
   doc_ = NewDocument();
 
-  // 1. Flags.
-  isTxPaint = isMesh = MouseDown = isDrawing = false;
+  // 1. Flags; raising a refresh flag arms the deferred-job timer.
+  idleTimer_.setSingleShot(true);
+  idleTimer_.setInterval(0);
+  connect(&idleTimer_, &QTimer::timeout, this, &TMainFrm::IdleJob);
+  for (TIdleFlag* f : {&isTxPaint, &isMesh, &isInitTx}) f->OnRaise([this] { RequestIdle(); });
+  isTxPaint = false;
+  isMesh = false;
+  MouseDown = isDrawing = false;
   isFirst = true;
   isScrollBarChange = true;
 
@@ -131,12 +137,6 @@ TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::m
   ScrollBarSet();
   EditPaneUpdate();
 
-  // Deferred jobs run when the event loop is about to wait.
-  idleTimer_.setSingleShot(true);
-  idleTimer_.setInterval(0);
-  connect(&idleTimer_, &QTimer::timeout, this, &TMainFrm::IdleJob);
-  if (auto* d = QAbstractEventDispatcher::instance())
-    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TMainFrm::RequestIdle);
   qApp->installEventFilter(this);
 }
 
@@ -975,6 +975,9 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
   const bool mine = w && (w == this || isAncestorOf(w));
   switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      if (mine) UpdateActions();
+      break;
     case QEvent::Wheel:
       if (mine && !qobject_cast<QMenu*>(w)) {
         auto* we = static_cast<QWheelEvent*>(event);
@@ -1050,6 +1053,7 @@ void TMainFrm::IdleJob() {
     isInitTx = false;
     TxUpdateAuto();
   }
+  UpdateActions();
   emit idleJobDone();
   if (IdlePending()) idleTimer_.start();
 }

@@ -61,6 +61,23 @@ namespace zolt::app {
 class TEditImage;
 class TPreviewGL;
 
+// A refresh flag of the window: setting it arms the deferred-job timer, so
+// that whoever raises a flag also gets the job served.
+class TIdleFlag {
+ public:
+  TIdleFlag& operator=(bool v) {
+    v_ = v;
+    if (v && arm_) arm_();
+    return *this;
+  }
+  operator bool() const { return v_; }
+  void OnRaise(std::function<void()> arm) { arm_ = std::move(arm); }
+
+ private:
+  bool v_ = false;
+  std::function<void()> arm_;
+};
+
 // Tab indexes of TabControl1.
 enum TEditTab { tabGravon = 0, tabZolt = 1, tabBitmap = 2 };
 
@@ -214,11 +231,11 @@ class TMainFrm : public QMainWindow {
 
   // Flags (see the field table of the window).
   bool isFirst = true;
-  bool isTxPaint = false;
-  bool isMesh = false;
+  TIdleFlag isTxPaint;
+  TIdleFlag isMesh;
   bool MouseDown = false;
   bool isDrawing = false;
-  bool isInitTx = false;
+  TIdleFlag isInitTx;
   bool isScrollBarChange = true;
   int mx = 0, my = 0;
   QPoint pm;

@@ -37,10 +37,11 @@ QAction* TMainFrm::Action(const char* name) const { return findChild<QAction*>(n
 void TMainFrm::BuildActions() {
   BuildEditActions();
   BuildFileActions();  // after the View menu's own entries: the height data ends it
-  // The actions' states follow the document whenever the event loop has
-  // handled what was waiting, so a disabled command's shortcut does nothing.
-  if (auto* d = QAbstractEventDispatcher::instance())
-    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TMainFrm::UpdateActions);
+  // The actions' states follow the document: before a menu opens, and before
+  // every key reaches the shortcuts (the window's event filter), so that a
+  // disabled command's shortcut does nothing.
+  for (QMenu* m : {MenuTexture, MenuFile, MenuEdit, MenuView, MenuHelp, PopupScroll, PopupEdit, PopupPen})
+    connect(m, &QMenu::aboutToShow, this, &TMainFrm::UpdateActions);
 }
 
 void TMainFrm::UpdateActions() {
