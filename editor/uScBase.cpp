@@ -29,8 +29,6 @@ void TScBase::RelocateCPLinear(TCS&) {}
 void TScBase::RelocateCPParent(TCS&) {}
 void TScBase::RelocateSubdivide(TCS&) {}
 void TScBase::DrawBack(TCanvas&) {}
-void TScBase::DrawAxes(TCanvas&) {}
-void TScBase::DrawMesh(TCS&, TCanvas&) {}
 void TScBase::DrawBackD2D(TCanvas&) {}
 void TScBase::DrawAxesD2D(TCanvas&) {}
 void TScBase::DrawMeshD2D(TCS&, TCanvas&) {}
@@ -133,10 +131,6 @@ void TScBase::SimpleDispSet() {
   Disp = &TScBase::DispGDI;
   Disp2 = settings().SimplifiedDisplay ? &TScBase::DispGDISimple : &TScBase::DispGDI;
 }
-
-void TScBase::DispGDI(TCS&, TCanvas& canvas) { DispPrepare(canvas.Width(), canvas.Height()); }
-
-void TScBase::DispGDISimple(TCS&, TCanvas& canvas) { DispPrepare(canvas.Width(), canvas.Height()); }
 
 void TScBase::Redraw(TCS& CS, TEditView* view, TDisp disp) {
   if (!view || !disp) return;

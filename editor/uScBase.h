@@ -23,7 +23,11 @@
 // the other virtual operations. The constructor runs this class's ZoomSet
 // (C++ does not dispatch to a derived class during construction); a derived
 // ZoomSet takes effect at the first redraw, or when its constructor calls it.
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "uBitmap.h"
 #include "uCanvas.h"
@@ -32,6 +36,7 @@
 #include "uEditInput.h"
 #include "uEditorState.h"
 #include "uRangeTrans.h"
+#include "uScDraw.h"
 
 namespace zolt {
 
@@ -200,9 +205,36 @@ class TScBase {
   static void CPClamp(TCS& CS);
   void ScRelocate(TCS& CS);
 
-  // ---- Redraw routines (chosen by SimpleDispSet) ----
+  // ---- Redraw routines (chosen by SimpleDispSet; uScDraw.cpp) ----
+  // White background; picture layer (isBitmap); the mesh layer mixed in at
+  // 16/255; the View Grid lines (#C0C0C0) mixed in at 128/255; axes; lines
+  // and markers; range box.
   void DispGDI(TCS& CS, TCanvas& canvas);
+  // The same without the mixed layers: the View Grid lines are drawn
+  // straight in #E0E0E0 (the redraws during a drag).
   void DispGDISimple(TCS& CS, TCanvas& canvas);
+
+  // ---- Layers and marks of the redraws (uScDraw.cpp) ----
+  // GDIBitmap becomes white with alpha 0 at the view's size; returns a canvas
+  // on it with a black pen and a black solid brush, made by `view` (null
+  // when the view cannot make one).
+  std::unique_ptr<TCanvas> GDIClear(TCanvas& view);
+  // GDIBitmap over the view: pixels that are not exactly white are mixed in
+  // at opacity / 255, white ones leave the view as it is.
+  void GDIBlend(TCanvas& view, int opacity);
+  // The View Grid lines (step 1, 4 or 8 sculpt-map steps) over [-1, 1]^2.
+  void DrawGridLines(TCanvas& canvas, TColor colour);
+  // The range box with its pivot and handles, when two or more points are selected.
+  void DrawRange(TCS& CS, TCanvas& canvas);
+  // One marker at pixel (x, y), P = "Pointer Size": the group outline
+  // (x - P, y - P)-(x + P + 1, y + P + 1) when group != -1, then the shape
+  // (x - P + 1, y - P + 1)-(x + P, y + P) outlined in c and filled yellow
+  // (locked, selected), aqua (locked), c (selected) or not at all; a square
+  // or a circle.
+  void DrawMarker(TCanvas& canvas, TColor c, bool locked, bool selected, int group, bool square, int x, int y);
+  // DrawMarker for each marker in order, from small prepared pictures when
+  // the canvas can make them (the same pixels).
+  void DrawMarkers(TCanvas& canvas, const std::vector<TMarker>& markers);
 
   // ---- Fields ----
   Document& doc;
@@ -225,7 +257,31 @@ class TScBase {
   // Runs a redraw routine on the view's canvas and shows the result.
   void Redraw(TCS& CS, TEditView* view, TDisp disp);
 
+ protected:
+  // Appends what the picture layer (DrawBack) shows, so that a redraw can
+  // tell whether the kept background is still right. Nothing here.
+  virtual void BackKey(std::vector<std::uint8_t>& key) const;
+
  private:
+  // DispGDI (blended) and DispGDISimple.
+  void DispLayers(TCS& CS, TCanvas& canvas, bool blended);
+  // What the background (white, picture, View Grid lines) depends on besides
+  // the picture itself.
+  struct TBackView {
+    int w = -1, h = -1;
+    double mx = 0, my = 0, rx = 0, ry = 0, px = 0, py = 0;
+    int ox = 0, oy = 0, step = 0;
+    bool bitmap = false, blended = false;
+    bool operator==(const TBackView&) const = default;
+  };
+  TBitmap backBitmap_;                  // the kept background of the last redraw
+  TBackView backView_;
+  std::vector<std::uint8_t> backKey_;   // BackKey of the kept background
+  bool backValid_ = false;
+  bool gdiClean_ = false;               // GDIBitmap is white with alpha 0
+  std::unordered_map<std::uint64_t, TBitmap> markerPictures_;  // by marker kind
+  int markerP_ = -1;                    // the pointer size of markerPictures_
+
   // One drag step of the current RgType at (X, Y): the points and the range
   // box as the press point and (X, Y) give them, or one pan step.
   void DragStep(TCS& CS, TShiftState Shift, int X, int Y);

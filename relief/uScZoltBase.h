@@ -64,7 +64,11 @@ class TScZoltBase : public TScBase {
   void RelocateParent(TCS& CS) override;
   bool PickPoint(TCS& CS, int x, int y, bool isMulti) override;
   void PickRect(TCS& CS, int x0, int y0, int x1, int y1) override;
+  // The active layer's heights as an opaque grey picture, each cell a block
+  // covering the plane square of width 2/255 around its sample point.
   void DrawBack(TCanvas& canvas) override;
+  // Lines between the points of the editable range (LineColour) and their
+  // markers (PointColour, lightened over heights of like brightness).
   void DrawPoints(TCS& CS, TCanvas& canvas) override;
   void DrawAxes(TCanvas& canvas) override;            // nothing: the relief view has no axis cross
   void DrawMesh(TCS& CS, TCanvas& canvas) override;   // nothing
@@ -125,6 +129,9 @@ class TScZoltBase : public TScBase {
   TTxGridPos CPToTxGrid(const TDbl3D& P) const;
   // The height cell under a view position (clamped to the layer).
   std::uint8_t HeightAt(const TDbl2D& q) const;
+  // Whether the height under point (i, j) and the luminance of c differ by
+  // less than 50 (a marker of that colour would vanish in the picture).
+  bool NearGrey(int i, int j, TColor c) const;
 
   // ---- Relief actions ----
   // Rebuilds the grid from the current heights and thickness (the settling).
@@ -167,6 +174,8 @@ class TScZoltBase : public TScBase {
   int nr_j0 = 0, nr_j1 = 0;    // editable rows, both included
 
  protected:
+  // The active layer and its heights: what the picture layer shows.
+  void BackKey(std::vector<std::uint8_t>& key) const override;
   bool InRange(int i, int j) const { return nr_i0 <= i && i <= nr_i1 && nr_j0 <= j && j <= nr_j1; }
   // The editable range cut to the grid (a range kept from a grid of another
   // size never reaches points the grid does not have).
@@ -198,6 +207,12 @@ class TScZoltBase : public TScBase {
   void BackPlate(TCS& CS);
   // The side switch of the two-sided types.
   void TwoSidedSideChange(int i, int CPMaxI);
+
+ private:
+  std::vector<std::uint8_t> backGrey_;  // the layer as a picture, row by row
+  std::vector<TPoint> drawPos_;         // screen positions of the range's points
+  std::vector<TPoint> drawLine_;        // one line of points
+  std::vector<TMarker> drawMarkers_;
 };
 
 }  // namespace zolt
