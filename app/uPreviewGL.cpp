@@ -55,6 +55,24 @@ void main() {
 }
 )";
 
+// The same for a texture without transparent texels: with no discard the
+// renderer may test depth before it samples the texture, which saves most of
+// the work for hidden fragments.
+const char* const kOpaqueMeshFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+uniform sampler2D uTex;
+varying vec2 vUV;
+void main() {
+  gl_FragColor = texture2D(uTex, vUV);
+}
+)";
+
 const char* const kFlatVertexShader = R"(
 attribute vec3 aPos;
 attribute vec4 aColor;
@@ -125,6 +143,15 @@ bool TextureIsComplete(const TPreviewTexture& t) {
          t.rgba.size() == std::size_t(t.width) * std::size_t(t.height) * 4;
 }
 
+// True when every texel is fully opaque (so is the white stand-in of a
+// texture without pixels).
+bool TextureIsOpaque(const TPreviewTexture& t) {
+  if (!TextureIsComplete(t)) return true;
+  for (std::size_t k = 3; k < t.rgba.size(); k += 4)
+    if (t.rgba[k] != 255) return false;
+  return true;
+}
+
 // Can this process make an OpenGL 2.0 (or ES 2) context at all? Asked before
 // any OpenGL widget exists, so a window without OpenGL stays a plain window.
 QString ProbeOpenGL() {
@@ -187,12 +214,13 @@ class TPreviewGLView : public QOpenGLWidget, protected QOpenGLFunctions {
   TPreviewGL& owner_;
   bool failAtInit_;
   bool ready_ = false;
-  std::unique_ptr<QOpenGLShaderProgram> meshProgram_;
+  std::unique_ptr<QOpenGLShaderProgram> meshProgram_;        // cuts out alpha 0
+  std::unique_ptr<QOpenGLShaderProgram> opaqueMeshProgram_;  // no transparent texels
   std::unique_ptr<QOpenGLShaderProgram> flatProgram_;
   GLuint meshVbo_ = 0, meshIbo_ = 0, cubeVbo_ = 0, texture_ = 0;
   GLsizei indexCount_ = 0;
   GLint maxTextureSize_ = 0;
-  int meshPos_ = -1, meshUV_ = -1, meshMvp_ = -1, meshTex_ = -1;
+  bool textureOpaque_ = true;
   int flatPos_ = -1, flatColor_ = -1, flatMvp_ = -1;
 };
 
@@ -229,16 +257,14 @@ void TPreviewGLView::initializeGL() {
     return p;
   };
   meshProgram_ = build(kMeshVertexShader, kMeshFragmentShader, "mesh");
+  opaqueMeshProgram_ = build(kMeshVertexShader, kOpaqueMeshFragmentShader, "opaque mesh");
   flatProgram_ = build(kFlatVertexShader, kFlatFragmentShader, "frame");
-  if (!meshProgram_ || !flatProgram_) {
+  if (!meshProgram_ || !opaqueMeshProgram_ || !flatProgram_) {
     meshProgram_.reset();
+    opaqueMeshProgram_.reset();
     flatProgram_.reset();
     return Fail(QStringLiteral("the preview's shaders do not compile on this OpenGL"));
   }
-  meshPos_ = meshProgram_->attributeLocation("aPos");
-  meshUV_ = meshProgram_->attributeLocation("aUV");
-  meshMvp_ = meshProgram_->uniformLocation("uMvp");
-  meshTex_ = meshProgram_->uniformLocation("uTex");
   flatPos_ = flatProgram_->attributeLocation("aPos");
   flatColor_ = flatProgram_->attributeLocation("aColor");
   flatMvp_ = flatProgram_->uniformLocation("uMvp");
@@ -264,6 +290,7 @@ void TPreviewGLView::Cleanup() {
   if (!context()) return;
   makeCurrent();
   meshProgram_.reset();
+  opaqueMeshProgram_.reset();
   flatProgram_.reset();
   const GLuint buffers[3] = {meshVbo_, meshIbo_, cubeVbo_};
   if (meshVbo_) glDeleteBuffers(3, buffers);
@@ -338,6 +365,7 @@ void TPreviewGLView::UploadTexture() {
     uploaded = QSize(1, 1);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+  textureOpaque_ = TextureIsOpaque(t);
   owner_.uploadedTextureSize_ = uploaded;
   owner_.textureDirty_ = false;
 }
@@ -372,24 +400,29 @@ void TPreviewGLView::paintGL() {
   glDisable(GL_CULL_FACE);
 
   if (indexCount_ > 0) {
-    meshProgram_->bind();
-    meshProgram_->setUniformValue(meshMvp_, vp);
-    meshProgram_->setUniformValue(meshTex_, 0);
+    // An opaque texture blends to itself: no blending, no cut-outs.
+    QOpenGLShaderProgram& program = textureOpaque_ ? *opaqueMeshProgram_ : *meshProgram_;
+    if (textureOpaque_) glDisable(GL_BLEND);
+    const int pos = program.attributeLocation("aPos"), uv = program.attributeLocation("aUV");
+    program.bind();
+    program.setUniformValue("uMvp", vp);
+    program.setUniformValue("uTex", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo_);
-    glEnableVertexAttribArray(meshPos_);
-    glEnableVertexAttribArray(meshUV_);
-    glVertexAttribPointer(meshPos_, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    glVertexAttribPointer(meshUV_, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+    glEnableVertexAttribArray(pos);
+    glEnableVertexAttribArray(uv);
+    glVertexAttribPointer(pos, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glVertexAttribPointer(uv, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                           reinterpret_cast<const void*>(3 * sizeof(float)));
     glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
-    glDisableVertexAttribArray(meshPos_);
-    glDisableVertexAttribArray(meshUV_);
+    glDisableVertexAttribArray(pos);
+    glDisableVertexAttribArray(uv);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    meshProgram_->release();
+    program.release();
+    glEnable(GL_BLEND);
   }
 
   if (owner_.frameVisible_) {
