@@ -262,6 +262,11 @@ void StampGlyph(const TGlyph& g, int x, int y, TBitmap& bmp, TBitmap8& alpha) {
       const int cv = c[xx];
       if (cv == 0) continue;
       std::uint8_t* px = p + 4 * xx;
+      if (cv == 255) {  // a whole pixel of the digit (every pixel, without smoothing)
+        px[0] = px[1] = px[2] = 0;
+        px[3] = a[xx] = 255;
+        continue;
+      }
       px[0] = Darken(px[0], cv);
       px[1] = Darken(px[1], cv);
       px[2] = Darken(px[2], cv);
@@ -275,14 +280,20 @@ void StampGlyph(const TGlyph& g, int x, int y, TBitmap& bmp, TBitmap8& alpha) {
 // on the alpha image at 255.
 void DrawMarks(const TCS& CS, const TileLayout& layout, TCanvas& canvas, bool alpha) {
   const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
+  // Lines 2 pixels wide, as pairs of 1-pixel lines: a line at x covers the
+  // pixels x - 1 and x over the whole height (its end included), which is
+  // what a pen of width 2 gives, at a fraction of the cost of wide lines.
   for (int i = 0; i < nI; ++i) {
-    canvas.SetPen(alpha ? kWhite : LineColour(i, nI, false, layout), 2);
-    canvas.Line(16 * i, 0, 16 * i, layout.TxHeight - 1);
+    const int x = 16 * i;
+    canvas.SetPen(alpha ? kWhite : LineColour(i, nI, false, layout), 1);
+    canvas.Line(x - 1, 0, x - 1, layout.TxHeight);
+    canvas.Line(x, 0, x, layout.TxHeight);
   }
   for (int j = 0; j < nJ; ++j) {
     const int y = 16 * (nJ - 1 - j);
-    canvas.SetPen(alpha ? kWhite : LineColour(j, nJ, true, layout), 2);
-    canvas.Line(0, y, layout.TxWidth - 1, y);
+    canvas.SetPen(alpha ? kWhite : LineColour(j, nJ, true, layout), 1);
+    canvas.Line(0, y - 1, layout.TxWidth, y - 1);
+    canvas.Line(0, y, layout.TxWidth, y);
   }
   for (int j = 0; j < nJ; ++j)
     for (int i = 0; i < nI; ++i) {

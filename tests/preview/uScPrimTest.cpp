@@ -250,19 +250,25 @@ TEST_F(OverlayFixture, OnDrawsLinesMarksAndLabels) {
   TRecordCanvas bc(128, 64), ac(128, 64);
   RefreshPreviewImage(*doc, cs, bc, ac);
 
+  // Each line 2 pixels wide: x - 1 and x (y - 1 and y), the whole length.
   const auto lines = bc.Of(TRecordCanvas::kLine);
-  ASSERT_EQ(lines.size(), 9u + 5u);
-  for (int i = 0; i < 9; ++i) {
-    EXPECT_EQ(lines[i].x0, 16 * i);
-    EXPECT_EQ(lines[i].y1, 63);
-    EXPECT_EQ(lines[i].penWidth, 2);
-    EXPECT_EQ(lines[i].pen, LineColour(i, 9, false, doc->layout));
-  }
-  for (int j = 0; j < 5; ++j) {
-    EXPECT_EQ(lines[9 + j].y0, 16 * (4 - j));
-    EXPECT_EQ(lines[9 + j].x1, 127);
-    EXPECT_EQ(lines[9 + j].pen, LineColour(j, 5, true, doc->layout));
-  }
+  ASSERT_EQ(lines.size(), 2 * (9u + 5u));
+  for (int i = 0; i < 9; ++i)
+    for (int k = 0; k < 2; ++k) {
+      const auto& o = lines[2 * i + k];
+      EXPECT_EQ(o.x0, 16 * i - 1 + k);
+      EXPECT_EQ(o.x1, o.x0);
+      EXPECT_EQ(o.y0, 0);
+      EXPECT_EQ(o.y1, 64);
+      EXPECT_EQ(o.pen, LineColour(i, 9, false, doc->layout));
+    }
+  for (int j = 0; j < 5; ++j)
+    for (int k = 0; k < 2; ++k) {
+      const auto& o = lines[18 + 2 * j + k];
+      EXPECT_EQ(o.y0, 16 * (4 - j) - 1 + k);
+      EXPECT_EQ(o.x1, 128);
+      EXPECT_EQ(o.pen, LineColour(j, 5, true, doc->layout));
+    }
 
   // Circles in (j, i) order: (4, 0) aqua then red, (1, 1) aqua, (2, 3) red.
   const auto circles = bc.Of(TRecordCanvas::kEllipse);
@@ -279,7 +285,7 @@ TEST_F(OverlayFixture, OnDrawsLinesMarksAndLabels) {
   ASSERT_EQ(aCircles.size(), 3u);  // one per marked point, radius 6 when locked
   EXPECT_EQ(aCircles[0].x1 - aCircles[0].x0, 12);
   EXPECT_EQ(aCircles[2].x1 - aCircles[2].x0, 10);
-  EXPECT_EQ(ac.Of(TRecordCanvas::kLine).size(), 14u);
+  EXPECT_EQ(ac.Of(TRecordCanvas::kLine).size(), 28u);
 
   // Labels: 4 x 2 blocks of 32 pixels, column digit at +4, row digit at +16.
   std::vector<TRecordCanvas::Op> labels;
@@ -305,7 +311,7 @@ TEST(RefreshPreviewImage, SmallestGridHasNoLabels) {
   TRecordCanvas bc(16, 16), ac(16, 16);
   RefreshPreviewImage(*doc, doc->grid, bc, ac);
   EXPECT_TRUE(bc.Of(TRecordCanvas::kText).empty());
-  EXPECT_EQ(bc.Of(TRecordCanvas::kLine).size(), 4u);
+  EXPECT_EQ(bc.Of(TRecordCanvas::kLine).size(), 8u);
 }
 
 // ---- Texture ----

@@ -1,0 +1,186 @@
+// The preview's overlay drawn through the QPainter canvas onto the preview
+// images themselves: the texture copy, the lines, the point marks and the
+// labels, on the picture and at 255 on the alpha image.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstring>
+#include <memory>
+
+#include "uQtCanvas.h"
+#include "uScInit.h"
+#include "uScPrim.h"
+
+namespace zolt {
+namespace {
+
+// Passes every call on, but reports a size one pixel wider than its surface,
+// so the overlay cannot take the digits from its pixels and writes every
+// label as text: the plain way, to compare the stamped labels with.
+class TTextLabelsCanvas : public TCanvas {
+ public:
+  explicit TTextLabelsCanvas(TCanvas& c) : c_(c) {}
+  int Width() const override { return c_.Width() + 1; }
+  int Height() const override { return c_.Height(); }
+  void SetPen(TColor a, int w, TPenStyle s, TPenMode m) override { c_.SetPen(a, w, s, m); }
+  void SetBrush(TColor a) override { c_.SetBrush(a); }
+  void SetBrushClear() override { c_.SetBrushClear(); }
+  void Line(int a, int b, int c, int d) override { c_.Line(a, b, c, d); }
+  void Polyline(const TPoint* p, int n) override { c_.Polyline(p, n); }
+  void Polygon(const TPoint* p, int n) override { c_.Polygon(p, n); }
+  void Rectangle(int a, int b, int c, int d) override { c_.Rectangle(a, b, c, d); }
+  void Ellipse(int a, int b, int c, int d) override { c_.Ellipse(a, b, c, d); }
+  void StretchGrey(const std::uint8_t* p, int w, int h, int s, int a, int b, int c, int d) override {
+    c_.StretchGrey(p, w, h, s, a, b, c, d);
+  }
+  void DrawLayer(const TBitmap& l, int x, int y, int o) override { c_.DrawLayer(l, x, y, o); }
+  void SetFont(int h, TColor c) override { c_.SetFont(h, c); }
+  int TextWidth(const std::string& t) override { return c_.TextWidth(t); }
+  void TextOut(int x, int y, const std::string& t) override { c_.TextOut(x, y, t); }
+
+ private:
+  TCanvas& c_;
+};
+
+std::unique_ptr<Document> WhiteGrid(int I, int J, std::uint8_t alpha) {
+  auto doc = NewDocument();
+  ScInit(*doc, SCTYPE_PLANE, I, J);
+  doc->images.TxCopyBitmap.Fill(255, 255, 255, 255);
+  doc->images.TxCopyAlpha.Fill(alpha);
+  return doc;
+}
+
+void Refresh(Document& doc) {
+  QImage bits = WrapBitmap(doc.images.PreviewBitmap);
+  QImage alpha = WrapAlpha(doc.images.PreviewAlpha);
+  TQtCanvas bc(bits), ac(alpha);
+  RefreshPreviewImage(doc, doc.grid, bc, ac);
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  return std::memcmp(a.Bits(), b.Bits(), static_cast<std::size_t>(a.Width()) * a.Height() * 4) == 0;
+}
+
+QRgb Rgb(const TBitmap& b, int x, int y) {
+  const std::uint8_t* p = b.Pixel(x, y);
+  return qRgb(p[2], p[1], p[0]) & 0xFFFFFF;
+}
+
+TEST(PreviewOverlay, OffShowsTheTextureOnTurningOnKeepsTheCopy) {
+  auto doc = WhiteGrid(33, 33, 0);
+  TextureImages& im = doc->images;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) im.TxCopyBitmap.Pixel(x, y)[0] = static_cast<std::uint8_t>(x ^ y);
+  const TBitmap clean = im.TxCopyBitmap;
+  doc->ShowMeshOverlay = false;
+  Refresh(*doc);
+  EXPECT_TRUE(SamePixels(im.PreviewBitmap, clean));
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) ASSERT_EQ(im.PreviewAlpha.ScanLine(y)[x], 0);
+
+  doc->ShowMeshOverlay = true;
+  Refresh(*doc);
+  EXPECT_TRUE(SamePixels(im.TxCopyBitmap, clean));
+  EXPECT_FALSE(SamePixels(im.PreviewBitmap, clean));
+  doc->ShowMeshOverlay = false;
+  Refresh(*doc);
+  EXPECT_TRUE(SamePixels(im.PreviewBitmap, clean));
+}
+
+TEST(PreviewOverlay, LinesAndMarksInTheirColoursAndOpaque) {
+  auto doc = WhiteGrid(33, 33, 0);
+  TCS& cs = doc->grid;
+  cs.SP[CellIndex(3, 30)] = true;                              // red
+  cs.RP[CellIndex(5, 30)] = true;                              // aqua
+  cs.RP[CellIndex(7, 30)] = cs.SP[CellIndex(7, 30)] = true;    // red inside aqua
+  Refresh(*doc);
+  const TBitmap& b = doc->images.PreviewBitmap;
+  const TBitmap8& a = doc->images.PreviewAlpha;
+  // Column lines at x = 16 i, in a cell row below the labels of its block.
+  const int y = 32 * 3 + 24;
+  const struct {
+    int i;
+    QRgb colour;
+  } cols[] = {{8, qRgb(255, 0, 0)}, {4, qRgb(0, 0, 255)}, {2, qRgb(0, 0, 0)}, {1, qRgb(128, 128, 128)}};
+  for (const auto& c : cols) {
+    EXPECT_EQ(Rgb(b, 16 * c.i, y), c.colour & 0xFFFFFF) << c.i;
+    EXPECT_EQ(a.ScanLine(y)[16 * c.i], 255) << c.i;
+    EXPECT_EQ(Rgb(b, 16 * c.i + 8, y), 0xFFFFFFu) << c.i;  // between lines: the texture
+    EXPECT_EQ(a.ScanLine(y)[16 * c.i + 8], 0) << c.i;
+  }
+  // Row 24 (the cap row) is red; y = 16 (32 - 24).
+  EXPECT_EQ(Rgb(b, 16 * 9 + 24, 16 * 8), qRgb(255, 0, 0) & 0xFFFFFF);
+  // Marks: the point's centre and a pixel 4 away, and 5.5 away for the ring.
+  const int py = 16 * 2;
+  EXPECT_EQ(Rgb(b, 48, py + 3), qRgb(255, 0, 0) & 0xFFFFFF);
+  EXPECT_EQ(Rgb(b, 80, py + 3), qRgb(0, 255, 255) & 0xFFFFFF);
+  EXPECT_EQ(Rgb(b, 112, py + 3), qRgb(255, 0, 0) & 0xFFFFFF);
+  EXPECT_EQ(a.ScanLine(py + 3)[48], 255);
+  EXPECT_EQ(a.ScanLine(py + 3)[80], 255);
+  EXPECT_EQ(a.ScanLine(py - 8)[56], 0);  // between the marks, lines and labels
+}
+
+// The labels, stamped from digits drawn once, look like the labels the
+// canvas writes as text, on the picture and on the alpha image.
+TEST(PreviewOverlay, StampedLabelsMatchTextLabels) {
+  for (const auto& [I, J] : {std::pair{33, 33}, std::pair{65, 17}, std::pair{5, 9}}) {
+    auto doc = WhiteGrid(I, J, 0);
+    doc->grid.SP[CellIndex(1, 1)] = true;
+    Refresh(*doc);
+
+    auto ref = WhiteGrid(I, J, 0);
+    ref->grid.SP[CellIndex(1, 1)] = true;
+    QImage bits = WrapBitmap(ref->images.PreviewBitmap);
+    QImage alpha = WrapAlpha(ref->images.PreviewAlpha);
+    TQtCanvas bc(bits), ac(alpha);
+    TTextLabelsCanvas tb(bc), ta(ac);
+    RefreshPreviewImage(*ref, ref->grid, tb, ta);
+
+    const TBitmap& s = doc->images.PreviewBitmap;
+    const TBitmap& t = ref->images.PreviewBitmap;
+    int worst = 0, worstA = 0, dark = 0;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) {
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(s.Pixel(x, y)[k] - t.Pixel(x, y)[k]));
+        worstA = std::max(worstA, std::abs(doc->images.PreviewAlpha.ScanLine(y)[x] - ref->images.PreviewAlpha.ScanLine(y)[x]));
+        dark += s.Pixel(x, y)[1] < 64;
+      }
+    EXPECT_LE(worst, 2) << I << "x" << J;
+    EXPECT_LE(worstA, 2) << I << "x" << J;
+    EXPECT_GT(dark, 0);
+  }
+}
+
+// Overlays of the largest and the narrowest textures stay inside them (the
+// sanitizer builds check the writes; here the images keep their sizes and
+// the marks reach the last pixels).
+TEST(PreviewOverlay, LargestAndNarrowGridsStayInside) {
+  for (const auto& [I, J] : {std::pair{257, 257}, std::pair{5, 257}, std::pair{257, 5}, std::pair{2, 2}}) {
+    auto doc = WhiteGrid(I, J, 0);
+    TCS& cs = doc->grid;
+    for (int i = 0; i < I; ++i)
+      for (int j = 0; j < J; ++j) cs.SP[CellIndex(i, j)] = cs.RP[CellIndex(i, j)] = (i + j) % 3 == 0;
+    Refresh(*doc);
+    const TextureImages& im = doc->images;
+    EXPECT_EQ(im.PreviewBitmap.Width(), (I - 1) * 16);
+    EXPECT_EQ(im.PreviewBitmap.Height(), (J - 1) * 16);
+    EXPECT_EQ(im.PreviewAlpha.Width(), (I - 1) * 16);
+    // The last row's line (j = 0) is at the bottom edge; the column lines reach it.
+    EXPECT_EQ(im.PreviewAlpha.ScanLine((J - 1) * 16 - 1)[0], 255);
+  }
+}
+
+TEST(PreviewOverlay, PictureForALook) {
+  auto doc = WhiteGrid(33, 33, 0);
+  TCS& cs = doc->grid;
+  for (int i = 10; i < 14; ++i)
+    for (int j = 10; j < 13; ++j) cs.SP[CellIndex(i, j)] = true;
+  cs.RP[CellIndex(12, 12)] = cs.RP[CellIndex(20, 20)] = true;
+  Refresh(*doc);
+  const QImage out = WrapBitmap(doc->images.PreviewBitmap).copy(0, 0, 512, 512);
+  EXPECT_TRUE(out.save(QString(ZOLT_BINARY_DIR) + "/preview-overlay-33.png"));
+}
+
+}  // namespace
+}  // namespace zolt
