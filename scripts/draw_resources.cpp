@@ -129,7 +129,14 @@ void DrawCursors(const QString& dir) {
   const QPainterPath shortDiag = DoubleArrow(10, 1.6, 4.6, 5.5);
 
   // Rotate: three quarters of a ring with a head.
-  Save(Cursor(QTransform().translate(16, 16).map(TurnArrow(9, 1.9, 200, -60, 4.6))),
+  // Rotate: three quarters of a ring with a head, and a dot at the pivot
+  // where the click lands.
+  Save(Cursor(QTransform().translate(16, 16).map(TurnArrow(9, 1.9, 200, -60, 4.6)),
+              [](QPainter& g) {
+                g.setPen(QPen(Qt::white, 1.2));
+                g.setBrush(Qt::black);
+                g.drawEllipse(QPointF(16, 16), 2.2, 2.2);
+              }),
        dir + "/ROTURN.png");
 
   // Bilinear corner: a diagonal arrow and a skewed patch in the free corner.

@@ -1,0 +1,74 @@
+#include "uSplashFrm.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+namespace zolt::app {
+
+namespace {
+constexpr int kWidth = 512;
+constexpr int kHeight = 256;
+}  // namespace
+
+TSplashFrm::TSplashFrm(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+      picture_(QStringLiteral(":/splash/splash.png")) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedSize(kWidth, kHeight);
+  setWindowTitle(QStringLiteral("ZOLT 4"));
+  if (picture_.isNull()) {
+    picture_ = QPixmap(kWidth, kHeight);
+    picture_.fill(QColor(48, 58, 80));
+    QPainter g(&picture_);
+    g.setPen(Qt::white);
+    QFont f = g.font();
+    f.setPixelSize(72);
+    f.setBold(true);
+    g.setFont(f);
+    g.drawText(picture_.rect(), Qt::AlignCenter, QStringLiteral("ZOLT 4"));
+  }
+  // The main window's activation may reach us either as our own loss of
+  // activation or, when the window system never activated the splash, as
+  // the application's focus moving to another of its windows.
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+          &TSplashFrm::OnFocusWindowChanged);
+}
+
+void TSplashFrm::paintEvent(QPaintEvent*) {
+  QPainter g(this);
+  g.drawPixmap(0, 0, picture_);
+}
+
+void TSplashFrm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) wasActive_ = true;
+    else if (wasActive_) close();
+  }
+  QWidget::changeEvent(event);
+}
+
+void TSplashFrm::OnFocusWindowChanged(QWindow* window) {
+  if (window && window != windowHandle()) close();
+}
+
+TSplashFrm* ShowSplash() {
+  auto* splash = new TSplashFrm;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r(QPoint(0, 0), splash->size());
+    r.moveCenter(screen->geometry().center());
+    splash->move(r.topLeft());
+  }
+  splash->show();
+  splash->raise();
+  // Painted now, before the main window's construction keeps the event loop
+  // busy: let the window system map it, then draw it at once.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  splash->repaint();
+  return splash;
+}
+
+}  // namespace zolt::app
