@@ -1,6 +1,7 @@
 // The real dialogs behind TMainFrmHost: Qt's own file dialogs (not the
 // desktop's native ones) and message boxes.
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -80,6 +81,13 @@ class DialogHost : public TMainFrmHost {
 };
 
 }  // namespace
+
+int TMainFrmHost::Choose(QWidget* parent, QPoint globalPos, const QStringList& choices) {
+  QMenu menu(parent);
+  for (int k = 0; k < choices.size(); ++k) menu.addAction(choices[k])->setData(k);
+  QAction* a = menu.exec(globalPos);
+  return a ? a->data().toInt() : -1;
+}
 
 std::unique_ptr<TMainFrmHost> NewDialogHost() { return std::make_unique<DialogHost>(); }
 

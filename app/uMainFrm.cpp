@@ -33,6 +33,7 @@
 #include "uPreviewGL.h"
 #include "uQtCanvas.h"
 #include "uQtSettingsStore.h"
+#include "uResources.h"
 #include "uRound.h"
 #include "uScPrim.h"
 #include "uSculptLoad.h"
@@ -83,6 +84,7 @@ QLabel* ColouredLabel(const QString& text, const QString& colour, QWidget* paren
 // Creation and destruction
 
 TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::move(options)) {
+  InitResources();
   host_ = opts_.host ? std::move(opts_.host) : NewDialogHost();
   doc_ = NewDocument();
 
@@ -107,6 +109,7 @@ TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::m
 
   // 3. The five editors; 4. the start-up project; 5. the first undo state.
   project_ = std::make_unique<ZoltProject>(*doc_);
+  BuildDesktop();
   ProjectInit(ntSphere, true, 33, 33);
   UBufInit(*doc_, Editor().HDIndex);
 
@@ -561,13 +564,14 @@ bool TMainFrm::SculptLoad(const QString& fn) {
     ZoltTypeDisp();
     UndoPush();
     SetModified(false);
+    AddRecentFile(fn);
   } else {
     if (!r.error.empty()) ShowError(QString::fromStdString(r.error));
     // A fresh project: nothing in it to lose.
     if (Guard([&] { ProjectInit(ntSphere, false, 33, 33); })) SetModified(false);
   }
   EditPaneUpdate();
-  return ZoltType_ != ntNone;
+  return r.type != ntNone;
 }
 
 // ---------------------------------------------------------------------------
@@ -910,7 +914,10 @@ void TMainFrm::ImageMouseUp(Qt::MouseButton button, TShiftState shift, int x, in
     Guard([&] { Editor().DrawUp(doc_->grid, Image1, shift, x, y); });
     isMesh = true;
   } else {
-    Guard([&] { SculptMapViewUp(*doc_, doc_->grid, nullptr, shift.shift, x, y); });
+    Guard([&] {
+      SculptMapViewUp(*doc_, doc_->grid, nullptr, shift.shift, x, y);
+      Editor().ScCount(doc_->grid);
+    });
     ImageDisp();
     PreviewRecompose();
     isTxPaint = true;
@@ -1067,8 +1074,10 @@ void TMainFrm::showEvent(QShowEvent* e) {
   isFirst = false;
   LayoutTabArea();
   LayoutStatusBar();
-  if (opts_.showDirections && doc_->settings.ShowDirectionsDlg)
-    QTimer::singleShot(0, this, [this] { ShowDirections(); });
+  QTimer::singleShot(0, this, [this] {
+    OfferRestore();
+    if (opts_.showDirections && doc_->settings.ShowDirectionsDlg) ShowDirections();
+  });
 }
 
 void TMainFrm::closeEvent(QCloseEvent* e) {
@@ -1076,6 +1085,8 @@ void TMainFrm::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  // Closing after the question (or with nothing to lose) discards the changes.
+  SetModified(false);
   UBufFree(*doc_);
   StoreSettings();
   e->accept();

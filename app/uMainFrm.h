@@ -98,6 +98,9 @@ class TMainFrmHost {
   // A yes/no question; true for the affirmative answer.
   virtual bool Ask(QWidget* parent, const QString& title, const QString& text, const QString& yes,
                    const QString& no) = 0;
+  // A small menu of choices at a screen position; the index chosen, -1 when
+  // none. The default shows a popup menu.
+  virtual int Choose(QWidget* parent, QPoint globalPos, const QStringList& choices);
   // The modal dialogs of the file commands; the defaults (uDialogHost.cpp)
   // run the real ones.
   // New Project: type index and size in cells in; on OK, true with the chosen
@@ -115,6 +118,8 @@ std::unique_ptr<TMainFrmHost> NewDialogHost();
 struct TMainFrmOptions {
   QString settingsFile;  // an INI file of its own (tests); empty: the user's settings
   QString openFile;      // the file named on the command line
+  QString stateDir;      // folder of the autosave; empty: the user's (AppLocalDataLocation/autosave)
+  int autosaveSeconds = 120;
   bool showDirections = true;  // the Directions dialog at the first showing, as the settings say
   std::unique_ptr<TMainFrmHost> host;  // null: the real dialogs
 };
@@ -173,12 +178,32 @@ class TMainFrm : public QMainWindow {
   void UpdateActions();
   // Whether the project changed since it was last saved or loaded.
   bool IsModified() const { return isWindowModified(); }
-  void SetModified(bool modified) { setWindowModified(modified); }
+  // Marks the project changed or saved; a saved (or discarded) project's
+  // autosave is removed.
+  void SetModified(bool modified);
   // When the project has unsaved changes, asks whether to discard them;
   // true when there are none or the user agreed.
   bool MayDiscardChanges();
   // The Directions dialog.
   void ShowDirections();
+
+  // ---- Desktop (uMainFrmDesktop.cpp) ----
+  // Load Base Picture of a file: the picture, and the names proposed for
+  // the next sculpt map and texture saves.
+  void LoadBasePicture(const QString& fn);
+  // Opens a dropped file as Load Sculpted Prim or Load Base Picture does.
+  void OpenDroppedFile(const QString& fn, QPoint globalPos);
+  // The recent sculpted prims and projects, newest first (at most 8).
+  QStringList RecentFiles() const { return recent_; }
+  void AddRecentFile(const QString& fn);
+  void ClearRecentFiles();
+  // The autosave folder, and one autosave now (false when nothing was due
+  // or it could not be written).
+  QString AutosaveDir() const { return autosaveDir_; }
+  bool AutosaveNow();
+  // Offers the autosave found at start-up, if any.
+  void OfferRestore();
+  QMenu* RecentMenu() const { return MenuRecent_; }
   // Looks up an action by its object name ("ActEditUndo", ...).
   QAction* Action(const char* name) const;
 
@@ -253,8 +278,14 @@ class TMainFrm : public QMainWindow {
   void wheelEvent(QWheelEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
+  void dragEnterEvent(QDragEnterEvent*) override;
+  void dropEvent(QDropEvent*) override;
 
  private:
+  void BuildDesktop();
+  void RebuildRecentMenu();
+  void LoadRecent();
+  void StoreRecent();
   void BuildLayout();
   void BuildMenus();
   void BuildActions();
@@ -318,6 +349,12 @@ class TMainFrm : public QMainWindow {
   int meshBuilds_ = 0;
   int textureSends_ = 0;
   bool settingsStored_ = false;
+  QStringList recent_;
+  QMenu* MenuRecent_ = nullptr;
+  QTimer autosaveTimer_;
+  QString autosaveDir_;
+  bool restorePending_ = false;
+  bool autosaveFailedShown_ = false;
 };
 
 }  // namespace zolt::app

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include "uMainFrm.h"
+#include "uResources.h"
 #include "uSplashFrm.h"
 
 namespace zolt::app {
@@ -42,6 +43,7 @@ int RunWindow(int argc, char** argv) {
   QApplication::setApplicationName("ZOLT4");
   QApplication::setApplicationDisplayName("ZOLT - relief sculpted prim editor");
   QApplication::setApplicationVersion(ZOLT_VERSION);
+  InitResources();
   QApplication::setWindowIcon(QIcon(":/icons/zolt.png"));
   QGuiApplication::setDesktopFileName("zolt");
 
