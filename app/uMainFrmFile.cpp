@@ -264,7 +264,12 @@ void TMainFrm::BuildFileActions() {
     // leaves the heights as they were.
     std::vector<std::uint8_t> layer(kHDCells, 100);
     int r = -1;
-    if (!Guard([&] { r = HDLoadFromFile(S(fn), layer.data(), s); })) return;
+    try {
+      r = HDLoadFromFile(S(fn), layer.data(), s);
+    } catch (const std::exception& e) {
+      ShowError(tr("Cannot load the height data \"%1\": %2").arg(fn, QString::fromStdString(e.what())));
+      return;
+    }
     if (r != 0) {
       ShowError(tr("\"%1\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.").arg(fn));
       return;
