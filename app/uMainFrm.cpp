@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMatrix4x4>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -217,6 +218,12 @@ void TMainFrm::BuildLayout() {
   row0->addLayout(previewCol, 1);
   GLSceneViewer1 = new TPreviewGL(Panel0);
   GLSceneViewer1->setMinimumSize(10, 10);
+  // The object faces the camera as the GRAVON tab shows its front: the
+  // view's right is +y, its up +z, and +x (the relief) points at the camera.
+  GLSceneViewer1->SetObjectPlacement(QMatrix4x4(0, 1, 0, 0,  //
+                                                0, 0, 1, 0,  //
+                                                1, 0, 0, 0,  //
+                                                0, 0, 0, 1));
   previewCol->addWidget(GLSceneViewer1, 1);
   auto* sizeRow = new QHBoxLayout;
   sizeRow->setContentsMargins(4, 2, 4, 2);

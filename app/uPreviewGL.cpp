@@ -380,7 +380,7 @@ QMatrix4x4 TPreviewGLView::ViewProjection() const {
   QMatrix4x4 m;
   m.perspective(fovY, float(w / h), kNearPlane, float(TPreviewGL::kDepthOfView));
   m.lookAt(owner_.CameraPosition(), QVector3D(0, 0, 0), owner_.CameraUp());
-  return m;
+  return m * owner_.placement_;
 }
 
 void TPreviewGLView::paintGL() {
@@ -564,6 +564,11 @@ void TPreviewGL::Orbit(double pitchDeg, double turnDeg) {
   orientation_ = (orientation_ * QQuaternion::fromAxisAndAngle(1, 0, 0, float(pitchDeg)) *
                   QQuaternion::fromAxisAndAngle(0, 1, 0, float(turnDeg)))
                      .normalized();
+  RequestPaint();
+}
+
+void TPreviewGL::SetObjectPlacement(const QMatrix4x4& m) {
+  placement_ = m;
   RequestPaint();
 }
 

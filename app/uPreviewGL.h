@@ -27,6 +27,7 @@
 // desktop of the last fifteen years and Mesa's software renderer will do.
 #include <QImage>
 #include <QPoint>
+#include <QMatrix4x4>
 #include <QQuaternion>
 #include <QString>
 #include <QVector3D>
@@ -95,6 +96,10 @@ class TPreviewGL : public QWidget {
   void Orbit(double pitchDeg, double turnDeg);
   // The camera back at (0, 0, 10) with y up.
   void ResetCamera();
+  // Where the object stands in the scene: its coordinates are mapped by this
+  // matrix before the camera sees them (the mesh and the frame alike).
+  // Identity at start.
+  void SetObjectPlacement(const QMatrix4x4& m);
   QVector3D CameraPosition() const;
   QVector3D CameraUp() const;
 
@@ -144,6 +149,7 @@ class TPreviewGL : public QWidget {
   double focalLength_ = kStartFocalLength;
   double wheelScaleFactor_ = 1.2;
   QQuaternion orientation_;  // camera to world
+  QMatrix4x4 placement_;     // object to world
   QPoint lastMouse_;         // mx, my
   QSize uploadedTextureSize_;
 };
