@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "uAutoRename.h"
 #include "uDaeFile.h"
 #include "uFileUtil.h"
 #include "uHeightData.h"
