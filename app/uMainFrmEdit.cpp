@@ -8,6 +8,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolButton>
@@ -298,7 +302,25 @@ void TMainFrm::BuildEditActions() {
     TAboutDlg dlg(this);
     dlg.exec();
   });
-  MenuHelp->addAction(about);
+  // F1: the user guide, installed beside the program (or in the source
+  // tree of a build that is not installed).
+  QAction* guide = NewAction("ActHelpGuide", tr("&User Guide"), QKeySequence(Qt::Key_F1));
+  connect(guide, &QAction::triggered, this, [this] {
+    const QString installed =
+        QCoreApplication::applicationDirPath() + "/../share/doc/zolt/README.md";
+    QString path;
+    for (const QString& c : {installed, QString(ZOLT_SOURCE_README)})
+      if (QFileInfo(c).isFile()) {
+        path = QFileInfo(c).canonicalFilePath();
+        break;
+      }
+    if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+      host_->Message(this, TMainFrmHost::boxInformation, "ZOLT",
+                     tr("The user guide could not be opened. It is the README.md file of ZOLT%1.")
+                         .arg(path.isEmpty() ? QString() : " (" + path + ")"));
+  });
+  MenuHelp->insertAction(about, guide);
+  MenuHelp->insertSeparator(about);
 }
 
 void TMainFrm::UpdateEditActions() {
