@@ -93,6 +93,7 @@ TQtCanvas::TQtCanvas(QImage& image) : image_(image) {
     bits_ = image_.bits();  // before the painter starts: no copy happens later
     bpl_ = image_.bytesPerLine();
     bpp_ = image_.format() == QImage::Format_Alpha8 ? 1 : 4;
+    premultiplied_ = image_.format() == QImage::Format_ARGB32_Premultiplied;
   }
   painter_ = std::make_unique<QPainter>(&image_);
   if (!painter_->isActive()) {
@@ -149,6 +150,7 @@ void TQtCanvas::ApplyPen() {
 
 void TQtCanvas::SetBrush(TColor colour) {
   brushClear_ = false;
+  brush_ = colour & 0xFFFFFF;
   if (Active()) painter_->setBrush(Qc(colour & 0xFFFFFF));
 }
 
@@ -299,6 +301,14 @@ void TQtCanvas::Rectangle(int x0, int y0, int x1, int y1) {
     XorRectangle(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx), static_cast<int>(by));
     return;
   }
+  if (Direct() && !brushClear_ && brush_ == pen_ && penWidth_ == 1 && penStyle_ == TPenStyle::Solid &&
+      penMode_ == TPenMode::Copy) {
+    // One colour inside and out: a plain fill.
+    const int x0c = static_cast<int>(std::max<long long>(ax, 0)), x1c = static_cast<int>(std::min<long long>(bx, w_));
+    const int y0c = static_cast<int>(std::max<long long>(ay, 0)), y1c = static_cast<int>(std::min<long long>(by, h_));
+    for (int y = y0c; y < y1c; ++y) std::fill(Row(y) + x0c, Row(y) + x1c, 0xFF000000u | pen_);
+    return;
+  }
   painter_->drawRect(QRect(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx - ax - 1),
                            static_cast<int>(by - ay - 1)));
 }
@@ -381,6 +391,37 @@ void TQtCanvas::DrawLayer(const TBitmap& layer, int x, int y, int opacity) {
   const long long bx = std::min<long long>(static_cast<long long>(x) + layer.Width(), w_);
   const long long by = std::min<long long>(static_cast<long long>(y) + layer.Height(), h_);
   if (ax >= bx || ay >= by) return;
+  if (Direct() && !premultiplied_) {
+    // Each pixel mixed in with a = alpha x opacity / 255 (rounded):
+    // c = (s a + d (255 - a)) / 255 over an opaque pixel, the plain
+    // non-premultiplied rule over a transparent one. Alpha 0 costs nothing.
+    for (long long yy = ay; yy < by; ++yy) {
+      const std::uint8_t* s = layer.ScanLine(static_cast<int>(yy - y));
+      std::uint32_t* d = Row(static_cast<int>(yy));
+      for (long long xx = ax; xx < bx; ++xx) {
+        const std::uint8_t* p = s + (xx - x) * 4;
+        if (p[3] == 0) continue;
+        const unsigned a = (p[3] * static_cast<unsigned>(opacity) + 127) / 255;
+        if (a == 0) continue;
+        const std::uint32_t o = d[xx];
+        const unsigned da = o >> 24;
+        if (a == 255) {
+          d[xx] = 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+        } else if (da == 255) {
+          auto mix = [a](unsigned sc, unsigned dc) { return (sc * a + dc * (255 - a) + 127) / 255; };
+          d[xx] = 0xFF000000u | (mix(p[2], (o >> 16) & 255) << 16) | (mix(p[1], (o >> 8) & 255) << 8) | mix(p[0], o & 255);
+        } else {
+          const double fa = a / 255.0, fd = da / 255.0 * (1 - fa), out = fa + fd;
+          auto mix = [&](unsigned sc, unsigned dc) {
+            return static_cast<std::uint32_t>(std::lround((sc * fa + dc * fd) / out));
+          };
+          d[xx] = (static_cast<std::uint32_t>(std::lround(out * 255)) << 24) | (mix(p[2], (o >> 16) & 255) << 16) |
+                  (mix(p[1], (o >> 8) & 255) << 8) | mix(p[0], o & 255);
+        }
+      }
+    }
+    return;
+  }
   const QImage src = WrapBitmap(layer);
   const QPainter::CompositionMode mode = painter_->compositionMode();
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -89,6 +89,8 @@ class TQtCanvas : public TCanvas {
   TPenStyle penStyle_ = TPenStyle::Solid;
   TPenMode penMode_ = TPenMode::Copy;
   bool brushClear_ = false;
+  TColor brush_ = 0xFFFFFF;
+  bool premultiplied_ = false;  // the image is ARGB32_Premultiplied
   TColor font_ = 0;
   int fontHeight_ = 0;
   QFont qfont_;

@@ -1,0 +1,70 @@
+// Redraw of the relief editor's view at 1280 x 1024 over the QPainter
+// canvas: picture layer, View Grid 1, every point of the grid in view with
+// its marker, all points selected (range box). "kept": the view did not
+// move since the last redraw (a grid edit, a drag step); "moved": the pan
+// changes before every redraw, so the background is drawn anew.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <memory>
+
+#include "uDocument.h"
+#include "uProject.h"
+#include "uQtCanvas.h"
+
+namespace {
+
+using namespace zolt;
+
+void Redraw(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  const bool simple = state.range(1) != 0;
+  const bool moved = state.range(2) != 0;
+  auto doc = NewDocument();
+  ZoltProject project(*doc);
+  project.ProjectInit(ntSphere, false, size, size);
+  for (int k = 0; k < kHDCells; ++k) doc->heights.data[k] = static_cast<std::uint8_t>((k / 256 + k % 256) / 2);
+  TScZoltBase& ed = project.Active();
+  ed.ScThicknessMod(doc->grid);
+  ed.SelectAll(doc->grid, true);
+  ed.ScCount(doc->grid);
+  ed.RgSet(doc->grid, true);
+  doc->settings.ViewGridStep = 1;
+  ed.ZOOM_MX = ed.ZOOM_MY = 500;  // the view square is 1000 pixels: every point in view
+  QImage image(1280, 1024, QImage::Format_ARGB32);
+  TQtCanvas canvas(image);
+  const TDisp disp = simple ? &TScBase::DispGDISimple : &TScBase::DispGDI;
+  (ed.*disp)(doc->grid, canvas);
+  int n = 0;
+  for (auto _ : state) {
+    if (moved) ed.OFFSET_X = (++n & 1) ? 4 : 0;
+    (ed.*disp)(doc->grid, canvas);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
+BENCHMARK(Redraw)
+    ->ArgNames({"grid", "simple", "moved"})
+    ->Args({257, 0, 0})
+    ->Args({257, 1, 0})
+    ->Args({257, 0, 1})
+    ->Args({257, 1, 1})
+    ->Args({65, 0, 0})
+    ->Args({65, 1, 0})
+    ->Args({65, 0, 1})
+    ->Args({65, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Text and fonts need a GUI application; no window is shown.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
