@@ -5,6 +5,7 @@
 
 #include "uCursor.h"
 #include "uQtCanvas.h"
+#include "uScDraw.h"
 
 namespace zolt::app {
 
@@ -44,10 +45,7 @@ TCanvas& TEditImage::Canvas() {
 void TEditImage::Present() { update(); }
 
 void TEditImage::DrawRubberBand(int x0, int y0, int x1, int y1) {
-  TCanvas& c = Canvas();
-  c.SetPen(0xFFFFFF, 1, TPenStyle::Dot, TPenMode::Xor);
-  c.SetBrushClear();
-  c.Rectangle(x0, y0, x1, y1);
+  zolt::DrawRubberBand(Canvas(), x0, y0, x1, y1);
   update();
 }
 

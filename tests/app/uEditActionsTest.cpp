@@ -1,0 +1,209 @@
+// The Edit, View and pen commands: their enabling by tab and selection,
+// their shortcuts, Height Pick and Rotate Object.
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QPushButton>
+#include <QToolButton>
+#include <cstring>
+#include <memory>
+
+#include "uEditView.h"
+#include "uMainFrm.h"
+#include "uPreviewGL.h"
+
+using namespace zolt;
+using namespace zolt::app;
+
+namespace {
+
+class QuietHost : public TMainFrmHost {
+ public:
+  QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  void Message(QWidget*, Box, const QString&, const QString&) override {}
+  bool Ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return true; }
+};
+
+}  // namespace
+
+class EditActionsTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+
+  std::unique_ptr<TMainFrm> Open() {
+    QFile::remove(dir_.filePath("settings.ini"));
+    TMainFrmOptions o;
+    o.settingsFile = dir_.filePath("settings.ini");
+    o.stateDir = dir_.path();
+    o.showDirections = false;
+    o.host = std::make_unique<QuietHost>();
+    auto w = std::make_unique<TMainFrm>(std::move(o));
+    w->resize(1000, 700);
+    w->show();
+    w->activateWindow();  // shortcuts need the active window
+    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+    return w;
+  }
+
+  // Selects the given points of the editable range only.
+  static void Select(TMainFrm& w, std::initializer_list<std::pair<int, int>> points) {
+    TCS& g = w.Doc().grid;
+    w.Editor().SelectAll(g, false);
+    for (auto [i, j] : points) g.SP[CellIndex(i, j)] = true;
+    w.Editor().ScCount(g);
+    w.Editor().RgSet(g, true);
+    w.UpdateActions();
+  }
+
+  static bool Enabled(TMainFrm& w, const char* name) {
+    QAction* a = w.Action(name);
+    if (!a) qFatal("no action %s", name);
+    return a->isEnabled();
+  }
+
+ private slots:
+  void enablingFollowsTabAndSelection_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("enabled");   // the commands enabled, by object name
+    QTest::addColumn<QString>("disabled");  // the commands disabled
+    const QString smooth = "ActEditSmoothGauss ActEditSmooth1 ActEditSmooth2 ActEditSmooth3";
+    QTest::newRow("GRAVON, one point") << int(tabGravon) << 1 << "ActEditFlipHeightData ActEditWrap ActSelectAll"
+                                       << "ActEditAlignHorizontal ActEditAlignVertical ActEditMagnet " + smooth;
+    QTest::newRow("GRAVON, two points") << int(tabGravon) << 2
+                                        << "ActEditAlignHorizontal ActEditAlignVertical " + smooth
+                                        << "ActEditMagnet ActEditRotateObject";
+    QTest::newRow("GRAVON, three points") << int(tabGravon) << 3 << "ActEditMagnet ActPop1ResetZoom" << "";
+    QTest::newRow("ZOLT, three points")
+        << int(tabZolt) << 3
+        << "ActEditLock ActEditUnlock ActSelectAll ActSelectNone ActEditFlipHeightData ActEditWrap"
+        << "ActEditAlignHorizontal ActEditAlignVertical ActEditEqualColumns ActEditEqualIntervals "
+           "ActEditEqualDistance ActEditMagnet " + smooth;
+    QTest::newRow("Bitmap") << int(tabBitmap) << 3 << "ActEditWrap ActSelectAll"
+                            << "ActEditFlipHeightData ActPop1ResetZoom ActPop1ResetPosition";
+  }
+
+  void enablingFollowsTabAndSelection() {
+    QFETCH(int, tab);
+    QFETCH(int, selected);
+    QFETCH(QString, enabled);
+    QFETCH(QString, disabled);
+    auto w = Open();
+    QVERIFY(w);
+    const std::pair<int, int> pts[] = {{8, 12}, {9, 12}, {10, 13}};
+    if (selected == 1) Select(*w, {pts[0]});
+    if (selected == 2) Select(*w, {pts[0], pts[1]});
+    if (selected == 3) Select(*w, {pts[0], pts[1], pts[2]});
+    QCOMPARE(w->Doc().grid.Count, selected);
+    w->SetTabIndex(tab);
+    w->UpdateActions();
+    for (const QString& n : enabled.split(' ', Qt::SkipEmptyParts))
+      QVERIFY2(Enabled(*w, n.toLatin1().constData()), qPrintable(n));
+    for (const QString& n : disabled.split(' ', Qt::SkipEmptyParts))
+      QVERIFY2(!Enabled(*w, n.toLatin1().constData()), qPrintable(n));
+    // The Smooth submenu itself is open with one selected point on GRAVON.
+    for (QAction* a : w->MenuEdit->actions())
+      if (a->objectName() == "ActEditSmooth") QCOMPARE(a->isEnabled(), tab == tabGravon && selected > 0);
+  }
+
+  void ctrlFFlipsOnGravonAndDoesNothingOnBitmap() {
+    auto w = Open();
+    QVERIFY(w);
+    Document& d = w->Doc();
+    const int side = w->Editor().HDIndex;
+    std::vector<std::uint8_t> before(d.heights.Layer(side), d.heights.Layer(side) + 65536);
+    w->SetTabIndex(tabBitmap);
+    QTest::keyClick(w->Panel1, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(std::equal(before.begin(), before.end(), d.heights.Layer(side)));
+    w->SetTabIndex(tabGravon);
+    QTest::keyClick(w->Panel1, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(int(d.heights.Layer(side)[0]), 255 - before[0]);  // Flip Height Data, not Gauss Smooth
+  }
+
+  void heightPickSetsTheAbsolutePen() {
+    auto w = Open();
+    QVERIFY(w);
+    std::memset(w->Doc().heights.Layer(w->Editor().HDIndex), 40, 65536);
+    w->Doc().settings.PenType = 1;
+    w->SetTabIndex(tabZolt);
+    TEditImage* v = w->EditView();
+    const QPoint at = v->rect().center();
+    QTest::mouseClick(v, Qt::RightButton, Qt::NoModifier, at);  // opens the pen menu there
+    QTRY_VERIFY(w->PopupPen->isVisible());
+    w->PopupPen->close();
+    w->Action("ActDrawPMHeightPicker")->trigger();
+    QCOMPARE(w->Doc().settings.PenDepth[0], 40);
+    QCOMPARE(w->Doc().settings.PenType, 0);
+    QVERIFY(w->SpeedButton[0]->isChecked());
+  }
+
+  void penButtonsAndMenuShareThePenType() {
+    auto w = Open();
+    QVERIFY(w);
+    w->SetTabIndex(tabZolt);
+    QTest::mouseClick(w->SpeedButton[2], Qt::LeftButton);
+    QCOMPARE(w->Doc().settings.PenType, 2);
+    w->UpdateActions();
+    QVERIFY(w->Action("ActDrawPMGaussianBlur")->isChecked());
+    QVERIFY(!w->Action("ActDrawPMAbsoluteHeight")->isChecked());
+    w->Action("ActDrawPMRelativeHeight")->trigger();
+    QVERIFY(w->SpeedButton[1]->isChecked());
+  }
+
+  void rotateObjectOnlyForTheTwoSidedTypes() {
+    auto w = Open();
+    QVERIFY(w);
+    w->UpdateActions();
+    QVERIFY(!Enabled(*w, "ActEditRotateObject"));
+    QVERIFY(!w->BitBtn1->isEnabled());
+    w->ProjectInit(ntHSpher, false, 33, 33);
+    w->EditPaneUpdate();
+    w->UpdateActions();
+    QVERIFY(Enabled(*w, "ActEditRotateObject"));
+    QVERIFY(w->BitBtn1->isEnabled());
+    QCOMPARE(w->BitBtn1->text(), QString("Side\n0"));
+    w->Action("ActEditRotateObject")->trigger();
+    QCOMPARE(w->Editor().HDIndex, 1);
+    QCOMPARE(w->BitBtn1->text(), QString("Side\n1"));
+  }
+
+  void undoAndRedoRestoreTheGrid() {
+    auto w = Open();
+    QVERIFY(w);
+    Select(*w, {{8, 12}, {9, 14}});
+    const TDbl3D p0 = w->Doc().grid.CP[CellIndex(9, 14)];
+    w->Action("ActEditAlignHorizontal")->trigger();
+    const TDbl3D p1 = w->Doc().grid.CP[CellIndex(9, 14)];
+    QVERIFY(!D3Equal(p0, p1));
+    w->UpdateActions();
+    QVERIFY(Enabled(*w, "ActEditUndo"));
+    QTest::keyClick(w->Panel1, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(D3Equal(w->Doc().grid.CP[CellIndex(9, 14)], p0));
+    QTest::keyClick(w->Panel1, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(D3Equal(w->Doc().grid.CP[CellIndex(9, 14)], p1));
+  }
+
+  void viewCommandsAreCheckedByTheirSetting() {
+    auto w = Open();
+    QVERIFY(w);
+    w->Action("ActViewGrid8")->trigger();
+    QCOMPARE(w->Doc().settings.ViewGridStep, 8);
+    w->Action("ActViewLOD4")->trigger();
+    QCOMPARE(w->Doc().settings.ViewLevel, 4);
+    w->UpdateActions();
+    QVERIFY(w->Action("ActViewGrid8")->isChecked());
+    QVERIFY(!w->Action("ActViewGrid0")->isChecked());
+    QVERIFY(w->Action("ActViewLOD4")->isChecked());
+    QVERIFY(w->Action("ActViewDispMesh")->isChecked());
+    const std::vector<std::uint8_t> copy(w->Doc().images.TxCopyBitmap.Bits(),
+                                         w->Doc().images.TxCopyBitmap.Bits() + 16);
+    w->Action("ActViewDispMesh")->trigger();
+    QVERIFY(!w->Doc().ShowMeshOverlay);
+    QVERIFY(std::equal(copy.begin(), copy.end(), w->Doc().images.TxCopyBitmap.Bits()));
+  }
+};
+
+QTEST_MAIN(EditActionsTest)
+#include "uEditActionsTest.moc"
