@@ -51,26 +51,6 @@ constexpr int kPanel0Width = 337;
 constexpr int kStripWidth = 9;
 const int kStatusWidths[4] = {150, 50, 250, 250};
 
-// A settings store over an INI file of the caller's choice.
-class IniSettingsStore : public SettingsStore {
- public:
-  explicit IniSettingsStore(const QString& path) : s_(path, QSettings::IniFormat) {}
-  std::optional<std::string> Read(const std::string& section, const std::string& name) override {
-    QVariant v = s_.value(Key(section, name));
-    if (!v.isValid() || v.typeId() == QMetaType::QStringList) return std::nullopt;
-    return v.toString().toStdString();
-  }
-  void Write(const std::string& section, const std::string& name, const std::string& value) override {
-    s_.setValue(Key(section, name), QString::fromStdString(value));
-  }
-
- private:
-  static QString Key(const std::string& section, const std::string& name) {
-    return QString::fromStdString(section) + "/" + QString::fromStdString(name);
-  }
-  QSettings s_;
-};
-
 QString FileNameOf(const QString& fn) { return QFileInfo(fn).fileName(); }
 
 QLabel* ColouredLabel(const QString& text, const QString& colour, QWidget* parent) {
@@ -102,7 +82,7 @@ TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::m
 
   // 2. Settings.
   store_ = opts_.settingsFile.isEmpty() ? OpenUserSettingsStore()
-                                        : std::make_unique<IniSettingsStore>(opts_.settingsFile);
+                                        : OpenSettingsStoreAt(opts_.settingsFile.toStdString());
   LoadSettingsFromStore();
 
   BuildLayout();

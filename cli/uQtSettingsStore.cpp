@@ -11,6 +11,7 @@ namespace {
 class QtSettingsStore : public SettingsStore {
  public:
   QtSettingsStore() : s_(QSettings::IniFormat, QSettings::UserScope, "TORVA PROJECT", "ZOLT4") {}
+  explicit QtSettingsStore(const QString& iniPath) : s_(iniPath, QSettings::IniFormat) {}
 
   std::optional<std::string> Read(const std::string& section, const std::string& name) override {
     QVariant v = s_.value(Key(section, name));
@@ -32,5 +33,9 @@ class QtSettingsStore : public SettingsStore {
 }  // namespace
 
 std::unique_ptr<SettingsStore> OpenUserSettingsStore() { return std::make_unique<QtSettingsStore>(); }
+
+std::unique_ptr<SettingsStore> OpenSettingsStoreAt(const std::string& iniPath) {
+  return std::make_unique<QtSettingsStore>(QString::fromStdString(iniPath));
+}
 
 }  // namespace zolt
