@@ -4,7 +4,7 @@
 // A Qt program of its own (not Google Benchmark), run under a display by
 // bench/run_window_timing.sh.
 //
-// Usage: bench_window_timing startup [--splash]
+// Usage: bench_window_timing startup [--splash] [--stay]
 //        bench_window_timing drag [--points P] [--type normal|plane] [--moves N]
 //                                 [--view WxH] [--picture FILE]
 //        bench_window_timing jobs [--points P] [--repeats N] [--picture FILE]
@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QAction>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -97,22 +98,35 @@ QString Renderer() {
   return r;
 }
 
-// Answers the window's dialogs without showing any (none are expected).
+// Answers the window's dialogs without showing any: New Project with the
+// type and size asked for, Load Base Picture with the picture asked for.
 class QuietHost : public TMainFrmHost {
  public:
-  QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  int newType = 0, newPoints = 33;
+  QString nextFile;
+  QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int& f) override {
+    f = 0;
+    return nextFile;
+  }
   QString SaveFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
   void Message(QWidget*, Box, const QString&, const QString& text) override {
     std::fprintf(stderr, "bench_window_timing: message: %s\n", qPrintable(text));
   }
   bool Ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return true; }
+  bool NewProject(QWidget*, Settings&, int& type, int& width, int& height) override {
+    type = newType;
+    width = height = newPoints;
+    return true;
+  }
 };
 
-TMainFrmOptions Options(const QTemporaryDir& dir) {
+TMainFrmOptions Options(const QTemporaryDir& dir, QuietHost** host = nullptr) {
   TMainFrmOptions o;
   o.settingsFile = dir.filePath("settings.ini");
   o.showDirections = false;
-  o.host = std::make_unique<QuietHost>();
+  auto h = std::make_unique<QuietHost>();
+  if (host) *host = h.get();
+  o.host = std::move(h);
   return o;
 }
 
@@ -167,7 +181,7 @@ bool WaitFor(F done, int ms = 20000) {
 // edit view and to the first frame of the preview on the screen (the whole
 // window composed and swapped).
 
-int RunStartup(QApplication& app, bool splash, double execToMain) {
+int RunStartup(QApplication& app, bool splash, bool stay, double execToMain) {
   QTemporaryDir dir;
   if (splash) ShowSplash();
   TMainFrm w(Options(dir));
@@ -189,7 +203,8 @@ int RunStartup(QApplication& app, bool splash, double execToMain) {
   std::printf("startup: exec->main %.1f ms; main->show() returned %.1f ms; main->first edit view paint %.1f ms; "
               "main->first preview frame on screen %.1f ms; exec->window painted %.1f ms; CPU %.0f ms\n",
               execToMain, shownMs, editMs, frameMs, execToMain + std::max(editMs, frameMs), cpu);
-  return 0;
+  std::fflush(stdout);
+  return stay ? app.exec() : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -202,12 +217,23 @@ struct Bench {
 };
 
 bool OpenWindow(Bench& b, TZoltType type, int points, QSize view, const QString& picture) {
-  b.w = std::make_unique<TMainFrm>(Options(b.dir));
+  QuietHost* host = nullptr;
+  b.w = std::make_unique<TMainFrm>(Options(b.dir, &host));
   TMainFrm& w = *b.w;
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) return false;
-  w.ProjectInit(type, true, points, points);
-  if (!picture.isEmpty() && !w.ParentLoad(picture)) return false;
+  // File > New Project, then File > Load Base Picture, as a user does.
+  host->newType = type == ntPlane1 ? 1 : 0;
+  host->newPoints = points;
+  w.Action("ActFileNewProject")->trigger();
+  if (w.Doc().grid.CPMaxI != points) {
+    std::fprintf(stderr, "bench_window_timing: New Project did not make %d points\n", points);
+    return false;
+  }
+  if (!picture.isEmpty()) {
+    host->nextFile = picture;
+    w.Action("ActFileLoadBasePicture")->trigger();
+  }
   w.SetTabIndex(tabGravon);
   // Grow the window until the edit view has the asked size (the layout
   // settles over a few passes).
@@ -246,18 +272,22 @@ int RunDrag(TZoltType type, int points, int moves, QSize view, const QString& pi
   TEditImage* v = w.EditView();
   PaintCounter paints(v);
   const int mid = points / 2;
+  // Nothing selected, so that the press grabs the point under it.
+  w.Action("ActSelectNone")->trigger();
+  QCoreApplication::processEvents();
   const QPoint start = PointPos(w, mid, mid);
   SendMouse(v, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
   QCoreApplication::processEvents();
-  const auto before = w.Doc().grid.CP[CellIndex(mid, mid)];
+  const std::vector<TDbl3D> before(w.Doc().grid.CP, w.Doc().grid.CP + 257 * 257);
 
   std::vector<double> editor, total;
   const double cpu0 = CpuMs();
   Clock::time_point all = Clock::now();
-  for (int k = 0; k < moves; ++k) {
-    // A circle of 40 pixels around the grabbed point, 3 degrees per move.
+  QPoint p = start;
+  for (int k = 1; k <= moves; ++k) {
+    // A circle of 40 pixels through the grabbed point, 3 degrees per move.
     const double a = k * 3.0 * std::numbers::pi / 180.0;
-    const QPoint p = start + QPoint(int(std::lround(40 * std::cos(a))) - 40, int(std::lround(40 * std::sin(a))));
+    p = start + QPoint(int(std::lround(40 * std::cos(a))) - 40, int(std::lround(40 * std::sin(a))));
     const int painted = paints.paints;
     const auto t0 = Clock::now();
     SendMouse(v, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
@@ -274,13 +304,12 @@ int RunDrag(TZoltType type, int points, int moves, QSize view, const QString& pi
   }
   const double wall = MsSince(all);
   const double cpu = CpuMs() - cpu0;
-  SendMouse(v, QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+  SendMouse(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   QCoreApplication::processEvents();
-  const auto after = w.Doc().grid.CP[CellIndex(mid, mid)];
-  const bool moved = after[0] != before[0] || after[1] != before[1] || after[2] != before[2];
+  const bool moved = !std::equal(before.begin(), before.end(), w.Doc().grid.CP, D3Equal);
 
   const Stats e = Summarise(editor), t = Summarise(total);
-  std::printf("drag: %s %d x %d points, edit view %d x %d, %d moves, point moved: %s\n",
+  std::printf("drag: %s %d x %d points, edit view %d x %d, %d moves, points moved: %s\n",
               type == ntPlane1 ? "Plane" : "Normal", points, points, v->width(), v->height(), moves,
               moved ? "yes" : "NO");
   std::printf("  mouse event (editor MouseDrag + drawing the view's picture): median %.2f ms, mean %.2f, "
@@ -294,11 +323,14 @@ int RunDrag(TZoltType type, int points, int moves, QSize view, const QString& pi
 }
 
 // ---------------------------------------------------------------------------
-// The deferred jobs as the window serves them: the flag raised, the job run
-// by the idle pass (the engine's build and the hand-over to the pane), then
-// the upload and one drawing in the pane's next frame. A frame without any
-// upload (an orbit step of 0) is timed the same way, so that the upload is
-// the difference.
+// The deferred jobs as the window serves them. End to end: the flag raised,
+// the idle pass running the job (the engine's build and the hand-over to the
+// pane), then the pane's next frame on the screen, which uploads what changed
+// and draws. Then the same three steps the idle pass takes, timed one by one
+// (build, hand-over, frame), and frames without any upload (an orbit step of
+// 0), so that the upload is the difference.
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 int RunJobs(int points, int repeats, const QString& picture) {
   Bench b;
@@ -310,68 +342,132 @@ int RunJobs(int points, int repeats, const QString& picture) {
     return 1;
   }
   int frames = 0;
-  QObject::connect(gl, &TPreviewGL::frameSwapped, gl, [&] { ++frames; });
-  int jobs = 0;
-  Clock::time_point jobEnd;
+  Clock::time_point frameAt;
+  QObject::connect(gl, &TPreviewGL::frameSwapped, gl, [&] {
+    ++frames;
+    frameAt = Clock::now();
+  });
+  int jobs = 0, framesAtJob = 0;
+  Clock::time_point jobAt;
   QObject::connect(&w, &TMainFrm::idleJobDone, &w, [&] {
     ++jobs;
-    jobEnd = Clock::now();
+    jobAt = Clock::now();
+    framesAtJob = frames;
   });
+  // Nothing left to draw or serve before a measurement starts.
+  auto settle = [&] {
+    WaitFor([&] { return !w.IdlePending(); });
+    const int f = frames;
+    QTest::qWait(200);
+    return frames == f || WaitFor([&] { return !w.IdlePending(); });
+  };
 
-  // The engine calls alone, outside the window, for reference.
-  std::vector<double> meshBuild, texBuild;
-  for (int k = 0; k < repeats; ++k) {
-    TPreviewMesh mesh;
-    auto t0 = Clock::now();
-    BuildPreviewMesh(w.Doc(), w.Doc().grid, mesh);
-    meshBuild.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    TPreviewTexture tex;
-    t0 = Clock::now();
-    SendPreviewTexture(w.Doc(), tex);
-    texBuild.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-
-  auto timeJob = [&](auto raise, std::vector<double>& job, std::vector<double>& toFrame) {
+  struct Row {
+    std::vector<double> job, toFrame, build, handOver, frame;
+  } mesh, tex;
+  auto endToEnd = [&](auto raise, Row& r) {
     for (int k = 0; k < repeats; ++k) {
-      const int j0 = jobs, f0 = frames;
+      settle();
+      const int j0 = jobs;
       const auto t0 = Clock::now();
       raise();
-      if (!WaitFor([&] { return jobs > j0 && frames > f0 && !w.IdlePending(); })) return false;
-      const auto t1 = Clock::now();
-      job.push_back(std::chrono::duration<double, std::milli>(jobEnd - t0).count());
-      toFrame.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      if (!WaitFor([&] { return jobs > j0; })) return false;
+      if (!WaitFor([&] { return frames > framesAtJob; })) return false;
+      r.job.push_back(Ms(t0, jobAt));
+      r.toFrame.push_back(Ms(t0, frameAt));
     }
     return true;
   };
-  std::vector<double> meshJob, meshFrame, texJob, texFrame, plain;
-  if (!timeJob([&] { w.isMesh = true; }, meshJob, meshFrame)) return 1;
-  if (!timeJob([&] { w.isTxPaint = true; }, texJob, texFrame)) return 1;
+  if (!endToEnd([&] { w.isMesh = true; }, mesh)) return 1;
+  if (!endToEnd([&] { w.isTxPaint = true; }, tex)) return 1;
+
+  // The idle pass's steps one by one.
+  int triangles = 0, texW = 0, texH = 0;
   for (int k = 0; k < repeats; ++k) {
+    settle();
+    const auto t0 = Clock::now();
+    TPreviewMesh m;
+    BuildPreviewMesh(w.Doc(), w.Doc().grid, m);
+    const auto t1 = Clock::now();
+    gl->SetMesh(m);
+    const auto t2 = Clock::now();
+    const int f0 = frames;
+    if (!WaitFor([&] { return frames > f0; })) return 1;
+    triangles = m.TriangleCount();
+    mesh.build.push_back(Ms(t0, t1));
+    mesh.handOver.push_back(Ms(t1, t2));
+    mesh.frame.push_back(Ms(t2, frameAt));
+  }
+  for (int k = 0; k < repeats; ++k) {
+    settle();
+    const auto t0 = Clock::now();
+    TPreviewTexture t;
+    SendPreviewTexture(w.Doc(), t);
+    const auto t1 = Clock::now();
+    gl->SetTexture(t);
+    const auto t2 = Clock::now();
+    const int f0 = frames;
+    if (!WaitFor([&] { return frames > f0; })) return 1;
+    texW = t.width;
+    texH = t.height;
+    tex.build.push_back(Ms(t0, t1));
+    tex.handOver.push_back(Ms(t1, t2));
+    tex.frame.push_back(Ms(t2, frameAt));
+  }
+  // What the texture job would cost with a buffer kept between jobs (no
+  // fresh 64 MiB to fault in) and handed over by move instead of by copy.
+  std::vector<double> reusedBuild, moveHandOver, moveFrame;
+  TPreviewTexture kept;
+  SendPreviewTexture(w.Doc(), kept);
+  for (int k = 0; k < repeats; ++k) {
+    settle();
+    const auto t0 = Clock::now();
+    SendPreviewTexture(w.Doc(), kept);
+    const auto t1 = Clock::now();
+    reusedBuild.push_back(Ms(t0, t1));
+    TPreviewTexture t = kept;  // not timed: stands for the buffer the pane would hand back
+    settle();
+    const auto t2 = Clock::now();
+    gl->SetTexture(std::move(t));
+    const auto t3 = Clock::now();
+    const int f0 = frames;
+    if (!WaitFor([&] { return frames > f0; })) return 1;
+    moveHandOver.push_back(Ms(t2, t3));
+    moveFrame.push_back(Ms(t3, frameAt));
+  }
+  std::vector<double> plain;
+  for (int k = 0; k < repeats; ++k) {
+    settle();
     const int f0 = frames;
     const auto t0 = Clock::now();
     gl->Orbit(0, 0);
     if (!WaitFor([&] { return frames > f0; })) return 1;
-    plain.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    plain.push_back(Ms(t0, frameAt));
   }
-  TPreviewMesh mesh;
-  BuildPreviewMesh(w.Doc(), w.Doc().grid, mesh);
-  TPreviewTexture tex;
-  SendPreviewTexture(w.Doc(), tex);
 
+  auto med = [](const std::vector<double>& v) { return Summarise(v).median; };
+  const double pf = med(plain);
   std::printf("jobs: Normal %d x %d points (%d triangles), texture %d x %d (uploaded %d x %d), pane %d x %d, "
-              "%d repeats, medians:\n",
-              points, points, mesh.TriangleCount(), tex.width, tex.height, gl->UploadedTextureSize().width(),
-              gl->UploadedTextureSize().height(), gl->width(), gl->height(), repeats);
-  const double pf = Summarise(plain).median;
-  std::printf("  BuildPreviewMesh alone %.2f ms; mesh job (flag -> job done) %.2f ms; to the frame on screen "
-              "%.2f ms; upload = %.2f ms (frame minus a plain frame)\n",
-              Summarise(meshBuild).median, Summarise(meshJob).median, Summarise(meshFrame).median,
-              Summarise(meshFrame).median - pf);
-  std::printf("  SendPreviewTexture alone %.2f ms; texture job (flag -> job done) %.2f ms; to the frame on "
-              "screen %.2f ms; upload = %.2f ms\n",
-              Summarise(texBuild).median, Summarise(texJob).median, Summarise(texFrame).median,
-              Summarise(texFrame).median - pf);
-  std::printf("  plain frame (orbit step 0, no upload): %.2f ms\n", pf);
+              "window %d x %d, %d repeats, medians:\n",
+              points, points, triangles, texW, texH, gl->UploadedTextureSize().width(),
+              gl->UploadedTextureSize().height(), gl->width(), gl->height(), w.width(), w.height(), repeats);
+  std::printf("  plain frame (orbit step 0, nothing uploaded): %.1f ms\n", pf);
+  const char* names[2] = {"mesh", "texture"};
+  const char* builds[2] = {"BuildPreviewMesh", "SendPreviewTexture"};
+  const Row* rows[2] = {&mesh, &tex};
+  for (int k = 0; k < 2; ++k) {
+    const Row& r = *rows[k];
+    std::printf("  %s job: flag -> job done %.1f ms, -> next frame on screen %.1f ms\n", names[k], med(r.job),
+                med(r.toFrame));
+    std::printf("    steps: %s %.1f ms + hand-over to the pane %.1f ms + upload %.1f ms (frame %.1f minus a "
+                "plain frame) = job with upload %.1f ms\n",
+                builds[k], med(r.build), med(r.handOver), med(r.frame) - pf, med(r.frame),
+                med(r.build) + med(r.handOver) + med(r.frame) - pf);
+  }
+  std::printf("  texture, buffer kept between jobs: SendPreviewTexture %.1f ms; hand-over by move %.1f ms; upload "
+              "%.1f ms (frame %.1f minus a plain frame) = %.1f ms\n",
+              med(reusedBuild), med(moveHandOver), med(moveFrame) - pf, med(moveFrame),
+              med(reusedBuild) + med(moveHandOver) + med(moveFrame) - pf);
   return 0;
 }
 
@@ -396,6 +492,7 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addPositionalArgument("what", "startup, drag or jobs");
   parser.addOption({"splash", "start-up: show the splash as zolt does"});
+  parser.addOption({"stay", "start-up: keep the window open afterwards (until closed or killed)"});
   parser.addOption({"points", "grid points each way", "P", "257"});
   parser.addOption({"type", "normal or plane", "T", "normal"});
   parser.addOption({"moves", "mouse moves to time", "N", "200"});
@@ -411,11 +508,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_window_timing: no picture %s\n", qPrintable(picture));
     return 1;
   }
+  int r = 2;
+  if (what == "startup")
+    r = RunStartup(app, parser.isSet("splash"), parser.isSet("stay"), execToMain);
+  else if (what == "drag")
+    r = RunDrag(TypeOf(parser.value("type")), points, std::max(1, parser.value("moves").toInt()),
+                SizeOf(parser.value("view")), picture);
+  else if (what == "jobs")
+    r = RunJobs(points, std::max(1, parser.value("repeats").toInt()), picture);
+  else
+    parser.showHelp(2);
+  // After the timings, so that making a context of its own does not count.
   if (parser.isSet("renderer")) std::printf("renderer: %s\n", qPrintable(Renderer()));
-  if (what == "startup") return RunStartup(app, parser.isSet("splash"), execToMain);
-  if (what == "drag")
-    return RunDrag(TypeOf(parser.value("type")), points, std::max(1, parser.value("moves").toInt()),
-                   SizeOf(parser.value("view")), picture);
-  if (what == "jobs") return RunJobs(points, std::max(1, parser.value("repeats").toInt()), picture);
-  parser.showHelp(2);
+  return r;
 }
