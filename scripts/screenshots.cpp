@@ -1,0 +1,186 @@
+// zolt_screenshots: pictures of the editor window for the README, made as a
+// user would make them: New Project (Plane, 32 x 32 cells), Load Base Picture
+// of a photograph, a point dragged on GRAVON, a pen stroke on ZOLT, a look at
+// the Bitmap tab, each saved as the whole window.
+//
+// Usage: zolt_screenshots OUTDIR PICTURE
+// Writes OUTDIR/main-window.png, gravon.png, zolt.png and bitmap.png. Run it
+// under a display (scripts/screenshots does, under Xvfb); it uses settings
+// of its own in a temporary folder and shows no dialog.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTest>
+
+#include <cstdio>
+
+#include "uEditView.h"
+#include "uMainFrm.h"
+#include "uPreviewGL.h"
+
+using namespace zolt;
+using namespace zolt::app;
+
+namespace {
+
+// Answers New Project and Load Base Picture; any message is printed and
+// fails the run.
+class ScriptHost : public TMainFrmHost {
+ public:
+  QString nextFile;
+  int messages = 0;
+  QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int& f) override {
+    f = 0;
+    return nextFile;
+  }
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  void Message(QWidget*, Box, const QString&, const QString& text) override {
+    std::fprintf(stderr, "zolt_screenshots: message: %s\n", qPrintable(text));
+    ++messages;
+  }
+  bool Ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return true; }
+  bool NewProject(QWidget*, Settings&, int& type, int& width, int& height) override {
+    type = 1;  // Plane
+    width = height = 33;
+    return true;
+  }
+};
+
+template <class F>
+bool WaitFor(F done, int ms = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+void Mouse(QWidget* v, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, QPointF(pos), QPointF(v->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(v, &e);
+}
+
+// A left-button drag through the given points.
+void Drag(QWidget* v, const QList<QPoint>& path) {
+  Mouse(v, QEvent::MouseButtonPress, path.first(), Qt::LeftButton, Qt::LeftButton);
+  for (const QPoint& p : path.mid(1)) {
+    Mouse(v, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  Mouse(v, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton);
+}
+
+QPoint PointPos(TMainFrm& w, int i, int j) {
+  const TPoint p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+  return {p.x, p.y};
+}
+
+// The deferred jobs served and the preview drawn with their result.
+bool Settle(TMainFrm& w) {
+  if (!WaitFor([&] { return !w.IdlePending(); })) return false;
+  QTest::qWait(300);
+  return WaitFor([&] { return !w.IdlePending(); });
+}
+
+// The whole window. Qt's grab of the window includes the preview's OpenGL
+// picture (on xcb it does); the pane's own frame is drawn over its place all
+// the same, so that a platform whose grab leaves it out still shows it.
+bool Shot(TMainFrm& w, const QString& file) {
+  if (!Settle(w)) return false;
+  QImage img = w.grab().toImage();
+  TPreviewGL* gl = w.PreviewView();
+  if (gl->GlAvailable() && gl->isVisible()) {
+    const QImage frame = gl->GrabFrame();
+    QPainter p(&img);
+    const QPoint at = gl->mapTo(&w, QPoint(0, 0));
+    p.drawImage(QRect(at, gl->size()), frame);
+  }
+  if (!img.save(file)) {
+    std::fprintf(stderr, "zolt_screenshots: cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(file));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: zolt_screenshots OUTDIR PICTURE\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QString picture = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+  if (!QFileInfo(picture).isFile()) {
+    std::fprintf(stderr, "zolt_screenshots: no picture %s\n", qPrintable(picture));
+    return 1;
+  }
+  QDir().mkpath(out);
+
+  QTemporaryDir dir;
+  TMainFrmOptions o;
+  o.settingsFile = dir.filePath("settings.ini");
+  o.showDirections = false;
+  auto hostOwned = std::make_unique<ScriptHost>();
+  ScriptHost* host = hostOwned.get();
+  o.host = std::move(hostOwned);
+  TMainFrm w(std::move(o));
+  w.resize(1200, 800);
+  w.move(0, 0);
+  w.show();
+  if (!QTest::qWaitForWindowExposed(&w)) return 1;
+
+  // File > New Project, File > Load Base Picture.
+  w.Action("ActFileNewProject")->trigger();
+  host->nextFile = picture;
+  w.Action("ActFileLoadBasePicture")->trigger();
+  // Some relief: Overall Thickness and Relief Height.
+  w.TrackBar0->setValue(30);
+  w.TrackBar1->setValue(110);
+  // The preview turned a little, to show the relief from the side.
+  w.PreviewView()->Orbit(18, -32);
+  if (!Settle(w)) return 1;
+
+  // GRAVON: one point dragged up and to the right, the moved point selected.
+  TEditImage* v = w.EditView();
+  w.Action("ActSelectNone")->trigger();
+  const QPoint p = PointPos(w, 22, 20);
+  Drag(v, {p, p + QPoint(10, -8), p + QPoint(20, -16), p + QPoint(30, -22)});
+  if (!Shot(w, out + "/main-window.png")) return 1;
+
+  // GRAVON again: a block of points selected with the rubber band, its range
+  // box with the handles.
+  const QPoint a = PointPos(w, 6, 26), b = PointPos(w, 14, 18);
+  Drag(v, {a - QPoint(4, 4), (a + b) / 2, b + QPoint(4, 4)});
+  if (!Shot(w, out + "/gravon.png")) return 1;
+
+  // ZOLT: a stroke of the absolute pen along the saucer.
+  w.SetTabIndex(tabZolt);
+  w.SpeedButton[0]->click();
+  w.TrackBar2->setValue(230);
+  w.TrackBar3->setValue(12);
+  const QPoint c = v->rect().center();
+  Drag(v, {c + QPoint(-160, 170), c + QPoint(-80, 200), c + QPoint(0, 210), c + QPoint(80, 200),
+           c + QPoint(160, 170)});
+  if (!Shot(w, out + "/zolt.png")) return 1;
+
+  // Bitmap: the sculpt map, the cell under the mouse read out.
+  w.SetTabIndex(tabBitmap);
+  Settle(w);
+  Mouse(v, QEvent::MouseMove, QPoint(200, 160), Qt::NoButton, Qt::NoButton);
+  if (!Shot(w, out + "/bitmap.png")) return 1;
+
+  return host->messages == 0 ? 0 : 1;
+}
