@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -44,6 +45,13 @@ class FakeHost : public TMainFrmHost {
     return answer;
   }
 };
+
+// A mouse move without a button, delivered straight to the widget (the
+// cursor's own position plays no part).
+void Hover(QWidget* w, QPoint at) {
+  QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
 
 int UndoDepth(Document& doc, int side) {
   // Undo until nothing is left, then redo back to where it was.
@@ -255,13 +263,13 @@ class MainFrmTest : public QObject {
     QVERIFY(w);
     w->SetTabIndex(tabBitmap);
     TEditImage* v = w->EditView();
-    QTest::mouseMove(v, QPoint(15 + 7, 15 + 7));  // the first cell: column 0, the top row
+    Hover(v, QPoint(15 + 7, 15 + 7));  // the first cell: column 0, the top row
     const TDbl3D p = w->Doc().grid.CP[CellIndex(0, w->Doc().grid.CPMaxJ - 1)];
     auto byte = [](double c) { return QString("%1").arg(static_cast<int>(std::lround(127.5 * c + 127.5)) % 256, 3, 10, QChar('0')); };
     QTRY_COMPARE(w->LBX2->text(), byte(p[0]));
     QCOMPARE(w->LBY2->text(), byte(p[1]));
     QCOMPARE(w->LBZ2->text(), byte(p[2]));
-    QTest::mouseMove(v, QPoint(3, 3));  // the header corner: outside the map
+    Hover(v, QPoint(3, 3));  // the header corner: outside the map
     QTRY_COMPARE(w->LBX2->text(), QString("---"));
     QCOMPARE(w->LBZ2->text(), QString("---"));
   }
