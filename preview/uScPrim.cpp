@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -320,6 +323,237 @@ void DrawMarks(const TCS& CS, const TileLayout& layout, TCanvas& canvas, bool al
     }
 }
 
+// ---- The marks straight into memory ----
+//
+// The lines and point marks are simple shapes in a handful of colours, so
+// they are drawn once through each canvas into a corner of its image (before
+// the texture is copied over it), read back, and then written into the
+// images' memory wherever they go: the same pixels as drawing each mark
+// through the canvas, without some 4,000 ellipses and 1,000 line pairs per
+// image. Only when the canvases draw into these images, every mark comes
+// out in one value and the lines cover the pixels the raster rules give;
+// otherwise the marks are drawn through the canvases.
+
+// One row of a shape: pixels x0 .. x1 - 1 of row dy, from its box's corner.
+struct TSpan {
+  int dy = 0, x0 = 0, x1 = 0;
+};
+
+// A mark as the canvas draws it: its pixels and the value they receive
+// (a 32-bit pixel, bytes blue, green, red, alpha, or an alpha byte).
+struct TShape {
+  std::vector<TSpan> spans;
+  std::uint32_t value = 0;
+};
+
+// The marks of one image, read back from its canvas.
+struct TMarkShapes {
+  TShape big, small;  // circles of radius 6 and 5 (aqua and red on the picture)
+  std::vector<std::pair<TColor, std::uint32_t>> lineValues;  // pen colour -> pixel value
+
+  std::uint32_t LineValue(TColor c) const {
+    for (const auto& [colour, value] : lineValues)
+      if (colour == c) return value;
+    return 0;
+  }
+};
+
+constexpr int kProbe = 16;  // the corner used for reading marks back
+constexpr int kProbeAt = 2;  // where the shapes are drawn in it
+
+inline std::uint32_t PixelValue(const TBitmap& b, int x, int y) {
+  std::uint32_t v;
+  std::memcpy(&v, b.Pixel(x, y), 4);
+  return v;
+}
+inline std::uint32_t PixelValue(const TBitmap8& b, int x, int y) { return b.ScanLine(y)[x]; }
+inline void ClearCorner(TBitmap& b) {
+  for (int y = 0; y < kProbe; ++y) std::memset(b.ScanLine(y), 0, kProbe * 4);
+}
+inline void ClearCorner(TBitmap8& b) {
+  for (int y = 0; y < kProbe; ++y) std::memset(b.ScanLine(y), 0, kProbe);
+}
+
+// Clears the corner, lets `draw` draw into it and reads back the pixels it
+// changed, as spans from (kProbeAt, kProbeAt). False when nothing changed or
+// the changed pixels differ in value (a mixed edge, say).
+template <class Image, class Draw>
+bool CaptureShape(Image& img, Draw draw, TShape& shape) {
+  ClearCorner(img);
+  draw();
+  shape.spans.clear();
+  bool any = false;
+  for (int y = 0; y < kProbe; ++y)
+    for (int x = 0; x < kProbe; ++x) {
+      const std::uint32_t v = PixelValue(img, x, y);
+      if (v == 0) continue;
+      if (!any) shape.value = v;
+      if (v != shape.value) return false;
+      any = true;
+      TSpan* last = shape.spans.empty() ? nullptr : &shape.spans.back();
+      if (last && last->dy == y - kProbeAt && last->x1 == x - kProbeAt)
+        ++last->x1;
+      else
+        shape.spans.push_back({y - kProbeAt, x - kProbeAt, x - kProbeAt + 1});
+    }
+  return any;
+}
+
+bool SameSpans(const std::vector<TSpan>& a, std::initializer_list<TSpan> b) {
+  if (a.size() != b.size()) return false;
+  auto it = b.begin();
+  for (const TSpan& s : a) {
+    if (s.dy != it->dy || s.x0 != it->x0 || s.x1 != it->x1) return false;
+    ++it;
+  }
+  return true;
+}
+
+// Reads the marks of one image back from its canvas: a filled square first
+// (a canvas that does not draw into `img` stops here, having drawn no line
+// nor ellipse), then both circles and a line down and across in every colour.
+template <class Image>
+bool ProbeMarks(TCanvas& canvas, Image& img, TColor bigColour, TColor smallColour,
+                const std::vector<TColor>& lineColours, TMarkShapes& m) {
+  if (canvas.Width() != img.Width() || canvas.Height() != img.Height()) return false;
+  if (img.Width() < kProbe || img.Height() < kProbe) return false;
+  TShape s;
+  if (!CaptureShape(
+          img,
+          [&] {
+            canvas.SetPen(kWhite);
+            canvas.SetBrush(kWhite);
+            canvas.Rectangle(kProbeAt, kProbeAt, kProbeAt + 2, kProbeAt + 2);
+          },
+          s) ||
+      !SameSpans(s.spans, {{0, 0, 2}, {1, 0, 2}}))
+    return false;
+  auto circle = [&](TColor c, int r, TShape& out) {
+    return CaptureShape(
+        img,
+        [&] {
+          canvas.SetPen(c);
+          canvas.SetBrush(c);
+          canvas.Ellipse(kProbeAt, kProbeAt, kProbeAt + 2 * r, kProbeAt + 2 * r);
+        },
+        out);
+  };
+  if (!circle(bigColour, 6, m.big) || !circle(smallColour, 5, m.small)) return false;
+  m.lineValues.clear();
+  for (const TColor c : lineColours) {
+    TShape down, across;
+    canvas.SetPen(c, 1);
+    if (!CaptureShape(img, [&] { canvas.Line(kProbeAt, kProbeAt, kProbeAt, kProbeAt + 3); }, down) ||
+        !SameSpans(down.spans, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}))
+      return false;
+    if (!CaptureShape(img, [&] { canvas.Line(kProbeAt, kProbeAt, kProbeAt + 3, kProbeAt); }, across) ||
+        !SameSpans(across.spans, {{0, 0, 3}}) || across.value != down.value)
+      return false;
+    m.lineValues.emplace_back(c, down.value);
+  }
+  return true;
+}
+
+inline void Put(std::uint32_t* row, int x, std::uint32_t v) { row[x] = v; }
+inline void Put(std::uint8_t* row, int x, std::uint32_t v) { row[x] = static_cast<std::uint8_t>(v); }
+inline std::uint32_t* Row(TBitmap& b, int y) { return reinterpret_cast<std::uint32_t*>(b.ScanLine(y)); }
+inline std::uint8_t* Row(TBitmap8& b, int y) { return b.ScanLine(y); }
+inline const std::uint32_t* Row(const TBitmap& b, int y) { return reinterpret_cast<const std::uint32_t*>(b.ScanLine(y)); }
+inline const std::uint8_t* Row(const TBitmap8& b, int y) { return b.ScanLine(y); }
+
+void StampShape(const TShape& s, int x, int y, TBitmap& bmp) {
+  const int W = bmp.Width(), H = bmp.Height();
+  for (const TSpan& sp : s.spans) {
+    const int yy = y + sp.dy;
+    if (yy < 0 || yy >= H) continue;
+    const int x0 = std::max(x + sp.x0, 0), x1 = std::min(x + sp.x1, W);
+    if (x0 < x1) std::fill(Row(bmp, yy) + x0, Row(bmp, yy) + x1, s.value);
+  }
+}
+void StampShape(const TShape& s, int x, int y, TBitmap8& bmp) {
+  const int W = bmp.Width(), H = bmp.Height();
+  for (const TSpan& sp : s.spans) {
+    const int yy = y + sp.dy;
+    if (yy < 0 || yy >= H) continue;
+    const int x0 = std::max(x + sp.x0, 0), x1 = std::min(x + sp.x1, W);
+    if (x0 < x1) std::memset(Row(bmp, yy) + x0, static_cast<int>(s.value), static_cast<std::size_t>(x1 - x0));
+  }
+}
+
+// The texture copied into the preview image and the 2-pixel lines written
+// over it, row by row: a row of a line across takes that line's value
+// throughout (it is drawn after the lines down, over the whole width), so
+// its copy is skipped; every other row gets the pixels of all lines down.
+template <class Image>
+void CopyWithLines(const Image& src, Image& dst, const TCS& CS, const TileLayout& layout, bool alpha,
+                   const TMarkShapes& m) {
+  const int W = dst.Width(), H = dst.Height();
+  const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
+  std::vector<std::pair<int, std::uint32_t>> cols;  // pixel columns of the lines down
+  for (int i = 0; i < nI; ++i) {
+    const std::uint32_t v = m.LineValue(alpha ? kWhite : LineColour(i, nI, false, layout));
+    for (const int x : {16 * i - 1, 16 * i})
+      if (x >= 0 && x < W) cols.emplace_back(x, v);
+  }
+  std::vector<std::int64_t> across(static_cast<std::size_t>(H), -1);  // value of a line across, or -1
+  for (int j = 0; j < nJ; ++j) {
+    const std::uint32_t v = m.LineValue(alpha ? kWhite : LineColour(j, nJ, true, layout));
+    const int y = 16 * (nJ - 1 - j);
+    for (const int yy : {y - 1, y})
+      if (yy >= 0 && yy < H) across[static_cast<std::size_t>(yy)] = v;
+  }
+  constexpr std::size_t px = sizeof(*Row(dst, 0));
+  for (int y = 0; y < H; ++y) {
+    auto* d = Row(dst, y);
+    if (across[static_cast<std::size_t>(y)] >= 0) {
+      const auto v = static_cast<std::uint32_t>(across[static_cast<std::size_t>(y)]);
+      if constexpr (px == 1)
+        std::memset(d, static_cast<int>(v), static_cast<std::size_t>(W));
+      else
+        std::fill(d, d + W, v);
+      continue;
+    }
+    std::memcpy(d, Row(src, y), static_cast<std::size_t>(W) * px);
+    for (const auto& [x, v] : cols) Put(d, x, v);
+  }
+}
+
+// The circles of the marked points, in the order the canvas would draw them.
+void StampCircles(const TCS& CS, const TMarkShapes& bm, const TMarkShapes& am, TBitmap& bmp, TBitmap8& alpha) {
+  const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
+  for (int j = 0; j < nJ; ++j)
+    for (int i = 0; i < nI; ++i) {
+      const int k = CellIndex(i, j);
+      if (!CS.RP[k] && !CS.SP[k]) continue;
+      const int x = 16 * i, y = 16 * (nJ - 1 - j);
+      if (CS.RP[k]) StampShape(bm.big, x - 6, y - 6, bmp);
+      if (CS.SP[k]) StampShape(bm.small, x - 5, y - 5, bmp);
+      if (CS.RP[k])
+        StampShape(am.big, x - 6, y - 6, alpha);
+      else
+        StampShape(am.small, x - 5, y - 5, alpha);
+    }
+}
+
+// Whether the marks can be written into memory: the preview and copy images
+// all of the texture's size, and both canvases drawing into them as read back.
+bool ProbeAllMarks(const Document& doc, const TCS& CS, TextureImages& im, TCanvas& bitmapCanvas,
+                   TCanvas& alphaCanvas, TMarkShapes& bm, TMarkShapes& am) {
+  const TileLayout& layout = doc.layout;
+  const int W = layout.TxWidth, H = layout.TxHeight;
+  auto fits = [&](const auto& b) { return b.Width() == W && b.Height() == H; };
+  if (!fits(im.PreviewBitmap) || !fits(im.TxCopyBitmap) || !fits(im.PreviewAlpha) || !fits(im.TxCopyAlpha))
+    return false;
+  std::vector<TColor> colours;
+  auto add = [&](TColor c) {
+    if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+  };
+  for (int i = 0; i < CS.CPMaxI; ++i) add(LineColour(i, CS.CPMaxI, false, layout));
+  for (int j = 0; j < CS.CPMaxJ; ++j) add(LineColour(j, CS.CPMaxJ, true, layout));
+  return ProbeMarks(bitmapCanvas, im.PreviewBitmap, kAqua, kRed, colours, bm) &&
+         ProbeMarks(alphaCanvas, im.PreviewAlpha, kWhite, kWhite, {kWhite}, am);
+}
+
 }  // namespace
 
 void RefreshPreviewImage(Document& doc, const TCS& CS, TCanvas& bitmapCanvas, TCanvas& alphaCanvas) {
@@ -340,12 +574,18 @@ void RefreshPreviewImage(Document& doc, const TCS& CS, TCanvas& bitmapCanvas, TC
                      im.PreviewBitmap.Height() == im.TxCopyBitmap.Height() &&
                      CaptureDigits(bitmapCanvas, im.PreviewBitmap, digits, glyphs);
 
-  im.PreviewBitmap.Draw(0, 0, im.TxCopyBitmap);
-  CopyAlphaImage(im.TxCopyAlpha, im.PreviewAlpha, layout);
-  if (!overlay) return;
-
-  DrawMarks(CS, layout, bitmapCanvas, false);
-  DrawMarks(CS, layout, alphaCanvas, true);
+  TMarkShapes bm, am;
+  if (overlay && ProbeAllMarks(doc, CS, im, bitmapCanvas, alphaCanvas, bm, am)) {
+    CopyWithLines(im.TxCopyBitmap, im.PreviewBitmap, CS, layout, false, bm);
+    CopyWithLines(im.TxCopyAlpha, im.PreviewAlpha, CS, layout, true, am);
+    StampCircles(CS, bm, am, im.PreviewBitmap, im.PreviewAlpha);
+  } else {
+    im.PreviewBitmap.Draw(0, 0, im.TxCopyBitmap);
+    CopyAlphaImage(im.TxCopyAlpha, im.PreviewAlpha, layout);
+    if (!overlay) return;
+    DrawMarks(CS, layout, bitmapCanvas, false);
+    DrawMarks(CS, layout, alphaCanvas, true);
+  }
   if (!labels) return;
 
   const int cw = layout.TxWidth / blocksI, ch = layout.TxHeight / blocksJ;

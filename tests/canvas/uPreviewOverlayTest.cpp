@@ -42,6 +42,42 @@ class TTextLabelsCanvas : public TCanvas {
   TCanvas& c_;
 };
 
+// Passes every call on and counts the ellipses; with `dropRectangles` it
+// leaves out the filled rectangles, so the overlay finds that it cannot
+// write the marks into the images itself and draws each of them through the
+// canvas (the digits of the labels are still read back from its pixels).
+class TPassCanvas : public TCanvas {
+ public:
+  TPassCanvas(TCanvas& c, bool dropRectangles) : c_(c), drop_(dropRectangles) {}
+  int ellipses = 0;
+  int Width() const override { return c_.Width(); }
+  int Height() const override { return c_.Height(); }
+  void SetPen(TColor a, int w, TPenStyle s, TPenMode m) override { c_.SetPen(a, w, s, m); }
+  void SetBrush(TColor a) override { c_.SetBrush(a); }
+  void SetBrushClear() override { c_.SetBrushClear(); }
+  void Line(int a, int b, int c, int d) override { c_.Line(a, b, c, d); }
+  void Polyline(const TPoint* p, int n) override { c_.Polyline(p, n); }
+  void Polygon(const TPoint* p, int n) override { c_.Polygon(p, n); }
+  void Rectangle(int a, int b, int c, int d) override {
+    if (!drop_) c_.Rectangle(a, b, c, d);
+  }
+  void Ellipse(int a, int b, int c, int d) override {
+    ++ellipses;
+    c_.Ellipse(a, b, c, d);
+  }
+  void StretchGrey(const std::uint8_t* p, int w, int h, int s, int a, int b, int c, int d) override {
+    c_.StretchGrey(p, w, h, s, a, b, c, d);
+  }
+  void DrawLayer(const TBitmap& l, int x, int y, int o) override { c_.DrawLayer(l, x, y, o); }
+  void SetFont(int h, TColor c) override { c_.SetFont(h, c); }
+  int TextWidth(const std::string& t) override { return c_.TextWidth(t); }
+  void TextOut(int x, int y, const std::string& t) override { c_.TextOut(x, y, t); }
+
+ private:
+  TCanvas& c_;
+  bool drop_;
+};
+
 std::unique_ptr<Document> WhiteGrid(int I, int J, std::uint8_t alpha) {
   auto doc = NewDocument();
   ScInit(*doc, SCTYPE_PLANE, I, J);
@@ -168,6 +204,61 @@ TEST(PreviewOverlay, LargestAndNarrowGridsStayInside) {
     EXPECT_EQ(im.PreviewAlpha.Width(), (I - 1) * 16);
     // The last row's line (j = 0) is at the bottom edge; the column lines reach it.
     EXPECT_EQ(im.PreviewAlpha.ScanLine((J - 1) * 16 - 1)[0], 255);
+  }
+}
+
+// The lines and circles written into the images' memory give exactly the
+// pixels of drawing every mark through the canvas, on the picture and on
+// the alpha image, at the image edges and with tiles of their own.
+TEST(PreviewOverlay, MarksInMemoryMatchMarksThroughTheCanvas) {
+  struct Case {
+    int I, J, tileI, tileJ;
+  };
+  for (const Case& c : {Case{257, 257, 0, 0}, Case{33, 33, 8, 16}, Case{5, 257, 0, 0}, Case{257, 5, 0, 0},
+                        Case{65, 17, 16, 4}, Case{2, 2, 0, 0}}) {
+    std::unique_ptr<Document> docs[2];
+    int ellipses[2] = {0, 0};
+    for (int slow = 0; slow < 2; ++slow) {
+      auto& doc = docs[slow];
+      doc = WhiteGrid(c.I, c.J, 0);
+      if (c.tileI > 0) {
+        doc->layout.TileCellsI = c.tileI;
+        doc->layout.TileCellsJ = c.tileJ;
+      }
+      TextureImages& im = doc->images;
+      for (int y = 0; y < im.TxCopyBitmap.Height(); ++y)
+        for (int x = 0; x < im.TxCopyBitmap.Width(); ++x) {
+          std::uint8_t* p = im.TxCopyBitmap.Pixel(x, y);
+          p[0] = static_cast<std::uint8_t>(x * 3);
+          p[1] = static_cast<std::uint8_t>(y * 5);
+          p[2] = static_cast<std::uint8_t>(x ^ y);
+          im.TxCopyAlpha.ScanLine(y)[x] = static_cast<std::uint8_t>(x + 2 * y);
+        }
+      TCS& cs = doc->grid;
+      for (int i = 0; i < c.I; ++i)
+        for (int j = 0; j < c.J; ++j) {
+          cs.RP[CellIndex(i, j)] = (i + j) % 3 == 0;
+          cs.SP[CellIndex(i, j)] = (7 * i + j) % 4 == 0;
+        }
+      QImage bits = WrapBitmap(im.PreviewBitmap);
+      QImage alpha = WrapAlpha(im.PreviewAlpha);
+      TQtCanvas bc(bits), ac(alpha);
+      TPassCanvas pb(bc, slow != 0), pa(ac, slow != 0);
+      RefreshPreviewImage(*doc, cs, pb, pa);
+      ellipses[slow] = pb.ellipses + pa.ellipses;
+    }
+    const TextureImages& fast = docs[0]->images;
+    const TextureImages& slow = docs[1]->images;
+    EXPECT_LE(ellipses[0], 4) << c.I << "x" << c.J;  // the shapes read back, two per image
+    EXPECT_GT(ellipses[1], 4) << c.I << "x" << c.J;
+    EXPECT_TRUE(SamePixels(fast.PreviewBitmap, slow.PreviewBitmap)) << c.I << "x" << c.J;
+    const TBitmap8& fa = fast.PreviewAlpha;
+    const TBitmap8& sa = slow.PreviewAlpha;
+    ASSERT_EQ(fa.Width(), sa.Width());
+    ASSERT_EQ(fa.Height(), sa.Height());
+    EXPECT_EQ(0, std::memcmp(fa.Bits(), sa.Bits(), static_cast<std::size_t>(fa.Width()) * fa.Height()))
+        << c.I << "x" << c.J;
+    EXPECT_FALSE(SamePixels(fast.PreviewBitmap, fast.TxCopyBitmap));
   }
 }
 
