@@ -445,29 +445,80 @@ int RunJobs(int points, int repeats, const QString& picture) {
     plain.push_back(Ms(t0, frameAt));
   }
 
+  // The uploads alone, in a context of their own with nothing else drawn:
+  // the pane's calls (glBufferData of the interleaved vertices and the
+  // indices, glTexImage2D of the texture) followed by glFinish.
+  std::vector<double> meshUp, texUp;
+  {
+    QOpenGLContext ctx;
+    QOffscreenSurface surface;
+    surface.create();
+    if (ctx.create() && ctx.makeCurrent(&surface)) {
+      QOpenGLFunctions* f = ctx.functions();
+      TPreviewMesh m;
+      BuildPreviewMesh(w.Doc(), w.Doc().grid, m);
+      TPreviewTexture t;
+      SendPreviewTexture(w.Doc(), t);
+      GLuint buf[2], tex = 0;
+      f->glGenBuffers(2, buf);
+      f->glGenTextures(1, &tex);
+      for (int k = 0; k < repeats; ++k) {
+        auto t0 = Clock::now();
+        const std::size_t n = m.positions.size() / 3;
+        std::vector<float> v(n * 5);
+        for (std::size_t q = 0; q < n; ++q) {
+          float* d = v.data() + q * 5;
+          d[0] = m.positions[3 * q];
+          d[1] = m.positions[3 * q + 1];
+          d[2] = m.positions[3 * q + 2];
+          d[3] = m.texCoords[2 * q];
+          d[4] = m.texCoords[2 * q + 1];
+        }
+        f->glBindBuffer(GL_ARRAY_BUFFER, buf[0]);
+        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buf[1]);
+        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(std::uint32_t)),
+                        m.indices.data(), GL_STATIC_DRAW);
+        f->glFinish();
+        meshUp.push_back(Ms(t0, Clock::now()));
+        t0 = Clock::now();
+        f->glBindTexture(GL_TEXTURE_2D, tex);
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+        f->glFinish();
+        texUp.push_back(Ms(t0, Clock::now()));
+      }
+      f->glDeleteTextures(1, &tex);
+      f->glDeleteBuffers(2, buf);
+      ctx.doneCurrent();
+    }
+  }
+
   auto med = [](const std::vector<double>& v) { return Summarise(v).median; };
   const double pf = med(plain);
   std::printf("jobs: Normal %d x %d points (%d triangles), texture %d x %d (uploaded %d x %d), pane %d x %d, "
               "window %d x %d, %d repeats, medians:\n",
               points, points, triangles, texW, texH, gl->UploadedTextureSize().width(),
               gl->UploadedTextureSize().height(), gl->width(), gl->height(), w.width(), w.height(), repeats);
-  std::printf("  plain frame (orbit step 0, nothing uploaded): %.1f ms\n", pf);
+  std::printf("  a frame of the pane with nothing uploaded (orbit step 0): %.1f ms\n", pf);
   const char* names[2] = {"mesh", "texture"};
   const char* builds[2] = {"BuildPreviewMesh", "SendPreviewTexture"};
   const Row* rows[2] = {&mesh, &tex};
+  const double up[2] = {med(meshUp), med(texUp)};
   for (int k = 0; k < 2; ++k) {
     const Row& r = *rows[k];
-    std::printf("  %s job: flag -> job done %.1f ms, -> next frame on screen %.1f ms\n", names[k], med(r.job),
-                med(r.toFrame));
-    std::printf("    steps: %s %.1f ms + hand-over to the pane %.1f ms + upload %.1f ms (frame %.1f minus a "
-                "plain frame) = job with upload %.1f ms\n",
-                builds[k], med(r.build), med(r.handOver), med(r.frame) - pf, med(r.frame),
-                med(r.build) + med(r.handOver) + med(r.frame) - pf);
+    std::printf("  %s job in the window: flag -> job done %.1f ms, -> the next frame on screen %.1f ms\n", names[k],
+                med(r.job), med(r.toFrame));
+    std::printf("    steps: %s %.1f ms + hand-over to the pane %.1f ms + upload %.1f ms = %.1f ms "
+                "(the frame after the hand-over, upload and drawing: %.1f ms)\n",
+                builds[k], med(r.build), med(r.handOver), up[k], med(r.build) + med(r.handOver) + up[k],
+                med(r.frame));
   }
-  std::printf("  texture, buffer kept between jobs: SendPreviewTexture %.1f ms; hand-over by move %.1f ms; upload "
-              "%.1f ms (frame %.1f minus a plain frame) = %.1f ms\n",
-              med(reusedBuild), med(moveHandOver), med(moveFrame) - pf, med(moveFrame),
-              med(reusedBuild) + med(moveHandOver) + med(moveFrame) - pf);
+  std::printf("    (upload: the pane's GL calls with glFinish in a context of their own, nothing drawn)\n");
+  std::printf("  texture job with a buffer kept between jobs: SendPreviewTexture %.1f ms + hand-over by move %.1f ms "
+              "+ upload %.1f ms = %.1f ms (the frame after: %.1f ms)\n",
+              med(reusedBuild), med(moveHandOver), up[1], med(reusedBuild) + med(moveHandOver) + up[1],
+              med(moveFrame));
   return 0;
 }
 
