@@ -4,7 +4,8 @@
 #               five runs), and the real `zolt` from its launch to its main
 #               window mapped on the X screen (five runs, watched with xdotool)
 #   drag        one mouse move of a point drag with the redraw of a
-#               1280 x 1024 edit view, 129 x 129 and 257 x 257 grids
+#               1280 x 1024 edit view, 129 x 129 and 257 x 257 grids (and
+#               once more without OpenGL in the window, for comparison)
 #   jobs        the preview's mesh and texture jobs of a 257 x 257 grid with
 #               their upload
 # Every run has settings of its own in a temporary folder (XDG_CONFIG_HOME and
@@ -74,6 +75,11 @@ for points in 129 257; do
   for type in normal plane; do
     xv "$prog" drag --points "$points" --type "$type" --moves 200 "${picture[@]}"
   done
+done
+echo "--- the same drag without OpenGL in the window (ZOLT_PREVIEW_GL=off: the preview shows its message),"
+echo "    for comparison: what composing the whole window through OpenGL costs each move"
+for points in 129 257; do
+  ZOLT_PREVIEW_GL=off xv "$prog" drag --points "$points" --type normal --moves 200 "${picture[@]}"
 done
 echo "--- preview jobs, 257 x 257"
 xv "$prog" jobs --points 257 --repeats 7 "${picture[@]}" --renderer
