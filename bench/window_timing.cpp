@@ -309,9 +309,9 @@ int RunDrag(TZoltType type, int points, int moves, QSize view, const QString& pi
   const bool moved = !std::equal(before.begin(), before.end(), w.Doc().grid.CP, D3Equal);
 
   const Stats e = Summarise(editor), t = Summarise(total);
-  std::printf("drag: %s %d x %d points, edit view %d x %d, %d moves, points moved: %s\n",
-              type == ntPlane1 ? "Plane" : "Normal", points, points, v->width(), v->height(), moves,
-              moved ? "yes" : "NO");
+  std::printf("drag: %s %d x %d points, edit view %d x %d (window %d x %d), %d moves, points moved: %s\n",
+              type == ntPlane1 ? "Plane" : "Normal", points, points, v->width(), v->height(), w.width(), w.height(),
+              moves, moved ? "yes" : "NO");
   std::printf("  mouse event (editor MouseDrag + drawing the view's picture): median %.2f ms, mean %.2f, "
               "p90 %.2f, max %.2f\n",
               e.median, e.mean, e.p90, e.max);
