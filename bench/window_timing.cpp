@@ -13,6 +13,7 @@
 // Directions dialog. Times are wall clock (steady clock); the CPU time of the
 // whole process (all threads, Mesa's renderer threads too) is printed beside
 // them, since the load of other programs changes it less.
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -23,8 +24,6 @@
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QAction>
 
 #include <sys/resource.h>
 #include <time.h>
