@@ -1029,7 +1029,7 @@ void TMainFrm::IdleJob() {
         [&] {
           TPreviewMesh mesh;
           BuildPreviewMesh(*doc_, doc_->grid, mesh);
-          GLSceneViewer1->SetMesh(mesh);
+          GLSceneViewer1->SetMesh(std::move(mesh));
         },
         true);
     ++meshBuilds_;
@@ -1037,9 +1037,10 @@ void TMainFrm::IdleJob() {
     isTxPaint = false;
     Guard(
         [&] {
-          TPreviewTexture tex;
-          SendPreviewTexture(*doc_, tex);
-          GLSceneViewer1->SetTexture(tex);
+          // The buffer goes back and forth between the window and the pane:
+          // no 64 MiB allocation per job.
+          SendPreviewTexture(*doc_, previewTexture_);
+          GLSceneViewer1->SwapTexture(previewTexture_);
         },
         true);
     ++textureSends_;

@@ -34,6 +34,7 @@
 #include "uDocument.h"
 #include "uEditInput.h"
 #include "uProject.h"
+#include "uScPrim.h"
 #include "uZoltType.h"
 
 class QAction;
@@ -349,6 +350,7 @@ class TMainFrm : public QMainWindow {
   int meshBuilds_ = 0;
   int textureSends_ = 0;
   bool settingsStored_ = false;
+  TPreviewTexture previewTexture_;  // the texture buffer the pane does not hold
   QStringList recent_;
   QMenu* MenuRecent_ = nullptr;
   QTimer autosaveTimer_;

@@ -535,6 +535,12 @@ void TPreviewGL::SetTexture(TPreviewTexture&& texture) {
   RequestPaint();
 }
 
+void TPreviewGL::SwapTexture(TPreviewTexture& texture) {
+  std::swap(texture_, texture);
+  textureDirty_ = true;
+  RequestPaint();
+}
+
 void TPreviewGL::SetFrameSize(double x, double y, double z) {
   frameX_ = x;
   frameY_ = y;

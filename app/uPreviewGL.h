@@ -73,6 +73,9 @@ class TPreviewGL : public QWidget {
   void SetMesh(zolt::TPreviewMesh&& mesh);
   void SetTexture(const zolt::TPreviewTexture& texture);
   void SetTexture(zolt::TPreviewTexture&& texture);
+  // Takes the texture and hands back the one it had, so that the caller can
+  // fill that buffer next time instead of allocating a new one.
+  void SwapTexture(zolt::TPreviewTexture& texture);
 
   // The frame cube is 2 x these along x, y and z.
   void SetFrameSize(double x, double y, double z);
