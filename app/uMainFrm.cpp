@@ -292,18 +292,28 @@ void TMainFrm::BuildLayout() {
   TrackBar1 = slider(0, 255);
   BitBtn1 = new QPushButton("Side\n0", bottom);
   BitBtn1->setFocusPolicy(Qt::NoFocus);
+  // One row of controls per tab; only the current tab's row shows.
+  QHBoxLayout* rows[3];
+  for (int k = 0; k < 3; ++k) {
+    BottomRow[k] = new QWidget(bottom);
+    rows[k] = new QHBoxLayout(BottomRow[k]);
+    rows[k]->setContentsMargins(0, 0, 0, 0);
+    rows[k]->setSpacing(6);
+    lb->addWidget(BottomRow[k], 1);
+  }
   auto* evBox = new QVBoxLayout;
   evBox->addWidget(LBEv);
   evBox->addWidget(CBEv);
-  lb->addLayout(evBox);
+  rows[tabGravon]->addLayout(evBox);
   auto* t0 = new QVBoxLayout;
   t0->addWidget(LBTrack0);
   t0->addWidget(TrackBar0);
-  lb->addLayout(t0, 1);
+  rows[tabGravon]->addLayout(t0, 1);
   auto* t1 = new QVBoxLayout;
   t1->addWidget(LBTrack1);
   t1->addWidget(TrackBar1);
-  lb->addLayout(t1, 1);
+  rows[tabGravon]->addLayout(t1, 1);
+  rows[tabGravon]->addWidget(BitBtn1);
   // ZOLT: pen height, width, type.
   LBPenHeight = new QLabel(bottom);
   TrackBar2 = slider(0, 255);
@@ -312,11 +322,11 @@ void TMainFrm::BuildLayout() {
   auto* p0 = new QVBoxLayout;
   p0->addWidget(LBPenHeight);
   p0->addWidget(TrackBar2);
-  lb->addLayout(p0, 1);
+  rows[tabZolt]->addLayout(p0, 1);
   auto* p1 = new QVBoxLayout;
   p1->addWidget(LBPenWidth);
   p1->addWidget(TrackBar3);
-  lb->addLayout(p1, 1);
+  rows[tabZolt]->addLayout(p1, 1);
   PenGroup = new QButtonGroup(this);
   PenGroup->setExclusive(true);
   const char* penText[3] = {"Abs", "Rel", "Blur"};
@@ -333,8 +343,7 @@ void TMainFrm::BuildLayout() {
     PenGroup->addButton(SpeedButton[k], k);
     pens->addWidget(SpeedButton[k]);
   }
-  lb->addLayout(pens);
-  lb->addWidget(BitBtn1);
+  rows[tabZolt]->addLayout(pens);
   // Bitmap: the three read-outs.
   LBX2 = ColouredLabel("000", "#ff0000", bottom);
   LBY2 = ColouredLabel("000", "#00c000", bottom);
@@ -345,9 +354,9 @@ void TMainFrm::BuildLayout() {
     f.setBold(true);
     l->setFont(f);
     l->setMinimumWidth(48);
-    lb->addWidget(l);
+    rows[tabBitmap]->addWidget(l);
   }
-  lb->addStretch(0);
+  rows[tabBitmap]->addStretch(1);
   bottom->setMinimumHeight(52);
 
   connect(TrackBar0, &QSlider::valueChanged, this, &TMainFrm::TrackBarThicknessChange);
@@ -608,6 +617,7 @@ void TMainFrm::EditPaneUpdate() {
     DrawLbelDisp();
   }
   for (QWidget* w : std::initializer_list<QWidget*>{LBX2, LBY2, LBZ2}) w->setVisible(bitmap);
+  for (int k = 0; k < 3; ++k) BottomRow[k]->setVisible(k == tab);
   ImageDisp();
 }
 

@@ -233,6 +233,7 @@ class TMainFrm : public QMainWindow {
   TEditImage* Image1 = nullptr;
   QScrollBar* ScrollBarH = nullptr;
   QScrollBar* ScrollBarV = nullptr;
+  QWidget* BottomRow[3] = {};  // the controls under the tabs, one row per tab
   QLabel* LBEv = nullptr;
   QComboBox* CBEv = nullptr;
   QLabel* LBTrack0 = nullptr;
