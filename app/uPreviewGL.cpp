@@ -1,16 +1,18 @@
 #include "uPreviewGL.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
-#include <QOpenGLWidget>
+#include <QPlatformSurfaceEvent>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +20,10 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zolt::app {
 
@@ -190,30 +196,59 @@ TPreviewTexture FitPreviewTexture(const TPreviewTexture& src, int maxSize) {
   return out;
 }
 
-// The OpenGL view inside the pane. It draws the pane's scene state; the pane
-// handles the mouse and the wheel (the view lets those events through).
-class TPreviewGLView : public QOpenGLWidget, protected QOpenGLFunctions {
+// The OpenGL view inside the pane: a native window of its own with its own
+// context, set into the pane by a window container, so that the rest of the
+// window is painted and flushed without OpenGL. It draws the pane's scene
+// state and passes the mouse and the wheel on to the pane, as if the pane
+// itself had been pointed at.
+class TPreviewGLView : public QWindow, protected QOpenGLFunctions {
  public:
-  TPreviewGLView(TPreviewGL& owner, bool failAtInit)
-      : QOpenGLWidget(&owner), owner_(owner), failAtInit_(failAtInit) {
-    setFocusPolicy(Qt::NoFocus);
+  TPreviewGLView(TPreviewGL& owner, bool failAtInit) : owner_(owner), failAtInit_(failAtInit) {
+    setObjectName(QStringLiteral("previewView"));
+    setSurfaceType(QSurface::OpenGLSurface);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    setFormat(format);
+    // Clicks leave the keyboard with the widgets (the pane takes the focus).
+    setFlag(Qt::WindowDoesNotAcceptFocus);
   }
   ~TPreviewGLView() override { Cleanup(); }
 
+  void RequestFrame() {
+    if (isExposed()) requestUpdate();
+  }
+  // The scene drawn now into a picture of the window's size.
+  QImage Grab();
+  // Frees the OpenGL resources and the context (all made again when needed).
+  void Cleanup();
+
  protected:
-  void initializeGL() override;
-  void paintGL() override;
+  void exposeEvent(QExposeEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override { PassOn(event); }
+  void mouseReleaseEvent(QMouseEvent* event) override { PassOn(event); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { PassOn(event); }
+  void mouseMoveEvent(QMouseEvent* event) override { PassOn(event); }
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
+  bool MakeCurrent();
+  void initializeGL();
+  void paintGL();
+  void Render();
+  void PassOn(QMouseEvent* event);
   void Fail(const QString& reason);
-  void Cleanup();
   void UploadMesh();
   void UploadTexture();
   QMatrix4x4 ViewProjection() const;
 
   TPreviewGL& owner_;
   bool failAtInit_;
+  bool initialized_ = false;  // initializeGL ran in the current context
   bool ready_ = false;
+  std::unique_ptr<QOpenGLContext> context_;
+  std::unique_ptr<QOffscreenSurface> offscreen_;  // while the window has no native window
   std::unique_ptr<QOpenGLShaderProgram> meshProgram_;        // cuts out alpha 0
   std::unique_ptr<QOpenGLShaderProgram> opaqueMeshProgram_;  // no transparent texels
   std::unique_ptr<QOpenGLShaderProgram> flatProgram_;
@@ -224,6 +259,110 @@ class TPreviewGLView : public QOpenGLWidget, protected QOpenGLFunctions {
   int flatPos_ = -1, flatColor_ = -1, flatMvp_ = -1;
 };
 
+// The context made current on the window, or on an offscreen surface while
+// the window has no native window yet; made (and initialised) first if needed.
+bool TPreviewGLView::MakeCurrent() {
+  if (!context_) {
+    context_ = std::make_unique<QOpenGLContext>();
+    context_->setFormat(format());
+    if (!context_->create()) {
+      context_.reset();
+      Fail(QStringLiteral("no OpenGL context could be made"));
+      return false;
+    }
+    initialized_ = false;
+  }
+  QSurface* surface = this;
+  if (!handle()) {
+    if (!offscreen_) {
+      offscreen_ = std::make_unique<QOffscreenSurface>();
+      offscreen_->setFormat(context_->format());
+      offscreen_->create();
+    }
+    surface = offscreen_.get();
+  }
+  if (!context_->makeCurrent(surface)) {
+    Fail(QStringLiteral("the OpenGL context cannot be used"));
+    return false;
+  }
+  if (!initialized_) {
+    initialized_ = true;
+    initializeGL();
+  }
+  return true;
+}
+
+void TPreviewGLView::exposeEvent(QExposeEvent*) {
+  if (isExposed()) Render();
+}
+
+void TPreviewGLView::resizeEvent(QResizeEvent*) {
+  RequestFrame();
+}
+
+bool TPreviewGLView::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::UpdateRequest:
+      Render();
+      return true;
+    case QEvent::PlatformSurface:
+      // The native window goes (the container is deleted, or the window is
+      // made again elsewhere): free what lives in its context while it can
+      // still be made current.
+      if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        Cleanup();
+      break;
+    default: break;
+  }
+  return QWindow::event(event);
+}
+
+void TPreviewGLView::PassOn(QMouseEvent* event) {
+  // A click gives the pane the keyboard, as a click on a widget does (Qt
+  // does that only for the events of the window system, not for this copy).
+  if (event->type() == QEvent::MouseButtonPress && (owner_.focusPolicy() & Qt::ClickFocus))
+    owner_.setFocus(Qt::MouseFocusReason);
+  QMouseEvent copy(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                   event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+  QApplication::sendEvent(&owner_, &copy);
+  event->setAccepted(copy.isAccepted());
+}
+
+void TPreviewGLView::wheelEvent(QWheelEvent* event) {
+  QWheelEvent copy(event->position(), event->globalPosition(), event->pixelDelta(),
+                   event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                   event->inverted(), event->source(), event->pointingDevice());
+  QApplication::sendEvent(&owner_, &copy);
+  event->setAccepted(copy.isAccepted());
+}
+
+void TPreviewGLView::Render() {
+  if (!isExposed() || !MakeCurrent()) return;
+  const qreal dpr = devicePixelRatio();
+  glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebufferObject());
+  glViewport(0, 0, int(width() * dpr), int(height() * dpr));
+  paintGL();
+  context_->swapBuffers(this);
+  emit owner_.frameSwapped();
+}
+
+QImage TPreviewGLView::Grab() {
+  const qreal dpr = devicePixelRatio();
+  const QSize size(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)));
+  if (!MakeCurrent()) return {};
+  QOpenGLFramebufferObjectFormat fboFormat;
+  fboFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+  QOpenGLFramebufferObject fbo(size, fboFormat);
+  if (!fbo.isValid() || !fbo.bind()) return {};
+  glViewport(0, 0, size.width(), size.height());
+  paintGL();
+  QImage img = fbo.toImage();
+  fbo.release();
+  img.setDevicePixelRatio(dpr);
+  return img;
+}
+
 void TPreviewGLView::Fail(const QString& reason) {
   ready_ = false;
   // The pane replaces this view; not from inside its own initialisation.
@@ -232,19 +371,17 @@ void TPreviewGLView::Fail(const QString& reason) {
 }
 
 void TPreviewGLView::initializeGL() {
-  // The context may be a new one (the widget moved to another window): drop
-  // what belonged to the old one and upload everything again.
-  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { Cleanup(); });
+  // The context is a new one: everything is uploaded into it again.
   initializeOpenGLFunctions();
   ready_ = false;
   owner_.meshDirty_ = true;
   owner_.textureDirty_ = true;
 
   if (failAtInit_) return Fail(QStringLiteral("OpenGL was refused for this pane"));
-  if (context()->format().majorVersion() < 2)
-    return Fail(QStringLiteral("OpenGL %1 is older than 2.0").arg(context()->format().majorVersion()));
-  if (context()->isOpenGLES() &&
-      !context()->hasExtension(QByteArrayLiteral("GL_OES_element_index_uint")))
+  if (context_->format().majorVersion() < 2)
+    return Fail(QStringLiteral("OpenGL %1 is older than 2.0").arg(context_->format().majorVersion()));
+  if (context_->isOpenGLES() &&
+      !context_->hasExtension(QByteArrayLiteral("GL_OES_element_index_uint")))
     return Fail(QStringLiteral("OpenGL ES without 32-bit indices"));
 
   auto build = [](const char* vs, const char* fs, const char* what) {
@@ -286,20 +423,31 @@ void TPreviewGLView::initializeGL() {
 }
 
 void TPreviewGLView::Cleanup() {
-  if (!meshProgram_ && !flatProgram_ && !meshVbo_ && !texture_) return;
-  if (!context()) return;
-  makeCurrent();
+  if (!context_) return;
+  if (initialized_) {
+    QSurface* surface = handle() ? static_cast<QSurface*>(this) : offscreen_.get();
+    if (surface && context_->makeCurrent(surface)) {
+      meshProgram_.reset();
+      opaqueMeshProgram_.reset();
+      flatProgram_.reset();
+      const GLuint buffers[3] = {meshVbo_, meshIbo_, cubeVbo_};
+      if (meshVbo_) glDeleteBuffers(3, buffers);
+      if (texture_) glDeleteTextures(1, &texture_);
+      context_->doneCurrent();
+    }
+  }
+  // Without a current context the objects go with the context.
   meshProgram_.reset();
   opaqueMeshProgram_.reset();
   flatProgram_.reset();
-  const GLuint buffers[3] = {meshVbo_, meshIbo_, cubeVbo_};
-  if (meshVbo_) glDeleteBuffers(3, buffers);
-  if (texture_) glDeleteTextures(1, &texture_);
   meshVbo_ = meshIbo_ = cubeVbo_ = texture_ = 0;
   indexCount_ = 0;
   ready_ = false;
+  initialized_ = false;
+  context_.reset();
   owner_.uploadedTextureSize_ = {};
-  doneCurrent();
+  owner_.meshDirty_ = true;
+  owner_.textureDirty_ = true;
 }
 
 // Interleaved x, y, z, u, v per vertex, and the triangles' indices.
@@ -475,18 +623,30 @@ TPreviewGL::TPreviewGL(QWidget* parent, TGlMode mode) : QWidget(parent) {
     ShowUnavailable(reason);
     return;
   }
+#ifdef __GLIBC__
+  // Mesa's software renderer mallocs its scratch memory afresh for every
+  // frame. Drawing into a window of its own, glibc handed the top of the heap
+  // back to the system at each free and the next frame faulted it all in
+  // again: a third of a frame's CPU time, the frame rate halved. Up to 64 MiB
+  // is kept at the top of the heap instead.
+  mallopt(M_TOP_PAD, 64 << 20);
+#endif
   view_ = new TPreviewGLView(*this, mode == TGlMode::FailAtInit);
-  stack_->addWidget(view_);
-  stack_->setCurrentWidget(view_);
-  connect(view_, &QOpenGLWidget::frameSwapped, this, &TPreviewGL::frameSwapped);
+  container_ = QWidget::createWindowContainer(view_, this);
+  container_->setFocusPolicy(Qt::NoFocus);
+  stack_->addWidget(container_);
+  stack_->setCurrentWidget(container_);
   glAvailable_ = true;
 }
 
 TPreviewGL::~TPreviewGL() {
-  // The view's context goes with the view; free its resources first, while
-  // this pane's scene state still exists.
-  delete view_;
+  // The container takes the view with it; the view frees its OpenGL
+  // resources first, while its native window and this pane's scene state
+  // still exist.
+  if (view_) view_->Cleanup();
+  delete container_;
   view_ = nullptr;
+  container_ = nullptr;
 }
 
 QString TPreviewGL::UnavailableText() const {
@@ -500,16 +660,20 @@ void TPreviewGL::ShowUnavailable(const QString& reason) {
   message_->setToolTip(reason);
   stack_->setCurrentWidget(message_);
   if (view_) {
-    TPreviewGLView* v = view_;
+    // Freed now, while this pane exists for certain; the container (and the
+    // view with it) goes later.
+    view_->Cleanup();
+    QWidget* c = container_;
     view_ = nullptr;
-    v->hide();
-    v->deleteLater();
+    container_ = nullptr;
+    c->hide();
+    c->deleteLater();
     emit glFailed(reason);
   }
 }
 
 void TPreviewGL::RequestPaint() {
-  if (view_) view_->update();
+  if (view_) view_->RequestFrame();
 }
 
 void TPreviewGL::SetMesh(const TPreviewMesh& mesh) {
@@ -592,7 +756,7 @@ QVector3D TPreviewGL::CameraUp() const {
 }
 
 QImage TPreviewGL::GrabFrame() {
-  if (view_) return view_->grabFramebuffer();
+  if (view_) return view_->Grab();
   return grab().toImage();
 }
 

@@ -2,8 +2,10 @@
 // The 3-D preview pane: the textured preview mesh and the frame cube, seen by
 // a camera that orbits the origin.
 //
-// The pane is a plain widget holding either the OpenGL view or, where no
-// usable OpenGL context can be made, one line of text that says so. Every
+// The pane is a plain widget holding either the OpenGL view (a native window
+// of its own in a window container, so that the rest of the window is
+// composed without OpenGL) or, where no usable OpenGL context can be made,
+// one line of text that says so. Every
 // call works in both cases; without OpenGL the scene state is kept and simply
 // not drawn.
 //
@@ -137,7 +139,8 @@ class TPreviewGL : public QWidget {
   void RequestPaint();
 
   QStackedLayout* stack_ = nullptr;
-  TPreviewGLView* view_ = nullptr;
+  TPreviewGLView* view_ = nullptr;  // owned by container_
+  QWidget* container_ = nullptr;
   QLabel* message_ = nullptr;
   bool glAvailable_ = false;
   QString failReason_;

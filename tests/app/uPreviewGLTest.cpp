@@ -4,11 +4,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -80,6 +81,30 @@ int Extent(const QImage& img, bool vertical) {
   return n;
 }
 
+// The pane's OpenGL view: a native window of its own inside the pane. At
+// most one exists at a time in these tests.
+QWindow* PreviewWindow() {
+  for (QWindow* w : QGuiApplication::allWindows())
+    if (w->objectName() == QLatin1String("previewView")) return w;
+  return nullptr;
+}
+
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QObject* target, QEvent::Type type, int& count) : type_(type), count_(count) {
+    target->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == type_) ++count_;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  int& count_;
+};
+
 // A shown pane of the given size.
 std::unique_ptr<TPreviewGL> ShownPane(int w = 400, int h = 400, TGlMode mode = TGlMode::Auto) {
   auto pane = std::make_unique<TPreviewGL>(nullptr, mode);
@@ -113,6 +138,7 @@ class TPreviewGLTest : public QObject {
   void mouseDragOrbits();
   void dragChangesThePicture();
   void newContextUploadsAgain();
+  void windowAroundStaysRaster();
   void withoutOpenGL_data();
   void withoutOpenGL();
   void openGLFailingAtInitShowsTheMessage();
@@ -252,28 +278,42 @@ void TPreviewGLTest::inconsistentMeshDrawsNothing() {
 void TPreviewGLTest::wheelZoom_data() {
   QTest::addColumn<int>("delta");
   QTest::addColumn<QList<double>>("focalLengths");  // after each of the turns
-  QTest::newRow("in") << -120
-                      << QList<double>{200 / 1.2, 200 / 1.44, 200 / 1.728, 100, 100};
-  QTest::newRow("out") << 120 << QList<double>{240, 288, 345.6, 400, 400};
-  QTest::newRow("half notch") << -60 << QList<double>{200 / std::sqrt(1.2), 200 / 1.2};
+  QTest::addColumn<bool>("overView");  // sent to the OpenGL view inside, as the pointer's are
+  QTest::newRow("in") << -120 << QList<double>{200 / 1.2, 200 / 1.44, 200 / 1.728, 100, 100}
+                      << false;
+  QTest::newRow("out") << 120 << QList<double>{240, 288, 345.6, 400, 400} << false;
+  QTest::newRow("half notch") << -60 << QList<double>{200 / std::sqrt(1.2), 200 / 1.2} << false;
+  QTest::newRow("in, over the view") << -120 << QList<double>{200 / 1.2, 200 / 1.44} << true;
+  QTest::newRow("out, over the view") << 120 << QList<double>{240, 288} << true;
 }
 
 // Real wheel events over the pane, at the "PreView Pane Scale Factor" of 1.2.
+// Those that reach the view inside come to the pane (where the window's own
+// wheel handling sees them too).
 void TPreviewGLTest::wheelZoom() {
   QFETCH(int, delta);
   QFETCH(QList<double>, focalLengths);
+  QFETCH(bool, overView);
   auto pane = ShownPane();
   QVERIFY(pane);
+  QWindow* view = PreviewWindow();
+  QVERIFY(view);
   QCOMPARE(pane->FocalLength(), 200.0);
   pane->SetWheelScaleFactor(1.2);
+  int seenByPane = 0;
+  EventCounter counter(pane.get(), QEvent::Wheel, seenByPane);
   for (double expected : focalLengths) {
     const QPointF at(200, 200);
     QWheelEvent wheel(at, pane->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(pane.get(), &wheel);
+    if (overView)
+      QApplication::sendEvent(view, &wheel);
+    else
+      QApplication::sendEvent(pane.get(), &wheel);
     QVERIFY2(std::abs(pane->FocalLength() - expected) < 1e-9,
              qPrintable(QString::number(pane->FocalLength(), 'g', 17)));
   }
+  QCOMPARE(seenByPane, int(focalLengths.size()));
 }
 
 void TPreviewGLTest::wheelZoomIgnoresErrors() {
@@ -383,8 +423,10 @@ void TPreviewGLTest::mouseDragOrbits() {
   QFETCH(QVector3D, up);
   auto pane = ShownPane();
   QVERIFY(pane);
-  auto* view = pane->findChild<QOpenGLWidget*>();
+  QWindow* view = PreviewWindow();
   QVERIFY(view);
+  QTRY_VERIFY(view->isExposed());
+  QCOMPARE(view->size(), pane->size());
   QCOMPARE(pane->CameraPosition(), QVector3D(0, 0, 10));
   const QPoint start(200, 200);
   // A move without a button does nothing.
@@ -402,6 +444,8 @@ void TPreviewGLTest::mouseDragOrbits() {
     QApplication::sendEvent(view, &drag);
   }
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start + move);
+  // The click gave the pane the keyboard, as a click on the pane does.
+  QCOMPARE(pane->focusWidget(), pane.get());
   const QVector3D p = pane->CameraPosition(), u = pane->CameraUp();
   QVERIFY2((p - camera).length() < 1e-4f,
            qPrintable(QStringLiteral("%1 %2 %3").arg(p.x()).arg(p.y()).arg(p.z())));
@@ -452,6 +496,38 @@ void TPreviewGLTest::newContextUploadsAgain() {
   QVERIFY(Near(pane->GrabFrame().pixelColor(200, 200), c));
 }
 
+// The pane draws in a native window of its own: the window that holds it
+// is still painted and flushed without OpenGL, and the pane still shows its
+// picture.
+void TPreviewGLTest::windowAroundStaysRaster() {
+  QWidget top;
+  auto* layout = new QVBoxLayout(&top);
+  auto* label = new QLabel(QStringLiteral("beside the preview"), &top);
+  auto* pane = new TPreviewGL(&top);
+  pane->setFixedSize(300, 300);
+  layout->addWidget(label);
+  layout->addWidget(pane);
+  top.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&top));
+  QVERIFY(pane->GlAvailable());
+  QCOMPARE(top.windowHandle()->surfaceType(), QSurface::RasterSurface);
+  QWindow* view = PreviewWindow();
+  QVERIFY(view);
+  QCOMPARE(view->surfaceType(), QSurface::OpenGLSurface);
+  QTRY_VERIFY(view->isExposed());
+  const QColor c(20, 180, 90);
+  pane->SetMesh(Quad());
+  pane->SetTexture(Solid(c));
+  const QImage img = pane->GrabFrame();
+  QCOMPARE(img.size(), QSize(300, 300));
+  QVERIFY(Near(img.pixelColor(150, 150), c));
+  QVERIFY(Near(img.pixelColor(5, 5), kBackground));
+  // The view asks for frames of its own and delivers them to the screen.
+  QSignalSpy swapped(pane, &TPreviewGL::frameSwapped);
+  pane->Orbit(0, 10);
+  QVERIFY(swapped.wait());
+}
+
 // ---- without OpenGL -----------------------------------------------------------
 
 void TPreviewGLTest::withoutOpenGL_data() {
@@ -468,7 +544,7 @@ void TPreviewGLTest::withoutOpenGL() {
   qunsetenv("ZOLT_PREVIEW_GL");
   QVERIFY(pane);
   QVERIFY(!pane->GlAvailable());
-  QVERIFY(!pane->findChild<QOpenGLWidget*>());
+  QVERIFY(!PreviewWindow());
   auto* label = pane->findChild<QLabel*>();
   QVERIFY(label && label->isVisible());
   QCOMPARE(label->text(), pane->UnavailableText());
@@ -501,7 +577,7 @@ void TPreviewGLTest::openGLFailingAtInitShowsTheMessage() {
   QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
   QTRY_VERIFY(!pane->GlAvailable());
   QCOMPARE(failed.count(), 1);
-  QTRY_VERIFY(!pane->findChild<QOpenGLWidget*>());
+  QTRY_VERIFY(!PreviewWindow());
   auto* label = pane->findChild<QLabel*>();
   QVERIFY(label && label->isVisible());
   QCOMPARE(label->text(), pane->UnavailableText());
