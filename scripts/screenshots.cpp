@@ -92,9 +92,9 @@ bool Settle(TMainFrm& w) {
   return WaitFor([&] { return !w.IdlePending(); });
 }
 
-// The whole window. Qt's grab of the window includes the preview's OpenGL
-// picture (on xcb it does); the pane's own frame is drawn over its place all
-// the same, so that a platform whose grab leaves it out still shows it.
+// The whole window. The preview draws in a native window of its own, which
+// Qt's grab of the main window leaves out: the pane's own frame is drawn
+// over its place.
 bool Shot(TMainFrm& w, const QString& file) {
   if (!Settle(w)) return false;
   QImage img = w.grab().toImage();
