@@ -163,7 +163,22 @@ AutosaveState ProbeAutosave(const std::string& dir, std::string* why) {
   return AutosaveState::Usable;
 }
 
+namespace {
+bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string* why);
+}
+
 bool RestoreAutosave(ZoltProject& project, const std::string& dir, std::string* why) {
+  try {
+    return RestoreUnguarded(project, dir, why);
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return false;
+  }
+}
+
+namespace {
+
+bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string* why) {
   if (ProbeAutosave(dir, why) != AutosaveState::Usable) return false;
   Manifest m;
   std::string iniText;
@@ -212,6 +227,8 @@ bool RestoreAutosave(ZoltProject& project, const std::string& dir, std::string* 
   project.Active().RgSet(doc.grid, false);
   return true;
 }
+
+}  // namespace
 
 void RemoveAutosave(const std::string& dir) {
   std::error_code ec;
