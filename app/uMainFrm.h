@@ -190,8 +190,8 @@ class TMainFrm : public QMainWindow {
 
   // ---- Desktop (uMainFrmDesktop.cpp) ----
   // Load Base Picture of a file: the picture, and the names proposed for
-  // the next sculpt map and texture saves.
-  void LoadBasePicture(const QString& fn);
+  // the next sculpt map and texture saves; false when it was not read.
+  bool LoadBasePicture(const QString& fn);
   // Opens a dropped file as Load Sculpted Prim or Load Base Picture does.
   void OpenDroppedFile(const QString& fn, QPoint globalPos);
   // The recent sculpted prims and projects, newest first (at most 8).

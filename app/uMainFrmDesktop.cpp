@@ -14,6 +14,7 @@
 #include <QStatusBar>
 
 #include "uAutosave.h"
+#include "uFileUtil.h"
 #include "uMainFrm.h"
 #include "uSettings.h"
 #include "uSculptImport.h"
@@ -178,15 +179,15 @@ void TMainFrm::RebuildRecentMenu() {
 // ---------------------------------------------------------------------------
 // Load Base Picture and dropped files
 
-void TMainFrm::LoadBasePicture(const QString& fn) {
-  ParentLoad(fn);
-  if (StatusText(3) != "Texture:" + QFileInfo(fn).fileName()) return;  // not loaded
+bool TMainFrm::LoadBasePicture(const QString& fn) {
+  if (!ParentLoad(fn)) return false;
   Settings& s = doc_->settings;
-  const QFileInfo fi(fn);
-  const QString stem = fi.dir().filePath(fi.completeBaseName());
-  s.BaseFile = fn.toStdString();
-  s.SclpFile = (stem + "_sp.tga").toStdString();
-  s.TxtrFile = (stem + "_tx.png").toStdString();
+  const std::string f = fn.toStdString();
+  s.BaseFile = f;
+  // Proposals for the next sculpt map and texture saves.
+  s.SclpFile = RemoveFileExt(f) + "_sp.tga";
+  s.TxtrFile = RemoveFileExt(f) + "_tx.png";
+  return true;
 }
 
 void TMainFrm::dragEnterEvent(QDragEnterEvent* e) {

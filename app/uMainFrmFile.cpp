@@ -100,12 +100,7 @@ void TMainFrm::BuildFileActions() {
   connect(baseA, &QAction::triggered, this, [this, &s] {
     int fi = 0;
     const QString fn = host_->OpenFile(this, "Load Base Picture", QtNameFilters(kPictureFilter), Q(s.BaseFile), fi);
-    if (fn.isEmpty() || !ParentLoad(fn)) return;
-    const std::string f = S(fn);
-    s.BaseFile = f;
-    // Proposals for the next sculpt map and texture saves.
-    s.SclpFile = RemoveFileExt(f) + "_sp.tga";
-    s.TxtrFile = RemoveFileExt(f) + "_tx.png";
+    if (!fn.isEmpty()) LoadBasePicture(fn);
   });
 
   QAction* loadA = NewAction("ActFileLoadObject", tr("L&oad Sculpted Prim ..."));
@@ -174,6 +169,7 @@ void TMainFrm::BuildFileActions() {
     if (saved) {
       s.SclpFile = name;
       SetModified(false);
+      AddRecentFile(Q(name));
     }
     MessageDisp();
   });
