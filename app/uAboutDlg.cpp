@@ -8,8 +8,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include "uScreen.h"
 
 #ifndef ZOLT_VERSION
 #define ZOLT_VERSION ""
@@ -126,11 +127,7 @@ void TAboutDlg::showEvent(QShowEvent* event) {
   // The program's icon as it is now (the box may be made before it is set).
   icon_->setPixmap(QApplication::windowIcon().pixmap(64, 64));
   // Centred on the screen rather than on the main window.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r(QPoint(0, 0), size());
-    r.moveCenter(screen->availableGeometry().center());
-    move(r.topLeft());
-  }
+  CentreOnScreen(this);
   QDialog::showEvent(event);
 }
 

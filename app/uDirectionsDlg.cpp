@@ -7,8 +7,9 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include "uScreen.h"
 
 namespace zolt::app {
 
@@ -70,11 +71,7 @@ TDirectionsDlg::TDirectionsDlg(Settings& settings, QWidget* parent)
 void TDirectionsDlg::showEvent(QShowEvent* event) {
   dontShow_->setChecked(!settings_.ShowDirectionsDlg);
   // Centred on the screen rather than on the main window.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r(QPoint(0, 0), size());
-    r.moveCenter(screen->availableGeometry().center());
-    move(r.topLeft());
-  }
+  CentreOnScreen(this);
   QDialog::showEvent(event);
 }
 

@@ -31,6 +31,18 @@ namespace {
 
 // Shaders in GLSL 1.10 (no #version line), which OpenGL 2.0 desktops, Mesa
 // and OpenGL ES 2 all accept.
+
+// Put before every fragment shader: OpenGL ES wants a float precision.
+const char* const kFragmentPrecision = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+)";
+
 const char* const kMeshVertexShader = R"(
 attribute vec3 aPos;
 attribute vec2 aUV;
@@ -45,13 +57,6 @@ void main() {
 // Replace mode: the texel as it stands. Texels of alpha 0 are dropped so
 // that they leave the depth buffer alone.
 const char* const kMeshFragmentShader = R"(
-#ifdef GL_ES
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-#endif
 uniform sampler2D uTex;
 varying vec2 vUV;
 void main() {
@@ -65,13 +70,6 @@ void main() {
 // renderer may test depth before it samples the texture, which saves most of
 // the work for hidden fragments.
 const char* const kOpaqueMeshFragmentShader = R"(
-#ifdef GL_ES
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-#endif
 uniform sampler2D uTex;
 varying vec2 vUV;
 void main() {
@@ -91,9 +89,6 @@ void main() {
 )";
 
 const char* const kFlatFragmentShader = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
 varying vec4 vColor;
 void main() {
   gl_FragColor = vColor;
@@ -175,6 +170,20 @@ QString ProbeOpenGL() {
 }
 
 }  // namespace
+
+std::vector<float> InterleaveMesh(const TPreviewMesh& m) {
+  const std::size_t n = m.positions.size() / 3;
+  std::vector<float> v(n * 5);
+  for (std::size_t k = 0; k < n; ++k) {
+    float* d = v.data() + k * 5;
+    d[0] = m.positions[3 * k];
+    d[1] = m.positions[3 * k + 1];
+    d[2] = m.positions[3 * k + 2];
+    d[3] = m.texCoords[2 * k];
+    d[4] = m.texCoords[2 * k + 1];
+  }
+  return v;
+}
 
 TPreviewTexture FitPreviewTexture(const TPreviewTexture& src, int maxSize) {
   if (!TextureIsComplete(src) || maxSize < 1) return {};
@@ -387,7 +396,8 @@ void TPreviewGLView::initializeGL() {
   auto build = [](const char* vs, const char* fs, const char* what) {
     auto p = std::make_unique<QOpenGLShaderProgram>();
     if (!p->addShaderFromSourceCode(QOpenGLShader::Vertex, vs) ||
-        !p->addShaderFromSourceCode(QOpenGLShader::Fragment, fs) || !p->link()) {
+        !p->addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray(kFragmentPrecision) + fs) ||
+        !p->link()) {
       qWarning("Preview: the %s shader failed: %s", what, qPrintable(p->log()));
       return std::unique_ptr<QOpenGLShaderProgram>();
     }
@@ -453,16 +463,7 @@ void TPreviewGLView::Cleanup() {
 // Interleaved x, y, z, u, v per vertex, and the triangles' indices.
 void TPreviewGLView::UploadMesh() {
   const TPreviewMesh& m = owner_.mesh_;
-  const std::size_t n = m.positions.size() / 3;
-  std::vector<float> interleaved(n * 5);
-  for (std::size_t k = 0; k < n; ++k) {
-    float* d = interleaved.data() + k * 5;
-    d[0] = m.positions[3 * k];
-    d[1] = m.positions[3 * k + 1];
-    d[2] = m.positions[3 * k + 2];
-    d[3] = m.texCoords[2 * k];
-    d[4] = m.texCoords[2 * k + 1];
-  }
+  const std::vector<float> interleaved = InterleaveMesh(m);
   glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * sizeof(float)),
                interleaved.empty() ? nullptr : interleaved.data(), GL_STATIC_DRAW);

@@ -35,6 +35,8 @@
 #include <QVector3D>
 #include <QWidget>
 
+#include <vector>
+
 #include "uScPrim.h"
 
 class QLabel;
@@ -54,6 +56,8 @@ enum class TGlMode { Auto, Refuse, FailAtInit };
 // maxSize (the texture itself when it already fits). Sizes of 0 or rgba data
 // of the wrong length give an empty texture.
 zolt::TPreviewTexture FitPreviewTexture(const zolt::TPreviewTexture& src, int maxSize);
+// The vertex buffer's layout: x, y, z, u, v per vertex.
+std::vector<float> InterleaveMesh(const zolt::TPreviewMesh& mesh);
 
 class TPreviewGL : public QWidget {
   Q_OBJECT

@@ -4,8 +4,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QWindow>
+
+#include "uScreen.h"
 
 namespace zolt::app {
 
@@ -57,11 +58,7 @@ void TSplashFrm::OnFocusWindowChanged(QWindow* window) {
 
 TSplashFrm* ShowSplash() {
   auto* splash = new TSplashFrm;
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r(QPoint(0, 0), splash->size());
-    r.moveCenter(screen->geometry().center());
-    splash->move(r.topLeft());
-  }
+  CentreOnScreen(splash, true);
   splash->show();
   splash->raise();
   // Painted now, before the main window's construction keeps the event loop

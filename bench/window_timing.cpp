@@ -463,16 +463,7 @@ int RunJobs(int points, int repeats, const QString& picture) {
       f->glGenTextures(1, &tex);
       for (int k = 0; k < repeats; ++k) {
         auto t0 = Clock::now();
-        const std::size_t n = m.positions.size() / 3;
-        std::vector<float> v(n * 5);
-        for (std::size_t q = 0; q < n; ++q) {
-          float* d = v.data() + q * 5;
-          d[0] = m.positions[3 * q];
-          d[1] = m.positions[3 * q + 1];
-          d[2] = m.positions[3 * q + 2];
-          d[3] = m.texCoords[2 * q];
-          d[4] = m.texCoords[2 * q + 1];
-        }
+        const std::vector<float> v = InterleaveMesh(m);
         f->glBindBuffer(GL_ARRAY_BUFFER, buf[0]);
         f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
         f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buf[1]);
