@@ -20,6 +20,7 @@
 #include "uPreviewGL.h"
 #include "uProject.h"
 #include "uSculptMap.h"
+#include "uTestWindow.h"
 #include "uVCLBitmapEx.h"
 
 using namespace zolt;
@@ -47,18 +48,9 @@ class FakeHost : public TMainFrmHost {
 };
 
 std::unique_ptr<TMainFrm> OpenWindow(const QString& dir, FakeHost*& host, int autosaveSeconds = 120) {
-  TMainFrmOptions o;
-  o.settingsFile = dir + "/settings.ini";
-  o.stateDir = dir + "/state";
-  o.showDirections = false;
+  TMainFrmOptions o = TestWindowOptions(dir, &host);
   o.autosaveSeconds = autosaveSeconds;
-  auto h = std::make_unique<FakeHost>();
-  host = h.get();
-  o.host = std::move(h);
-  auto w = std::make_unique<TMainFrm>(std::move(o));
-  w->show();
-  if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
-  return w;
+  return ShowTestWindow(std::move(o));
 }
 
 // The grid points and both height layers, to compare two projects.

@@ -12,6 +12,7 @@
 #include "uEditView.h"
 #include "uMainFrm.h"
 #include "uPreviewGL.h"
+#include "uTestWindow.h"
 
 using namespace zolt;
 using namespace zolt::app;
@@ -34,17 +35,7 @@ class EditActionsTest : public QObject {
 
   std::unique_ptr<TMainFrm> Open() {
     QFile::remove(dir_.filePath("settings.ini"));
-    TMainFrmOptions o;
-    o.settingsFile = dir_.filePath("settings.ini");
-    o.stateDir = dir_.path();
-    o.showDirections = false;
-    o.host = std::make_unique<QuietHost>();
-    auto w = std::make_unique<TMainFrm>(std::move(o));
-    w->resize(1000, 700);
-    w->show();
-    w->activateWindow();  // shortcuts need the active window
-    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
-    return w;
+    return ShowTestWindow(TestWindowOptions<QuietHost>(dir_.path()), true);
   }
 
   // Selects the given points of the editable range only.

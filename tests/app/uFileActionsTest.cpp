@@ -29,6 +29,7 @@
 #include "uEditView.h"
 #include "uMainFrm.h"
 #include "uProject.h"
+#include "uTestWindow.h"
 
 using namespace zolt;
 using namespace zolt::app;
@@ -153,20 +154,14 @@ class FileActionsTest : public QObject {
   QString Path(const QString& name) const { return dir_.filePath(name); }
 
   std::unique_ptr<TMainFrm> Open(bool fakeHost = true) {
-    TMainFrmOptions o;
-    o.settingsFile = Path("settings.ini");
-    o.showDirections = false;
     host_ = nullptr;
-    if (fakeHost) {
-      auto host = std::make_unique<FakeHost>();
-      host_ = host.get();
-      o.host = std::move(host);
+    TMainFrmOptions o = TestWindowOptions(dir_.path(), &host_);
+    if (!fakeHost) {
+      o.host.reset();  // the real dialogs
+      host_ = nullptr;
     }
-    auto w = std::make_unique<TMainFrm>(std::move(o));
-    w->resize(1000, 700);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
-    w->UpdateActions();
+    auto w = ShowTestWindow(std::move(o));
+    if (w) w->UpdateActions();
     return w;
   }
 

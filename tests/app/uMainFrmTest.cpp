@@ -17,6 +17,7 @@
 #include "uMainFrm.h"
 #include "uPreviewGL.h"
 #include "uProject.h"
+#include "uTestWindow.h"
 #include "uUBuf.h"
 
 using namespace zolt;
@@ -70,18 +71,9 @@ class MainFrmTest : public QObject {
   FakeHost* host_ = nullptr;
 
   std::unique_ptr<TMainFrm> Open(const QString& file = {}) {
-    TMainFrmOptions o;
-    o.settingsFile = dir_.filePath("settings.ini");
+    TMainFrmOptions o = TestWindowOptions(dir_.path(), &host_);
     o.openFile = file;
-    o.showDirections = false;
-    auto host = std::make_unique<FakeHost>();
-    host_ = host.get();
-    o.host = std::move(host);
-    auto w = std::make_unique<TMainFrm>(std::move(o));
-    w->resize(1000, 700);
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
-    return w;
+    return ShowTestWindow(std::move(o));
   }
 
   // The pixel position of grid point (i, j) in the edit view.

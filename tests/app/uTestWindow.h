@@ -1,0 +1,45 @@
+#pragma once
+// Opening the editor window in a test: settings and state (autosave) in a
+// folder of the test's own, no Directions dialog, dialogs answered by a host
+// of the test's choice.
+#include <QSize>
+#include <QString>
+#include <QTest>
+#include <memory>
+#include <utility>
+
+#include "uMainFrm.h"
+
+namespace zolt::app {
+
+// Options with settings.ini and the state folder in `dir`, and a host of
+// type H made here; *host receives it (the window owns it).
+template <class H>
+TMainFrmOptions TestWindowOptions(const QString& dir, H** host = nullptr) {
+  TMainFrmOptions o;
+  o.settingsFile = dir + "/settings.ini";
+  o.stateDir = dir + "/state";
+  o.showDirections = false;
+  auto h = std::make_unique<H>();
+  if (host) *host = h.get();
+  o.host = std::move(h);
+  return o;
+}
+
+// The window shown at `size` (none: as it comes); null when it never showed.
+// `active`: waits until it is the active window too (shortcuts need that).
+inline std::unique_ptr<TMainFrm> ShowTestWindow(TMainFrmOptions o, bool active = false,
+                                                QSize size = QSize(1000, 700)) {
+  auto w = std::make_unique<TMainFrm>(std::move(o));
+  if (size.isValid()) w->resize(size);
+  w->show();
+  if (active) {
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+  } else if (!QTest::qWaitForWindowExposed(w.get())) {
+    return nullptr;
+  }
+  return w;
+}
+
+}  // namespace zolt::app
