@@ -1,6 +1,5 @@
 #include "uMainFrm.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,7 +16,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
@@ -972,8 +970,6 @@ void TMainFrm::GravonKey(int key, Qt::KeyboardModifiers mods) {
   UndoPush();
 }
 
-void TMainFrm::keyPressEvent(QKeyEvent* e) { QMainWindow::keyPressEvent(e); }
-void TMainFrm::keyReleaseEvent(QKeyEvent* e) { QMainWindow::keyReleaseEvent(e); }
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);

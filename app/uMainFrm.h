@@ -275,8 +275,6 @@ class TMainFrm : public QMainWindow {
  protected:
   void showEvent(QShowEvent*) override;
   void closeEvent(QCloseEvent*) override;
-  void keyPressEvent(QKeyEvent*) override;
-  void keyReleaseEvent(QKeyEvent*) override;
   void wheelEvent(QWheelEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
@@ -350,7 +348,6 @@ class TMainFrm : public QMainWindow {
   bool stripCollapsed_ = false;
   int meshBuilds_ = 0;
   int textureSends_ = 0;
-  bool settingsStored_ = false;
   TPreviewTexture previewTexture_;  // the texture buffer the pane does not hold
   QStringList recent_;
   QMenu* MenuRecent_ = nullptr;

@@ -3,7 +3,6 @@
 // three pen buttons, and Help. One QAction per command, created once; the
 // menus, context menus and buttons share them, and UpdateEditActions sets
 // their enabled and checked states from the document after every event.
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
