@@ -182,6 +182,7 @@ void TMainFrm::BuildEditActions() {
 
   // GRAVON's context menu.
   QMenu* pAlign = PopupEdit->addMenu(tr("Align"));
+  pAlign->menuAction()->setObjectName("ActEditAlign");
   pAlign->addActions({alignH, alignV});
   QMenu* pLock = PopupEdit->addMenu(tr("Lock / Unlock"));
   pLock->addActions({lock, unlock, unlockAll, lockRev});
@@ -189,6 +190,7 @@ void TMainFrm::BuildEditActions() {
   pSel->addActions({selAll, selNone, selRev});
   PopupEdit->addActions({eqCol, eqInt, eqDist});
   QMenu* pSmooth = PopupEdit->addMenu(tr("Smooth"));
+  pSmooth->menuAction()->setObjectName("ActEditSmooth");
   pSmooth->addActions({gauss, sm1, sm2, sm3});
   PopupEdit->addAction(magnet);
 
@@ -336,10 +338,12 @@ void TMainFrm::UpdateEditActions() {
   for (const char* n : {"ActEditAlignHorizontal", "ActEditAlignVertical", "ActEditSmoothGauss", "ActEditSmooth1",
                         "ActEditSmooth2", "ActEditSmooth3"})
     set(n, gravon && count > 1);
-  for (QAction* a : MenuEdit->actions()) {
-    if (a->objectName() == "ActEditAlign") a->setEnabled(gravon && count > 1);
-    if (a->objectName() == "ActEditSmooth") a->setEnabled(gravon && count > 0);
-  }
+  // The two submenus, in the Edit menu and in GRAVON's context menu alike.
+  for (QMenu* menu : {MenuEdit, PopupEdit})
+    for (QAction* a : menu->actions()) {
+      if (a->objectName() == "ActEditAlign") a->setEnabled(gravon && count > 1);
+      if (a->objectName() == "ActEditSmooth") a->setEnabled(gravon && count > 0);
+    }
   set("ActEditEqualColumns", gravon && ed.EditEQColumnCan(g));
   set("ActEditEqualIntervals", gravon && ed.EditEQLineCan(g));
   set("ActEditEqualDistance", gravon && ed.EditEQDistCan(g));

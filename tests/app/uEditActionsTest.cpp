@@ -95,8 +95,11 @@ class EditActionsTest : public QObject {
     for (const QString& n : disabled.split(' ', Qt::SkipEmptyParts))
       QVERIFY2(!Enabled(*w, n.toLatin1().constData()), qPrintable(n));
     // The Smooth submenu itself is open with one selected point on GRAVON.
-    for (QAction* a : w->MenuEdit->actions())
-      if (a->objectName() == "ActEditSmooth") QCOMPARE(a->isEnabled(), tab == tabGravon && selected > 0);
+    for (QMenu* menu : {w->MenuEdit, w->PopupEdit})
+      for (QAction* a : menu->actions()) {
+        if (a->objectName() == "ActEditSmooth") QCOMPARE(a->isEnabled(), tab == tabGravon && selected > 0);
+        if (a->objectName() == "ActEditAlign") QCOMPARE(a->isEnabled(), tab == tabGravon && selected > 1);
+      }
   }
 
   void ctrlFFlipsOnGravonAndDoesNothingOnBitmap() {
