@@ -1,6 +1,7 @@
 #pragma once
 // The edit view (Image1): the picture the editors draw into, shown in the
-// tab area. It is the window side of an editor's gesture (TEditView): the
+// tab area. The picture has the view's size in device pixels, so it is sharp
+// on a high-DPI screen; the positions it hands on are device pixels too. It is the window side of an editor's gesture (TEditView): the
 // editor draws on Canvas(), the view shows it on Present(), toggles the
 // rubber band and sets gesture cursors. Mouse and wheel input leave as
 // signals in plain values; the main window routes them.
@@ -30,12 +31,21 @@ class TEditImage : public QWidget, public TEditView {
 
   // What is shown (for tests and screenshots).
   const QImage& Image() const { return image_; }
+  // Device pixels per logical pixel of the picture, and the view's size in
+  // device pixels.
+  double PixelScale() const { return devicePixelRatioF(); }
+  QSize DeviceSize() const;
+  // A position in the view's logical coordinates in device pixels.
+  QPoint ToDevice(QPointF p) const;
 
  signals:
   void mousePressed(Qt::MouseButton button, zolt::TShiftState shift, int x, int y, QPoint globalPos);
   void mouseMoved(Qt::MouseButtons buttons, zolt::TShiftState shift, int x, int y);
   void mouseReleased(Qt::MouseButton button, zolt::TShiftState shift, int x, int y);
   void resized();
+  // The screen's pixel ratio changed (the window moved to another screen):
+  // the picture must be drawn again.
+  void pixelScaleChanged();
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -46,7 +56,8 @@ class TEditImage : public QWidget, public TEditView {
 
  private:
   void EnsureImage();
-  QImage image_;
+  QImage image_;        // device pixels, drawn on without a pixel ratio of its own
+  double imageScale_ = 1;  // the pixel ratio image_ was made for
   std::unique_ptr<TQtCanvas> canvas_;
 };
 

@@ -262,6 +262,7 @@ void TMainFrm::BuildLayout() {
   connect(Image1, &TEditImage::mousePressed, this, &TMainFrm::ImageMouseDown);
   connect(Image1, &TEditImage::mouseMoved, this, &TMainFrm::ImageMouseMove);
   connect(Image1, &TEditImage::mouseReleased, this, &TMainFrm::ImageMouseUp);
+  connect(Image1, &TEditImage::pixelScaleChanged, this, &TMainFrm::ImageDisp);
   connect(TabControl1, &QTabBar::currentChanged, this, &TMainFrm::TabChange);
 
   auto* bottom = new QWidget(Panel1);
@@ -583,6 +584,7 @@ void TMainFrm::ImageDisp() {
   if (!Image1 || !project_) return;
   Guard(
       [&] {
+        project_->SetPixelScale(Image1->PixelScale());
         TCanvas& c = Image1->Canvas();
         if (TabIndex() == tabBitmap) {
           DrawSculptMapView(*doc_, doc_->grid, c);
@@ -815,9 +817,9 @@ void TMainFrm::ScrollBarChange(bool horizontal, int value) {
 void TMainFrm::ScrollStep(int dx, int dy) {
   Guard([&] {
     if (TabIndex() == tabBitmap)
-      ScrollSculptMapView(*doc_, dx, dy, dx != 0 ? Image1->width() : Image1->height());
+      ScrollSculptMapView(*doc_, dx, dy, dx != 0 ? Image1->DeviceSize().width() : Image1->DeviceSize().height());
     else
-      Editor().Scroll0(dx, dy, Image1->width(), Image1->height());
+      Editor().Scroll0(dx, dy, Image1->DeviceSize().width(), Image1->DeviceSize().height());
   });
   ImageDisp();
 }

@@ -288,7 +288,7 @@ void TMainFrm::BuildEditActions() {
   });
   QAction* pick = NewAction("ActDrawPMHeightPicker", tr("Height Pick"));
   connect(pick, &QAction::triggered, this, [this] {
-    const QPoint p = Image1->mapFromGlobal(pm);
+    const QPoint p = Image1->ToDevice(Image1->mapFromGlobal(QPointF(pm)));
     Guard([&] {
       doc_->settings.PenDepth[0] = Editor().HeightPicker(p.x(), p.y());
       doc_->settings.PenType = 0;

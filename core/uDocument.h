@@ -33,6 +33,11 @@ struct Document {
   std::string renameLog;        // rename messages of one save action, CR LF separated
   bool ShowMeshOverlay = true;  // the preview texture shows the grid overlay
   SculptMapViewState smView;    // the Bitmap tab's scroll position and drag
+  // Device pixels per logical pixel of the views (2 on a typical high-DPI
+  // screen). The views draw and take mouse positions in device pixels; zoom
+  // and marker sizes are counted in logical pixels and multiplied by this.
+  // Change it through ZoltProject::SetPixelScale, which keeps the pan.
+  double pixelScale = 1;
 
   Document() = default;
   Document(const Document&) = delete;

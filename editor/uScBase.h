@@ -9,8 +9,12 @@
 // and most drawing layers are virtual operations of the derived editors.
 //
 //   view pixels (x right, y down)  <->  editing plane [-1, 1] x [-1, 1]
-//   ScreenToFD(x, y) = ((x + OFFSET_X - ZOOM_PX) / (ZOOM_MX * ZOOM_RX),
-//                       (y + OFFSET_Y - ZOOM_PY) / (ZOOM_MY * ZOOM_RY))
+//   ScreenToFD(x, y) = ((x + OFFSET_X - ZOOM_PX) / (ZOOM_MX * ZOOM_RX * s),
+//                       (y + OFFSET_Y - ZOOM_PY) / (ZOOM_MY * ZOOM_RY * s))
+//
+// View pixels are device pixels; s = doc.pixelScale turns the zoom (logical
+// pixels per plane unit) into them. Pointer Size and the other fixed pixel
+// sizes are logical too: PointerPixels() and Px() give them in device pixels.
 //
 // The state shared by all editors (FD, BK, Rg, RgBK, RgType, RgTrans,
 // ColShow, RowShow) lives in doc.ed; the settings are read from doc.settings.
@@ -23,6 +27,7 @@
 // the other virtual operations. The constructor runs this class's ZoomSet
 // (C++ does not dispatch to a derived class during construction); a derived
 // ZoomSet takes effect at the first redraw, or when its constructor calls it.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -150,6 +155,8 @@ class TScBase {
   void Scroll1V(int Y);
   void Scroll1Update(int& X, int& Y) const;
   void Scroll2(int dx, int dy);    // pan by pixels
+  // The pan after the pixel scale changed by the factor f (new / old).
+  void RescaleOffset(double f);
   // The view arithmetic at the start of every redraw: origin at the view's
   // centre, pan clamped to one plane unit, aspect factors refreshed.
   void DispPrepare(int width, int height);
@@ -164,6 +171,13 @@ class TScBase {
   TPointF CPToScreenF(const TDbl3D& p) const { return FDToScreenF(CPToFD(p)); }
   TDbl2D ScreenDelta(int x0, int y0, int x1, int y1) const;
   TRect2D ScreenRectToFD(int x0, int y0, int x1, int y1) const;
+  // Device pixels per plane unit along x and y.
+  double ScaleX() const { return ZOOM_MX * ZOOM_RX * doc.pixelScale; }
+  double ScaleY() const { return ZOOM_MY * ZOOM_RY * doc.pixelScale; }
+  // n logical pixels in device pixels (at least 1 for n >= 1).
+  int Px(int n) const;
+  // "Pointer Size" in device pixels.
+  int PointerPixels() const { return Px(std::max(settings().PointerSize, 1)); }
 
   // ---- Selection and locks ----
   bool Check1(TCS& CS, int x, int y, bool isMulti);
@@ -226,7 +240,7 @@ class TScBase {
   void DrawGridLines(TCanvas& canvas, TColor colour);
   // The range box with its pivot and handles, when two or more points are selected.
   void DrawRange(TCS& CS, TCanvas& canvas);
-  // One marker at pixel (x, y), P = "Pointer Size": the group outline
+  // One marker at pixel (x, y), P = PointerPixels(): the group outline
   // (x - P, y - P)-(x + P + 1, y + P + 1) when group != -1, then the shape
   // (x - P + 1, y - P + 1)-(x + P, y + P) outlined in c and filled yellow
   // (locked, selected), aqua (locked), c (selected) or not at all; a square
@@ -242,7 +256,7 @@ class TScBase {
   double ZOOM_PX = 0, ZOOM_PY = 0;  // pixel position of the plane origin before panning
   double ZOOM_MX = 0, ZOOM_MY = 0;  // pixels per plane unit (always equal)
   double ZOOM_RX = 1, ZOOM_RY = 1;  // per-axis aspect factors
-  int OFFSET_X = 0, OFFSET_Y = 0;   // pan in pixels
+  int OFFSET_X = 0, OFFSET_Y = 0;   // pan in (device) pixels
   int ZOOM_Count = 0;               // wheel events since the last zoom step
   int mx0 = 0, my0 = 0;             // press position (while panning: last pan position)
   int mx1 = 0, my1 = 0;             // current corner of the rubber band
@@ -269,7 +283,7 @@ class TScBase {
   // the picture itself.
   struct TBackView {
     int w = -1, h = -1;
-    double mx = 0, my = 0, rx = 0, ry = 0, px = 0, py = 0;
+    double mx = 0, my = 0, rx = 0, ry = 0, px = 0, py = 0, scale = 0;
     int ox = 0, oy = 0, step = 0;
     bool bitmap = false, blended = false;
     bool operator==(const TBackView&) const = default;

@@ -121,8 +121,8 @@ void TScBase::DispLayers(TCS& CS, TCanvas& canvas, bool blended) {
     }
   }
 
-  const TBackView view{w, h, ZOOM_MX, ZOOM_MY, ZOOM_RX, ZOOM_RY, ZOOM_PX, ZOOM_PY, OFFSET_X, OFFSET_Y,
-                       step, isBitmap, blended};
+  const TBackView view{w, h, ZOOM_MX, ZOOM_MY, ZOOM_RX, ZOOM_RY, ZOOM_PX, ZOOM_PY, doc.pixelScale,
+                       OFFSET_X, OFFSET_Y, step, isBitmap, blended};
   std::vector<std::uint8_t> key;
   if (isBitmap) BackKey(key);
   bool kept = false;
@@ -265,11 +265,11 @@ void TScBase::DrawMesh(TCS& CS, TCanvas& canvas) {
 
 void TScBase::DrawRange(TCS& CS, TCanvas& canvas) {
   if (CS.Count < 2) return;
-  const int P = std::max(settings().PointerSize, 1);
+  const int P = PointerPixels();
   const TRgD& rg = ed().Rg;
   const TPoint a = FDToScreen(rg.r00), b = FDToScreen(rg.r01), c = FDToScreen(rg.r11), d = FDToScreen(rg.r10);
   const TPoint p = FDToScreen(rg.rp);
-  canvas.SetPen(0x808080, 3);
+  canvas.SetPen(0x808080, Px(3));
   canvas.SetBrushClear();
   const TPoint outline[5] = {a, b, c, d, a};
   canvas.Polyline(outline, 5);
@@ -297,7 +297,7 @@ void TScBase::DrawRange(TCS& CS, TCanvas& canvas) {
 
 void TScBase::DrawMarker(TCanvas& canvas, TColor c, bool locked, bool selected, int group, bool square, int x,
                          int y) {
-  const int P = std::max(settings().PointerSize, 1);
+  const int P = PointerPixels();
   auto shape = [&](int x0, int y0, int x1, int y1) {
     if (square)
       canvas.Rectangle(x0, y0, x1, y1);
@@ -320,7 +320,7 @@ void TScBase::DrawMarker(TCanvas& canvas, TColor c, bool locked, bool selected, 
 }
 
 void TScBase::DrawMarkers(TCanvas& canvas, const std::vector<TMarker>& markers) {
-  const int P = std::max(settings().PointerSize, 1);
+  const int P = PointerPixels();
   if (P != markerP_) {
     markerPictures_.clear();
     markerP_ = P;

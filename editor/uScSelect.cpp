@@ -154,12 +154,12 @@ void TScBase::RgCorners() {
 //   |               |        0 inside, or within 3P pixels outside: move
 //   7      10       8        9 between 3P and 6P pixels outside: rotate
 //   |               |       10 the pivot
-//   2 ----- 6 ----- 4       (P = "Pointer Size")
+//   2 ----- 6 ----- 4       (P = "Pointer Size" in device pixels)
 //
 // A box flat in one axis offers no corners and no handles that scale along
 // that axis; a box flat in both offers only the move.
 int TScBase::_RgChk(int x, int y) const {
-  const int P = settings().PointerSize;
+  const int P = PointerPixels();
   const TRgD& rg = ed().Rg;
   const TRect2D A = ScreenRectToFD(x - P, y - P, x + P, y + P);
   const TRect2D B = ScreenRectToFD(x - 6 * P, y - 6 * P, x + 6 * P, y + 6 * P);

@@ -1,6 +1,7 @@
 // The view transform of the grid editor: zoom, wheel, scroll bars, panning
 // and the pixel <-> editing plane conversions.
 #include <algorithm>
+#include <cmath>
 
 #include "uRound.h"
 #include "uScBase.h"
@@ -56,13 +57,13 @@ void TScBase::Scroll0(int X, int Y, int Width, int Height) {
   OFFSET_Y += step(Y, Height);
 }
 
-void TScBase::Scroll1H(int X) { OFFSET_X = RoundEven((X - 50) / 50.0 * ZOOM_MX * ZOOM_RX); }
+void TScBase::Scroll1H(int X) { OFFSET_X = RoundEven((X - 50) / 50.0 * ScaleX()); }
 
-void TScBase::Scroll1V(int Y) { OFFSET_Y = RoundEven((Y - 50) / 50.0 * ZOOM_MY * ZOOM_RY); }
+void TScBase::Scroll1V(int Y) { OFFSET_Y = RoundEven((Y - 50) / 50.0 * ScaleY()); }
 
 void TScBase::Scroll1Update(int& X, int& Y) const {
-  X = RoundEven((OFFSET_X / (ZOOM_MX * ZOOM_RX) + 1) * 50);
-  Y = RoundEven((OFFSET_Y / (ZOOM_MY * ZOOM_RY) + 1) * 50);
+  X = RoundEven((OFFSET_X / ScaleX() + 1) * 50);
+  Y = RoundEven((OFFSET_Y / ScaleY() + 1) * 50);
 }
 
 void TScBase::Scroll2(int dx, int dy) {
@@ -70,29 +71,40 @@ void TScBase::Scroll2(int dx, int dy) {
   OFFSET_Y += dy;
 }
 
+void TScBase::RescaleOffset(double f) {
+  if (!(f > 0) || !std::isfinite(f)) return;
+  OFFSET_X = RoundEven(OFFSET_X * f);
+  OFFSET_Y = RoundEven(OFFSET_Y * f);
+}
+
+int TScBase::Px(int n) const {
+  if (n <= 0) return n;
+  return std::max(1, RoundEven(n * doc.pixelScale));
+}
+
 // The plane origin may leave the view centre by at most one plane unit.
 void TScBase::DispPrepare(int width, int height) {
   ZOOM_PX = width / 2.0;
   ZOOM_PY = height / 2.0;
-  const int ax = RoundEven(ZOOM_MX * ZOOM_RX);
+  const int ax = RoundEven(ScaleX());
   OFFSET_X = std::clamp(OFFSET_X, -ax, ax);
-  const int ay = RoundEven(ZOOM_MY * ZOOM_RY);
+  const int ay = RoundEven(ScaleY());
   OFFSET_Y = std::clamp(OFFSET_Y, -ay, ay);
   ZoomSet();
 }
 
 TDbl2D TScBase::ScreenToFD(int x, int y) const {
-  return {(x + OFFSET_X - ZOOM_PX) / (ZOOM_MX * ZOOM_RX), (y + OFFSET_Y - ZOOM_PY) / (ZOOM_MY * ZOOM_RY)};
+  return {(x + OFFSET_X - ZOOM_PX) / ScaleX(), (y + OFFSET_Y - ZOOM_PY) / ScaleY()};
 }
 
 TPoint TScBase::FDToScreen(const TDbl2D& q) const {
-  return {RoundEven(q[0] * ZOOM_MX * ZOOM_RX + ZOOM_PX - OFFSET_X),
-          RoundEven(q[1] * ZOOM_MY * ZOOM_RY + ZOOM_PY - OFFSET_Y)};
+  return {RoundEven(q[0] * ScaleX() + ZOOM_PX - OFFSET_X),
+          RoundEven(q[1] * ScaleY() + ZOOM_PY - OFFSET_Y)};
 }
 
 TPointF TScBase::FDToScreenF(const TDbl2D& q) const {
-  return {static_cast<float>(q[0] * ZOOM_MX * ZOOM_RX + ZOOM_PX - OFFSET_X + 0.5),
-          static_cast<float>(q[1] * ZOOM_MY * ZOOM_RY + ZOOM_PY - OFFSET_Y + 0.5)};
+  return {static_cast<float>(q[0] * ScaleX() + ZOOM_PX - OFFSET_X + 0.5),
+          static_cast<float>(q[1] * ScaleY() + ZOOM_PY - OFFSET_Y + 0.5)};
 }
 
 TDbl2D TScBase::ScreenDelta(int x0, int y0, int x1, int y1) const {

@@ -10,7 +10,6 @@ namespace zolt {
 
 namespace {
 
-constexpr int S = kSculptMapCell;
 constexpr TColor kWhite = RGBColor(255, 255, 255);
 constexpr TColor kSilver = RGBColor(192, 192, 192);
 constexpr TColor kYellow = RGBColor(255, 255, 0);
@@ -24,12 +23,17 @@ TColor PointColour(const TDbl3D& p) {
   return RGBColor(SculptChannel(p[0]), SculptChannel(p[1]), SculptChannel(p[2]));
 }
 
-// Text centred horizontally in the cell that starts at x.
-void CentredLabel(TCanvas& canvas, int x, int y, const std::string& text) {
+// n logical pixels in device pixels.
+int Px(const Document& doc, int n) { return std::max(1, RoundEven(n * doc.pixelScale)); }
+
+// Text centred horizontally in the cell of side S that starts at x.
+void CentredLabel(TCanvas& canvas, int S, int x, int y, const std::string& text) {
   canvas.TextOut(x + (S - canvas.TextWidth(text)) / 2, y, text);
 }
 
 }  // namespace
+
+int SculptMapCell(const Document& doc) { return Px(doc, kSculptMapCell); }
 
 std::string CellLabel(int a, int n) {
   if (a == n - 1) return "G0";
@@ -41,6 +45,7 @@ void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas) {
   SculptMapViewState& v = doc.smView;
   const EditorShared& e = doc.ed;
   const int W = canvas.Width(), H = canvas.Height();
+  const int S = SculptMapCell(doc);
   canvas.SetPen(kWhite);
   canvas.SetBrush(kWhite);
   canvas.Rectangle(0, 0, W, H);
@@ -51,7 +56,7 @@ void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas) {
   v.ScrollJ = std::max(std::min(v.ScrollJ, CS.CPMaxJ - rows + 1), 0);
 
   // Headers: a cell per column and per row in view, silver when switched off.
-  canvas.SetFont(11);
+  canvas.SetFont(Px(doc, 11));
   for (int c = 0; (c + 1) * S < W; ++c) {
     const int i = c + v.ScrollI;
     if (i >= CS.CPMaxI) break;
@@ -59,7 +64,7 @@ void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas) {
     canvas.SetPen(kSilver);
     canvas.SetBrush(e.ColShow[i] ? kWhite : kSilver);
     canvas.Rectangle(x, 0, x + S, S);
-    CentredLabel(canvas, x, 2, CellLabel(i, CS.CPMaxI));
+    CentredLabel(canvas, S, x, Px(doc, 2), CellLabel(i, CS.CPMaxI));
   }
   for (int r = 0; (r + 1) * S < H; ++r) {
     const int idx = r + v.ScrollJ;
@@ -68,7 +73,7 @@ void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas) {
     canvas.SetPen(kSilver);
     canvas.SetBrush(e.RowShow[CS.CPMaxJ - 1 - idx] ? kWhite : kSilver);
     canvas.Rectangle(0, y, S, y + S);
-    CentredLabel(canvas, 0, r * S + 17, CellLabel(idx, CS.CPMaxJ));
+    CentredLabel(canvas, S, 0, r * S + Px(doc, 17), CellLabel(idx, CS.CPMaxJ));
   }
 
   // Point cells: an outline for locked (yellow when also selected, aqua
@@ -96,7 +101,7 @@ void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas) {
 }
 
 void ScrollSculptMapView(Document& doc, int dx, int dy, int extentPixels) {
-  const int page = extentPixels / S;
+  const int page = extentPixels / SculptMapCell(doc);
   auto step = [page](int d) {
     if (std::abs(d) == 1) return d;
     if (std::abs(d) == 2) return (d > 0 ? 1 : -1) * page;
@@ -120,6 +125,7 @@ void GetSculptMapScroll(const Document& doc, const TCS& CS, int& posI, int& posJ
 
 bool SculptMapPixelAt(const Document& doc, const TCS& CS, int x, int y, int& r, int& g, int& b) {
   if (x < 0 || y < 0) return false;
+  const int S = SculptMapCell(doc);
   const int a = x / S, bb = y / S;
   if (a < 1 || bb < 1) return false;
   const int i = a + doc.smView.ScrollI - 1;
@@ -155,7 +161,7 @@ namespace {
 // columns, or rows counted from the top), or neither.
 enum class TDragSpan { None, Header, Cells };
 
-TDragSpan SpanOf(int p0, int p1, int scroll, int count, int& lo, int& hi) {
+TDragSpan SpanOf(int S, int p0, int p1, int scroll, int count, int& lo, int& hi) {
   const int a = p0 / S, c = p1 / S;
   if (a == 0 && c == 0) return TDragSpan::Header;
   if (a < 1 || c < 1) return TDragSpan::None;
@@ -177,8 +183,9 @@ bool SculptMapViewUp(Document& doc, TCS& CS, TEditView* view, bool shift, int x,
   const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
 
   int i0 = 0, i1 = -1, r0 = 0, r1 = -1;
-  const TDragSpan sx = SpanOf(v.x0, v.x1, v.ScrollI, nI, i0, i1);
-  const TDragSpan sy = SpanOf(v.y0, v.y1, v.ScrollJ, nJ, r0, r1);
+  const int S = SculptMapCell(doc);
+  const TDragSpan sx = SpanOf(S, v.x0, v.x1, v.ScrollI, nI, i0, i1);
+  const TDragSpan sy = SpanOf(S, v.y0, v.y1, v.ScrollJ, nJ, r0, r1);
 
   if (sx == TDragSpan::Cells && sy == TDragSpan::Header) {
     // Over the header row: which columns are on.

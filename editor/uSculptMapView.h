@@ -1,7 +1,7 @@
 #pragma once
 // The sculpt map view of the Bitmap tab: the grid as its sculpt map, one
-// square of 15 x 15 pixels per control point, with a header row and a header
-// column of cell labels.
+// square of 15 x 15 logical pixels per control point, with a header row and
+// a header column of cell labels.
 //
 //        x 0    15     30     45
 //   y 0   +------+------+------+--     header row: one cell per grid column
@@ -22,8 +22,11 @@
 
 namespace zolt {
 
-// Side of one cell of the view in pixels.
+// Side of one cell of the view in logical pixels.
 constexpr int kSculptMapCell = 15;
+// The same in device pixels (doc.pixelScale); the view's pixel positions are
+// device pixels.
+int SculptMapCell(const Document& doc);
 
 // Which scroll bar of the view.
 enum class TSculptMapAxis { I, J };
@@ -33,7 +36,7 @@ enum class TSculptMapAxis { I, J };
 void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas);
 
 // A scroll bar step: dx, dy of +-1 move one column or row, +-2 one page of
-// extent / 15 cells; other values change nothing. The next redraw applies the
+// extent / SculptMapCell cells; other values change nothing. The next redraw applies the
 // limits.
 void ScrollSculptMapView(Document& doc, int dx, int dy, int extentPixels);
 

@@ -1,5 +1,8 @@
 #include "uProject.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "uError.h"
 #include "uHeightData.h"
 #include "uScInit.h"
@@ -31,6 +34,15 @@ TScZoltBase& ZoltProject::Editor(TZoltType t) { return *editors_[Slot(t)]; }
 void ZoltProject::Activate(TZoltType type) {
   type_ = type;
   active_ = &Editor(type);
+}
+
+bool ZoltProject::SetPixelScale(double scale) {
+  if (!std::isfinite(scale)) return false;
+  scale = std::clamp(scale, 0.25, 8.0);
+  if (scale == doc.pixelScale) return false;
+  for (auto& e : editors_) e->RescaleOffset(scale / doc.pixelScale);
+  doc.pixelScale = scale;
+  return true;
 }
 
 void ZoltProject::ProjectInit(TZoltType type, bool isHDInit, int width, int height) {

@@ -35,6 +35,10 @@ class ZoltProject {
   void ProjectInit(TZoltType type, bool isHDInit, int width, int height);
   // Makes the type's editor active without touching the grid (after an import).
   void Activate(TZoltType type);
+  // The views' device pixels per logical pixel (doc.pixelScale, limited to
+  // 0.25..8); every editor's pan follows, so the view shows the same part of
+  // the plane. False when nothing changed (or the scale is not a number).
+  bool SetPixelScale(double scale);
 
   // Load Height Data: the file (picture or ".raw") into the active layer,
   // then the grid follows it. Returns HDLoadFromFile's result; the grid is

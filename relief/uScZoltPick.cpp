@@ -20,10 +20,10 @@ bool Near(int x, int y, const TPoint& s, int c) {
 
 }  // namespace
 
-// The nearest point to the viewer within "Pointer Size" pixels; equal depths
+// The nearest point to the viewer within "Pointer Size" (device pixels); equal depths
 // go to the first in scan order (j outer, i inner).
 bool TScZoltBase::PickPoint(TCS& CS, int x, int y, bool isMulti) {
-  const int c = settings().PointerSize;
+  const int c = PointerPixels();
   int best = -1;
   double depth = -2;
   const TEditRange r = Span(CS);

@@ -80,9 +80,12 @@ void Drag(QWidget* v, const QList<QPoint>& path) {
   Mouse(v, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton);
 }
 
+// Grid point (i, j) in the edit view's logical pixels (the engine counts
+// device pixels).
 QPoint PointPos(TMainFrm& w, int i, int j) {
   const TPoint p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
-  return {p.x, p.y};
+  const double s = w.Doc().pixelScale;
+  return {static_cast<int>(p.x / s), static_cast<int>(p.y / s)};
 }
 
 // The deferred jobs served and the preview drawn with their result.

@@ -247,6 +247,27 @@ TEST(EditViewMarkers, PreparedPicturesGiveTheSamePixelsAsSingleDrawing) {
   }
 }
 
+// On a screen of pixel ratio 2 the view has twice the pixels and a marker
+// keeps its size in logical pixels: its corners lie 2 (P - 1) pixels + 1 out.
+TEST(EditViewMarkers, KeepTheirLogicalSizeAtPixelRatio2) {
+  TPoint at[3];
+  for (const int scale : {1, 2}) {
+    ViewFixture f(ntSphere, 33, 33);
+    f.project.SetPixelScale(scale);
+    const QImage im = f.Draw(600 * scale, 560 * scale);
+    const TPoint c = f.At(2, 2);  // a black square, not filled
+    const int d = 3 * scale - 1;  // Pointer Size 3
+    for (const auto& [dx, dy] : {std::pair{-d, -d}, std::pair{d, -d}, std::pair{-d, d}, std::pair{d, d}}) {
+      EXPECT_EQ(im.pixel(c.x + dx, c.y + dy), Rgb(0)) << "scale " << scale << " corner " << dx << "," << dy;
+      const int ox = dx + (dx > 0 ? 1 : -1), oy = dy + (dy > 0 ? 1 : -1);
+      EXPECT_NE(im.pixel(c.x + ox, c.y + oy), Rgb(0)) << "scale " << scale << " outside " << ox << "," << oy;
+    }
+    at[scale] = {c.x - 300 * scale, c.y - 280 * scale};
+  }
+  EXPECT_EQ(at[2].x, 2 * at[1].x);  // the same place in the view
+  EXPECT_EQ(at[2].y, 2 * at[1].y);
+}
+
 // ---- Range box ----
 
 TEST(EditViewRange, DrawnFromTwoSelectedPoints) {

@@ -241,9 +241,43 @@ TEST_F(SculptMapViewTest, TinyViewsAndGridsDrawSafely) {
     DrawSculptMapView(*doc, cs, canvas);
     EXPECT_EQ(doc->smView.ScrollI, std::max(0, 2 - w / 15 + 1));
     EXPECT_EQ(doc->smView.ScrollJ, 0);
-    for (const auto& o : canvas.ops)
-      if (o.kind == TRecordCanvas::kRectangle) EXPECT_TRUE(o.x0 <= w && o.y0 <= h);
+    for (const auto& o : canvas.ops) {
+      if (o.kind == TRecordCanvas::kRectangle) {
+        EXPECT_TRUE(o.x0 <= w && o.y0 <= h);
+      }
+    }
   }
+}
+
+// On a screen of pixel ratio 2 the view is counted in device pixels: cells of
+// 30, labels of 22 pixels, and the mouse positions read the same cells.
+TEST_F(SculptMapViewTest, CellsFollowThePixelScale) {
+  doc->pixelScale = 2;
+  cs.P(0, 32) = {-1, 0, 1};
+  TRecordCanvas canvas(600, 600);
+  DrawSculptMapView(*doc, cs, canvas);
+  std::vector<TRecordCanvas::Op> cols, labels;
+  for (const auto& o : canvas.ops) {
+    if (o.kind == TRecordCanvas::kRectangle && o.pen == 0xC0C0C0 && o.y0 == 0) cols.push_back(o);
+    if (o.kind == TRecordCanvas::kText) labels.push_back(o);
+  }
+  ASSERT_EQ(cols.size(), 19u);  // as in a 300-pixel view at ratio 1
+  EXPECT_EQ(cols[0].x0, 30);
+  EXPECT_EQ(cols[0].x1, 60);
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels[0].y0, 4);
+  EXPECT_EQ(labels[0].fontHeight, 22);
+
+  int r = -1, g = -1, b = -1;
+  ASSERT_TRUE(SculptMapPixelAt(*doc, cs, 30, 59, r, g, b));
+  EXPECT_EQ(RGBColor(r, g, b), RGBColor(0, 128, 255));
+  EXPECT_FALSE(SculptMapPixelAt(*doc, cs, 29, 40, r, g, b));  // header column
+
+  // Columns 0..3 of the header row, as at ratio 1 from 15 to 74.
+  Drag(30, 5, 149, 5, false);
+  for (int i = 0; i < 33; ++i) EXPECT_EQ(doc->ed.ColShow[i], i < 4) << i;
+  ScrollSculptMapView(*doc, 2, 0, 600);  // a page is still 20 columns
+  EXPECT_EQ(doc->smView.ScrollI, 20);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class TTestEditor : public TScBase {
   void RelocateLinear(TCS&) override { ++linearCalls; }
   void RelocateParent(TCS&) override { ++parentCalls; }
   bool PickPoint(TCS& CS, int x, int y, bool isMulti) override {
-    const int c = settings().PointerSize;
+    const int c = PointerPixels();
     int best = -1;
     double depth = -2;
     for (int j = 0; j < CS.CPMaxJ; ++j)

@@ -43,6 +43,47 @@ TEST_F(ScZoltTest, PickPointNearestToTheViewerFirst) {
   EXPECT_EQ(Selected(cs), 2);
 }
 
+// On a screen of pixel ratio 2 the same view has twice the device pixels:
+// the part of the plane in view stays (pan included, in every editor), the
+// points lie twice as far apart, and a pick reaches "Pointer Size" logical
+// pixels, that is twice as many device pixels.
+TEST_F(ScZoltTest, PixelScaleKeepsTheViewAndScalesThePickReach) {
+  Start(ntPlane1, 9, 9);
+  prj.Editor(ntSphere).OFFSET_X = 40;
+  Ed().OFFSET_X = 12;
+  Ed().OFFSET_Y = -7;
+  Ed().DispPrepare(600, 400);
+  const TDbl2D centre = Ed().ScreenToFD(300, 200);
+  const TPoint a = Px(3, 3), b = Px(4, 3);
+  ASSERT_EQ(b.x - a.x, 64);
+
+  EXPECT_TRUE(prj.SetPixelScale(2));
+  EXPECT_FALSE(prj.SetPixelScale(2));
+  Ed().DispPrepare(1200, 800);
+  EXPECT_EQ(Ed().OFFSET_X, 24);
+  EXPECT_EQ(Ed().OFFSET_Y, -14);
+  EXPECT_EQ(prj.Editor(ntSphere).OFFSET_X, 80);
+  const TDbl2D centre2 = Ed().ScreenToFD(600, 400);
+  EXPECT_DOUBLE_EQ(centre2[0], centre[0]);
+  EXPECT_DOUBLE_EQ(centre2[1], centre[1]);
+  const TPoint p = Px(3, 3);
+  EXPECT_EQ(Px(4, 3).x - p.x, 128);
+  EXPECT_EQ(p.x - 600, 2 * (a.x - 300));
+
+  ASSERT_EQ(set.PointerSize, 3);
+  EXPECT_TRUE(Ed().PickPoint(cs, p.x + 6, p.y - 6, false));
+  EXPECT_TRUE(cs.SP[CellIndex(3, 3)]);
+  EXPECT_FALSE(Ed().PickPoint(cs, p.x + 7, p.y, false));
+  EXPECT_FALSE(Ed().PickPoint(cs, p.x, p.y - 7, false));
+
+  // Values no screen gives are kept within reason.
+  EXPECT_FALSE(prj.SetPixelScale(std::nan("")));
+  EXPECT_TRUE(prj.SetPixelScale(1e9));
+  EXPECT_EQ(doc->pixelScale, 8);
+  EXPECT_TRUE(prj.SetPixelScale(0));
+  EXPECT_EQ(doc->pixelScale, 0.25);
+}
+
 // A point outside the range, or one whose column and row are both switched
 // off, cannot be picked: the press starts a rubber band instead.
 TEST_F(ScZoltTest, PressOnUnreachablePointStartsARubberBand) {
