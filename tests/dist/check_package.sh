@@ -26,5 +26,10 @@ case "$depends" in
   *libqt6widgets6*) ;;
   *) echo "check_package: Depends lacks the Qt libraries: $depends" >&2; exit 1 ;;
 esac
+recommends=$(dpkg-deb -f "$deb" Recommends)
+case "$recommends" in
+  *qt6-gtk-platformtheme*) ;;
+  *) echo "check_package: Recommends lacks the desktop's palette (qt6-gtk-platformtheme): $recommends" >&2; exit 1 ;;
+esac
 echo "Built $deb"
 echo "Depends: $depends"
