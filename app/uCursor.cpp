@@ -1,5 +1,6 @@
 #include "uCursor.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 
 namespace zolt::app {
@@ -57,8 +58,15 @@ QCursor CursorFor(zolt::TCursorKind kind) {
   const QString name = app::CursorResourceName(kind);
   if (name.isEmpty()) return QCursor(Qt::ArrowCursor);
   // QPixmap keeps loaded files in Qt's pixmap cache, so a hover that asks
-  // again and again decodes the picture once.
-  QPixmap picture(QStringLiteral(":/cursors/%1.png").arg(name));
+  // again and again decodes the picture once. On a screen of pixel ratio
+  // above 1 the picture drawn at twice the size keeps the cursor sharp; the
+  // hot spot stays in logical pixels.
+  QPixmap picture;
+  if (qApp && qApp->devicePixelRatio() > 1) {
+    picture = QPixmap(QStringLiteral(":/cursors/%1@2x.png").arg(name));
+    picture.setDevicePixelRatio(2);
+  }
+  if (picture.isNull()) picture = QPixmap(QStringLiteral(":/cursors/%1.png").arg(name));
   if (picture.isNull()) return QCursor(Qt::ArrowCursor);
   const QPoint hot = app::CursorHotSpot(kind);
   return QCursor(picture, hot.x(), hot.y());

@@ -88,11 +88,13 @@ QPainterPath Hand(bool open) {
   return p.simplified();
 }
 
-// Black shape with a white rim, the way desktop cursors read on any background.
-QImage Cursor(const QPainterPath& shape, const std::function<void(QPainter&)>& extra = {}) {
-  QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+// Black shape with a white rim, the way desktop cursors read on any background;
+// 32 x 32 logical pixels drawn at `scale` pixels each.
+QImage Cursor(int scale, const QPainterPath& shape, const std::function<void(QPainter&)>& extra = {}) {
+  QImage img(32 * scale, 32 * scale, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter g(&img);
+  g.scale(scale, scale);
   g.setRenderHint(QPainter::Antialiasing);
   g.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   g.setBrush(Qt::white);
@@ -124,26 +126,28 @@ void Save(const QImage& img, const QString& path) {
   else std::printf("%s\n", qPrintable(path));
 }
 
-void DrawCursors(const QString& dir) {
+// The cursors at 1 and 2 pixels per logical pixel: NAME.png and NAME@2x.png
+// (for screens of pixel ratio 2).
+void DrawCursors(const QString& dir, int scale) {
+  const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale);
   const QPainterPath diag = DoubleArrow(11.5, 1.6, 4.6, 5.5);
   const QPainterPath shortDiag = DoubleArrow(10, 1.6, 4.6, 5.5);
 
-  // Rotate: three quarters of a ring with a head.
   // Rotate: three quarters of a ring with a head, and a dot at the pivot
   // where the click lands.
-  Save(Cursor(QTransform().translate(16, 16).map(TurnArrow(9, 1.9, 200, -60, 4.6)),
+  Save(Cursor(scale, QTransform().translate(16, 16).map(TurnArrow(9, 1.9, 200, -60, 4.6)),
               [](QPainter& g) {
                 g.setPen(QPen(Qt::white, 1.2));
                 g.setBrush(Qt::black);
                 g.drawEllipse(QPointF(16, 16), 2.2, 2.2);
               }),
-       dir + "/ROTURN.png");
+       dir + "/ROTURN" + suffix);
 
   // Bilinear corner: a diagonal arrow and a skewed patch in the free corner.
   auto bilinear = [&](double angle, bool mirror) {
     QPainterPath s = Centred(shortDiag, angle);
     QPainterPath patch = QTransform().translate(mirror ? 29 : 3, 21).map(SkewPatch(mirror));
-    return Cursor(s, [patch](QPainter& g) {
+    return Cursor(scale, s, [patch](QPainter& g) {
       g.setPen(QPen(Qt::white, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       g.setBrush(Qt::NoBrush);
       g.drawPath(patch);
@@ -151,11 +155,11 @@ void DrawCursors(const QString& dir) {
       g.drawPath(patch);
     });
   };
-  Save(bilinear(45, false).transformed(QTransform()), dir + "/RONWSE.png");
-  Save(bilinear(-45, true), dir + "/RONESW.png");
+  Save(bilinear(45, false), dir + "/RONWSE" + suffix);
+  Save(bilinear(-45, true), dir + "/RONESW" + suffix);
 
-  Save(Cursor(Hand(true)), dir + "/HAND1.png");
-  Save(Cursor(Hand(false)), dir + "/HAND2.png");
+  Save(Cursor(scale, Hand(true)), dir + "/HAND1" + suffix);
+  Save(Cursor(scale, Hand(false)), dir + "/HAND2" + suffix);
 
   // Rotation about one axis: a straight double arrow through a flat ring.
   auto axisTurn = [&](double angle) {
@@ -165,15 +169,15 @@ void DrawCursors(const QString& dir) {
     QPainterPathStroker stroker;
     stroker.setWidth(2.6);
     QPainterPath band = QTransform().translate(16, 16).rotate(angle).map(stroker.createStroke(ring));
-    return Cursor(s.united(band));
+    return Cursor(scale, s.united(band));
   };
-  Save(axisTurn(90), dir + "/RONS.png");
-  Save(axisTurn(0), dir + "/ROEW.png");
+  Save(axisTurn(90), dir + "/RONS" + suffix);
+  Save(axisTurn(0), dir + "/ROEW" + suffix);
 
   // Scale about the centre: a double arrow with a ringed dot at its middle.
   auto centreScale = [&](double angle) {
     QPainterPath s = Centred(diag, angle);
-    return Cursor(s, [](QPainter& g) {
+    return Cursor(scale, s, [](QPainter& g) {
       g.setPen(QPen(Qt::black, 1.6));
       g.setBrush(Qt::white);
       g.drawEllipse(QPointF(16, 16), 4.2, 4.2);
@@ -182,10 +186,10 @@ void DrawCursors(const QString& dir) {
       g.drawEllipse(QPointF(16, 16), 1.6, 1.6);
     });
   };
-  Save(centreScale(45), dir + "/BTNWSE.png");
-  Save(centreScale(-45), dir + "/BTNESW.png");
-  Save(centreScale(90), dir + "/BTNS.png");
-  Save(centreScale(0), dir + "/BTEW.png");
+  Save(centreScale(45), dir + "/BTNWSE" + suffix);
+  Save(centreScale(-45), dir + "/BTNESW" + suffix);
+  Save(centreScale(90), dir + "/BTNS" + suffix);
+  Save(centreScale(0), dir + "/BTEW" + suffix);
 }
 
 // Separable box blur of a float field, three passes give a near-Gaussian.
@@ -298,7 +302,8 @@ void DrawSplash(const QString& path) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("app/resources");
-  DrawCursors(out + "/cursors");
+  DrawCursors(out + "/cursors", 1);
+  DrawCursors(out + "/cursors", 2);
   DrawSplash(out + "/splash.png");
   return 0;
 }

@@ -514,6 +514,10 @@ void DialogsTest::cursors() {
     QVERIFY(QRect(0, 0, 32, 32).contains(cursor.hotSpot()));
     // The hot spot lies on the drawing, not in empty space.
     QVERIFY2(qAlpha(picture.pixel(cursor.hotSpot())) > 0, qPrintable(name));
+    // The same drawing at twice the size, for screens of pixel ratio 2.
+    const QImage big(QStringLiteral(":/cursors/%1@2x.png").arg(name));
+    QCOMPARE(big.size(), QSize(64, 64));
+    QVERIFY2(qAlpha(big.pixel(cursor.hotSpot() * 2)) > 0, qPrintable(name));
   }
   QCOMPARE(seen, names);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 
+#include "uCursor.h"
 #include "uEditView.h"
 #include "uMainFrm.h"
 #include "uPreviewGL.h"
@@ -108,6 +109,13 @@ class HighDpiTest : public QObject {
     QTRY_VERIFY(w->LBX2->text() != "---");
     Hover(v, QPoint(13, 13));  // the header corner
     QTRY_COMPARE(w->LBX2->text(), QString("---"));
+  }
+
+  void cursorsAreDrawnAtTwiceTheSize() {
+    const QCursor c = CursorFor(crRoturn);
+    QCOMPARE(c.pixmap().size(), QSize(64, 64));
+    QCOMPARE(c.pixmap().devicePixelRatio(), 2.0);
+    QCOMPARE(c.hotSpot(), QPoint(16, 16));  // logical pixels
   }
 
   void previewDrawsInDevicePixels() {
