@@ -2,7 +2,8 @@
 // canvas: picture layer, View Grid 1, every point of the grid in view with
 // its marker, all points selected (range box). "kept": the view did not
 // move since the last redraw (a grid edit, a drag step); "moved": the pan
-// changes before every redraw, so the background is drawn anew.
+// changes before every redraw, so the background is drawn anew. "scale" 2:
+// the same view on a screen of pixel ratio 2 (2560 x 2048 device pixels).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -21,8 +22,10 @@ void Redraw(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const bool simple = state.range(1) != 0;
   const bool moved = state.range(2) != 0;
+  const int scale = static_cast<int>(state.range(3));
   auto doc = NewDocument();
   ZoltProject project(*doc);
+  project.SetPixelScale(scale);
   project.ProjectInit(ntSphere, false, size, size);
   for (int k = 0; k < kHDCells; ++k) doc->heights.data[k] = static_cast<std::uint8_t>((k / 256 + k % 256) / 2);
   TScZoltBase& ed = project.Active();
@@ -32,28 +35,32 @@ void Redraw(benchmark::State& state) {
   ed.RgSet(doc->grid, true);
   doc->settings.ViewGridStep = 1;
   ed.ZOOM_MX = ed.ZOOM_MY = 500;  // the view square is 1000 pixels: every point in view
-  QImage image(1280, 1024, QImage::Format_ARGB32);
+  QImage image(1280 * scale, 1024 * scale, QImage::Format_ARGB32);
   TQtCanvas canvas(image);
   const TDisp disp = simple ? &TScBase::DispGDISimple : &TScBase::DispGDI;
   (ed.*disp)(doc->grid, canvas);
   int n = 0;
   for (auto _ : state) {
-    if (moved) ed.OFFSET_X = (++n & 1) ? 4 : 0;
+    if (moved) ed.OFFSET_X = (++n & 1) ? 4 * scale : 0;
     (ed.*disp)(doc->grid, canvas);
     benchmark::DoNotOptimize(image.constBits());
   }
 }
 
 BENCHMARK(Redraw)
-    ->ArgNames({"grid", "simple", "moved"})
-    ->Args({257, 0, 0})
-    ->Args({257, 1, 0})
-    ->Args({257, 0, 1})
-    ->Args({257, 1, 1})
-    ->Args({65, 0, 0})
-    ->Args({65, 1, 0})
-    ->Args({65, 0, 1})
-    ->Args({65, 1, 1})
+    ->ArgNames({"grid", "simple", "moved", "scale"})
+    ->Args({257, 0, 0, 1})
+    ->Args({257, 1, 0, 1})
+    ->Args({257, 0, 1, 1})
+    ->Args({257, 1, 1, 1})
+    ->Args({65, 0, 0, 1})
+    ->Args({65, 1, 0, 1})
+    ->Args({65, 0, 1, 1})
+    ->Args({65, 1, 1, 1})
+    ->Args({257, 0, 0, 2})
+    ->Args({257, 1, 0, 2})
+    ->Args({257, 0, 1, 2})
+    ->Args({257, 1, 1, 2})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,12 +34,17 @@ void Resize(std::vector<std::uint8_t>& data, int& w, int& h, int nw, int nh, int
 void TBitmap::SetSize(int w, int h) { Resize(data_, w_, h_, w, h, 4, 0); }
 
 void TBitmap::Fill(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a) {
-  for (std::size_t k = 0; k < data_.size(); k += 4) {
-    data_[k] = b;
-    data_[k + 1] = g;
-    data_[k + 2] = r;
-    data_[k + 3] = a;
+  if (data_.empty()) return;
+  const std::uint8_t pixel[4] = {b, g, r, a};
+  if (b == g && g == r && r == a) {
+    std::memset(data_.data(), b, data_.size());
+    return;
   }
+  // The first row pixel by pixel, the others copied from it (it stays in
+  // the cache).
+  const std::size_t row = static_cast<std::size_t>(w_) * 4;
+  for (std::size_t k = 0; k < row; k += 4) std::memcpy(data_.data() + k, pixel, 4);
+  for (std::size_t k = row; k < data_.size(); k += row) std::memcpy(data_.data() + k, data_.data(), row);
 }
 
 void TBitmap::Draw(int x, int y, const TBitmap& src) {

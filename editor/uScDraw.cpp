@@ -13,6 +13,7 @@
 // stamped from small pictures prepared once per kind. Same pixels, less work.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "uRound.h"
 #include "uScBase.h"
@@ -201,14 +202,23 @@ std::unique_ptr<TCanvas> TScBase::GDIClear(TCanvas& view) {
 }
 
 void TScBase::GDIBlend(TCanvas& view, int opacity) {
+  // A pixel at a time as one 32-bit word; the masks are built from bytes,
+  // so the word's byte order does not matter.
+  static constexpr std::uint8_t kColourBytes[4] = {255, 255, 255, 0}, kAlphaBytes[4] = {0, 0, 0, 255};
+  std::uint32_t colourMask, alphaMask;
+  std::memcpy(&colourMask, kColourBytes, 4);
+  std::memcpy(&alphaMask, kAlphaBytes, 4);
   bool any = false;
-  for (int y = 0; y < GDIBitmap.Height(); ++y) {
-    std::uint8_t* p = GDIBitmap.ScanLine(y);
-    for (int x = 0; x < GDIBitmap.Width(); ++x, p += 4) {
-      const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
-      p[3] = white ? 0 : 255;
-      any |= !white;
-    }
+  const std::size_t n = static_cast<std::size_t>(GDIBitmap.Width()) * GDIBitmap.Height();
+  std::uint8_t* bits = GDIBitmap.Bits();
+  for (std::size_t k = 0; k < n; ++k) {
+    std::uint32_t v;
+    std::memcpy(&v, bits + k * 4, 4);
+    const std::uint32_t colour = v & colourMask;
+    const bool white = colour == colourMask;
+    v = white ? colour : (colour | alphaMask);
+    std::memcpy(bits + k * 4, &v, 4);
+    any |= !white;
   }
   if (!any) return;  // a white layer leaves the view as it is
   view.DrawLayer(GDIBitmap, 0, 0, opacity);
