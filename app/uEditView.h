@@ -1,10 +1,11 @@
 #pragma once
 // The edit view (Image1): the picture the editors draw into, shown in the
-// tab area. The picture has the view's size in device pixels, so it is sharp
-// on a high-DPI screen; the positions it hands on are device pixels too. It is the window side of an editor's gesture (TEditView): the
+// tab area. It is the window side of an editor's gesture (TEditView): the
 // editor draws on Canvas(), the view shows it on Present(), toggles the
 // rubber band and sets gesture cursors. Mouse and wheel input leave as
-// signals in plain values; the main window routes them.
+// signals in plain values; the main window routes them. The picture has the
+// view's size in device pixels, so it is sharp on a high-DPI screen, and the
+// positions the signals carry are device pixels too.
 #include <QImage>
 #include <QWidget>
 #include <memory>
@@ -56,7 +57,7 @@ class TEditImage : public QWidget, public TEditView {
 
  private:
   void EnsureImage();
-  QImage image_;        // device pixels, drawn on without a pixel ratio of its own
+  QImage image_;           // device pixels, drawn on without a pixel ratio of its own
   double imageScale_ = 1;  // the pixel ratio image_ was made for
   std::unique_ptr<TQtCanvas> canvas_;
 };

@@ -816,10 +816,11 @@ void TMainFrm::ScrollBarChange(bool horizontal, int value) {
 
 void TMainFrm::ScrollStep(int dx, int dy) {
   Guard([&] {
+    const QSize size = Image1->DeviceSize();
     if (TabIndex() == tabBitmap)
-      ScrollSculptMapView(*doc_, dx, dy, dx != 0 ? Image1->DeviceSize().width() : Image1->DeviceSize().height());
+      ScrollSculptMapView(*doc_, dx, dy, dx != 0 ? size.width() : size.height());
     else
-      Editor().Scroll0(dx, dy, Image1->DeviceSize().width(), Image1->DeviceSize().height());
+      Editor().Scroll0(dx, dy, size.width(), size.height());
   });
   ImageDisp();
 }
