@@ -41,7 +41,8 @@ int RunWindow(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName("TORVA PROJECT");
   QApplication::setApplicationName("ZOLT4");
-  QApplication::setApplicationDisplayName("ZOLT - relief sculpted prim editor");
+  // No application display name: the window system would append it to
+  // every window title ("... editor* — ZOLT ..."); the titles name ZOLT.
   QApplication::setApplicationVersion(ZOLT_VERSION);
   InitResources();
   QApplication::setWindowIcon(QIcon(":/icons/zolt.png"));
