@@ -16,8 +16,13 @@ constexpr int kHeight = 256;
 }  // namespace
 
 TSplashFrm::TSplashFrm(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
-      picture_(QStringLiteral(":/splash/splash.png")) {
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+  // The picture drawn at twice the size on a screen of pixel ratio above 1.
+  if (qApp->devicePixelRatio() > 1) {
+    picture_ = QPixmap(QStringLiteral(":/splash/splash@2x.png"));
+    picture_.setDevicePixelRatio(2);
+  }
+  if (picture_.isNull()) picture_ = QPixmap(QStringLiteral(":/splash/splash.png"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(kWidth, kHeight);
   setWindowTitle(QStringLiteral("ZOLT 4"));

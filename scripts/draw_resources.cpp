@@ -1,5 +1,6 @@
 // Draws the window's own pictures: the eleven edit-view cursors (32 x 32,
-// transparent, black with a white rim) and the 512 x 256 splash picture.
+// transparent, black with a white rim) and the 512 x 256 splash picture,
+// each also at twice the size (NAME@2x.png) for screens of pixel ratio 2.
 //
 //   scripts/draw-resources            writes into app/resources/
 //
@@ -218,22 +219,26 @@ void Blur(std::vector<float>& f, int w, int h, int r) {
 }
 
 // The splash: a lit relief of soft hills with the name pressed up out of it,
-// the way the program raises a picture into a sculpted prim.
-void DrawSplash(const QString& path) {
-  const int W = 512, H = 256;
+// the way the program raises a picture into a sculpted prim. 512 x 256
+// logical pixels drawn at `scale` pixels each (heights scale along, so the
+// slopes and the light stay the same).
+void DrawSplash(const QString& path, int scale) {
+  const int W0 = 512, H0 = 256;
+  const int W = W0 * scale, H = H0 * scale;
   std::vector<float> height(W * H, 0.0f);
   // Gentle rolling ground: a few long waves.
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       const double u = x / double(W), v = y / double(H);
-      height[y * W + x] = float(6 * std::sin(u * 7.1 + v * 2.3) + 4 * std::sin(v * 9.4 - u * 3.7) +
-                                3 * std::cos((u + v) * 13.0));
+      height[y * W + x] = float(scale * (6 * std::sin(u * 7.1 + v * 2.3) + 4 * std::sin(v * 9.4 - u * 3.7) +
+                                         3 * std::cos((u + v) * 13.0)));
     }
   // The name, as a raised plateau with rounded flanks.
   QImage mask(W, H, QImage::Format_Grayscale8);
   mask.fill(0);
   {
     QPainter g(&mask);
+    g.scale(scale, scale);
     g.setRenderHint(QPainter::Antialiasing);
     g.setRenderHint(QPainter::TextAntialiasing);
     QFont f("DejaVu Sans", 10, QFont::Black);
@@ -241,14 +246,14 @@ void DrawSplash(const QString& path) {
     f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     g.setFont(f);
     g.setPen(Qt::white);
-    g.drawText(QRect(0, 18, W, 150), Qt::AlignCenter, "ZOLT 4");
+    g.drawText(QRect(0, 18, W0, 150), Qt::AlignCenter, "ZOLT 4");
   }
   std::vector<float> raised(W * H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) raised[y * W + x] = mask.pixelColor(x, y).redF();
   std::vector<float> soft = raised;
-  Blur(soft, W, H, 2);
-  for (int k = 0; k < W * H; ++k) height[k] += 38 * soft[k];
+  Blur(soft, W, H, 2 * scale);
+  for (int k = 0; k < W * H; ++k) height[k] += 38 * scale * soft[k];
 
   // Light from the upper left; a warm clay colour, darker in the hollows.
   QImage img(W, H, QImage::Format_RGB32);
@@ -263,7 +268,7 @@ void DrawSplash(const QString& path) {
       const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
       nx /= len; ny /= len; nz /= len;
       const double diffuse = std::max(0.0, -(nx * lx + ny * ly) + nz * lz);
-      const double hgt = height[y * W + x];
+      const double hgt = height[y * W + x] / scale;
       const double lift = std::clamp((hgt + 13) / 60.0, 0.0, 1.0);
       // Ground: dusky blue-grey; the raised name: warm pale clay.
       const double t = std::clamp(double(soft[y * W + x]) * 1.4, 0.0, 1.0);
@@ -275,24 +280,25 @@ void DrawSplash(const QString& path) {
 
   // A fine grid of control points over the lower band, as on the GRAVON tab.
   QPainter g(&img);
+  g.scale(scale, scale);
   g.setRenderHint(QPainter::Antialiasing);
-  g.fillRect(QRect(0, H - 62, W, 62), QColor(10, 16, 28, 150));
+  g.fillRect(QRect(0, H0 - 62, W0, 62), QColor(10, 16, 28, 150));
   g.setPen(QPen(QColor(255, 255, 255, 40), 1));
-  for (int x = 8; x < W; x += 16) g.drawLine(QPointF(x + 0.5, H - 62), QPointF(x + 0.5, H));
+  for (int x = 8; x < W0; x += 16) g.drawLine(QPointF(x + 0.5, H0 - 62), QPointF(x + 0.5, H0));
   g.setPen(QColor(240, 236, 225));
   QFont sub("DejaVu Sans", 10);
   sub.setPixelSize(19);
   g.setFont(sub);
-  g.drawText(QRect(0, H - 58, W, 28), Qt::AlignCenter, "Relief sculpted prim editor");
+  g.drawText(QRect(0, H0 - 58, W0, 28), Qt::AlignCenter, "Relief sculpted prim editor");
   QFont maker("DejaVu Sans", 10, QFont::Bold);
   maker.setPixelSize(12);
   maker.setLetterSpacing(QFont::AbsoluteSpacing, 3);
   g.setFont(maker);
   g.setPen(QColor(200, 206, 218));
-  g.drawText(QRect(0, H - 28, W, 20), Qt::AlignCenter, "TORVA PROJECT");
+  g.drawText(QRect(0, H0 - 28, W0, 20), Qt::AlignCenter, "TORVA PROJECT");
   g.setPen(QPen(QColor(255, 255, 255, 90), 1));
   g.setBrush(Qt::NoBrush);
-  g.drawRect(QRectF(0.5, 0.5, W - 1, H - 1));
+  g.drawRect(QRectF(0.5, 0.5, W0 - 1, H0 - 1));
   g.end();
   Save(img, path);
 }
@@ -304,6 +310,7 @@ int main(int argc, char** argv) {
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("app/resources");
   DrawCursors(out + "/cursors", 1);
   DrawCursors(out + "/cursors", 2);
-  DrawSplash(out + "/splash.png");
+  DrawSplash(out + "/splash.png", 1);
+  DrawSplash(out + "/splash@2x.png", 2);
   return 0;
 }

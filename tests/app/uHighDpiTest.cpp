@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "uMainFrm.h"
 #include "uPreviewGL.h"
 #include "uProject.h"
+#include "uSplashFrm.h"
 #include "uTestWindow.h"
 
 using namespace zolt;
@@ -111,11 +113,18 @@ class HighDpiTest : public QObject {
     QTRY_COMPARE(w->LBX2->text(), QString("---"));
   }
 
-  void cursorsAreDrawnAtTwiceTheSize() {
+  void cursorsAndSplashAreDrawnAtTwiceTheSize() {
     const QCursor c = CursorFor(crRoturn);
     QCOMPARE(c.pixmap().size(), QSize(64, 64));
     QCOMPARE(c.pixmap().devicePixelRatio(), 2.0);
     QCOMPARE(c.hotSpot(), QPoint(16, 16));  // logical pixels
+
+    QPointer<TSplashFrm> splash = ShowSplash();
+    QVERIFY(splash);
+    QCOMPARE(splash->size(), QSize(512, 256));
+    QCOMPARE(splash->Picture().size(), QSize(1024, 512));
+    QCOMPARE(splash->Picture().devicePixelRatio(), 2.0);
+    splash->close();
   }
 
   void previewDrawsInDevicePixels() {
