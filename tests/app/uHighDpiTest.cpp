@@ -37,11 +37,6 @@ class QuietHost : public TMainFrmHost {
   }
 };
 
-void Hover(QWidget* w, QPoint at) {
-  QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
-
 }  // namespace
 
 class HighDpiTest : public QObject {

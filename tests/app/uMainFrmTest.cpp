@@ -47,13 +47,6 @@ class FakeHost : public TMainFrmHost {
   }
 };
 
-// A mouse move without a button, delivered straight to the widget (the
-// cursor's own position plays no part).
-void Hover(QWidget* w, QPoint at) {
-  QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
-
 int UndoDepth(Document& doc, int side) {
   // Undo until nothing is left, then redo back to where it was.
   int n = 0;

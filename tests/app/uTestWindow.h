@@ -2,6 +2,8 @@
 // Opening the editor window in a test: settings and state (autosave) in a
 // folder of the test's own, no Directions dialog, dialogs answered by a host
 // of the test's choice.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -40,6 +42,13 @@ inline std::unique_ptr<TMainFrm> ShowTestWindow(TMainFrmOptions o, bool active =
     return nullptr;
   }
   return w;
+}
+
+// A mouse move without a button, delivered straight to the widget (the
+// cursor's own position plays no part).
+inline void Hover(QWidget* w, QPoint at) {
+  QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
 }
 
 }  // namespace zolt::app
