@@ -1,5 +1,7 @@
 #include "uZoltType.h"
 
+#include <cstdlib>
+
 #include "uRound.h"
 #include "uScZoltBase.h"
 
@@ -44,18 +46,29 @@ bool Mid(int b) { return b == 127 || b == 128; }
 bool Low(int b) { return b == 0; }
 bool High(int b) { return b == 254 || b == 255; }
 
+// A grid read in the front projection: h the horizontal view coordinate, d
+// the depth, z the vertical one.
+struct TFrontView {
+  static constexpr int H = CModeTable[0].X, D = CModeTable[0].Z, V = CModeTable[0].Y;
+  const TCS& CS;
+  double h(int i, int j) const { return CS.P(i, j)[H]; }
+  double d(int i, int j) const { return CS.P(i, j)[D]; }
+  double z(int i, int j) const { return CS.P(i, j)[V]; }
+  // (i, j) and (k, l) at the same view position.
+  bool SameView(int i, int j, int k, int l) const { return h(i, j) == h(k, l) && z(i, j) == z(k, l); }
+};
+
 // Whether the sphere-stitched grid has the layout a Normal project builds
 // (TScZoltNormal::ShapeFix), read in the front projection: h the horizontal
 // view coordinate, d the depth, z the vertical one.
 bool HasNormalLayout(const TCS& CS) {
-  constexpr int H = CModeTable[0].X, D = CModeTable[0].Z, V = CModeTable[0].Y;
+  const TFrontView g{CS};
+  auto h = [&](int i, int j) { return g.h(i, j); };
+  auto d = [&](int i, int j) { return g.d(i, j); };
+  auto z = [&](int i, int j) { return g.z(i, j); };
+  auto sameView = [&](int i, int j, int k, int l) { return g.SameView(i, j, k, l); };
   const int I = CS.CPMaxI, J = CS.CPMaxJ;
   if (I < 8 || J < 3) return false;
-  auto h = [&](int i, int j) { return CS.P(i, j)[H]; };
-  auto d = [&](int i, int j) { return CS.P(i, j)[D]; };
-  auto z = [&](int i, int j) { return CS.P(i, j)[V]; };
-  // h and z of (i, j) equal those of (k, l): the same view position.
-  auto sameView = [&](int i, int j, int k, int l) { return h(i, j) == h(k, l) && z(i, j) == z(k, l); };
 
   // The poles, under the middle of the view, at the bottom and the top.
   for (int i = 0; i < I; ++i)
@@ -84,11 +97,53 @@ bool HasNormalLayout(const TCS& CS) {
   return true;
 }
 
+// Whether the grid is what the Normal shape rule makes of any relief, also
+// one edited at its middle column or its first and last rows (which the
+// layout test above wants at the middle and at the bottom and the top).
+// The rule copies view positions and depths, so those compare exactly, also
+// after a sculpt map's quantisation; only the three corner points it
+// averages may be a colour step off.
+bool HasNormalShape(const TCS& CS) {
+  const TFrontView g{CS};
+  auto d = [&](int i, int j) { return g.d(i, j); };
+  auto sameView = [&](int i, int j, int k, int l) { return g.SameView(i, j, k, l); };
+  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  if (I < 8 || J < 6) return false;
+  const int c = I - 7, m = c / 2;
+
+  // The poles: one point each, under the middle column's first and last relief point.
+  for (int i = 0; i < I; ++i)
+    if (CS.P(i, 0) != CS.P(0, 0) || CS.P(i, J - 1) != CS.P(0, J - 1)) return false;
+  if (!sameView(0, 0, m, 2) || !sameView(0, J - 1, m, J - 3)) return false;
+  // The closing columns: under the last relief column, the middle, the first.
+  for (int j = 2; j <= J - 3; ++j)
+    if (!sameView(c + 1, j, c, j) || !sameView(c + 2, j, c, j) || !sameView(c + 3, j, m, j) ||
+        !sameView(c + 4, j, 0, j) || !sameView(c + 5, j, 0, j) || !sameView(I - 1, j, 0, j))
+      return false;
+  // The rows beside the poles: under the first and last relief rows, at the poles' depth.
+  for (int i = 0; i <= c; ++i)
+    if (!sameView(i, 1, i, 2) || d(i, 1) != d(i, 0) || !sameView(i, J - 2, i, J - 3) || d(i, J - 2) != d(i, J - 1))
+      return false;
+  // Their corners in the closing columns.
+  if (!sameView(c + 1, 1, c, 1) || !sameView(c + 1, J - 2, c, J - 2)) return false;
+  auto halfway = [&](int i, int row, int pole, int relief) {
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(CoordByte(CS.P(i, row)[k]) -
+                   CoordByte((CS.P(i, pole)[k] + CS.P(i, relief)[k]) / 2)) > 1)
+        return false;
+    return true;
+  };
+  for (int i = c + 2; i <= c + 4; ++i)
+    if (!halfway(i, 1, 0, 2) || !halfway(i, J - 2, J - 1, J - 3)) return false;
+  if (!sameView(c + 5, 1, 0, 1) || !sameView(c + 5, J - 2, 0, J - 2)) return false;
+  return CS.P(I - 1, 1) == CS.P(0, 1) && CS.P(I - 1, J - 2) == CS.P(0, J - 2);
+}
+
 }  // namespace
 
 TZoltType RecognizeSphere(const TCS& CS) {
   const int I = CS.CPMaxI, J = CS.CPMaxJ;
-  if (HasNormalLayout(CS)) return (I >= 8 && J >= 8) ? ntSphere : ntNone;
+  if (HasNormalLayout(CS) || HasNormalShape(CS)) return (I >= 8 && J >= 8) ? ntSphere : ntNone;
   return I >= 8 ? ntHSpher : ntNone;
 }
 

@@ -894,11 +894,11 @@ class FileActionsTest : public QObject {
     QVERIFY(Photo(640, 480).save(Path("photo.jpg"), "JPG"));
     Run(*w, "ActFileLoadBasePicture", Path("photo.jpg"));
     QCOMPARE(w->StatusText(3), QString("Texture:photo.jpg"));
-    // A point of the relief, away from the middle column (which the Normal
-    // layout keeps under the poles).
-    const TDbl3D p0 = w->Doc().grid.P(6, 20);
-    DragPoint(*w, 6, 20, {18, -10});
-    QVERIFY(!D3Equal(p0, w->Doc().grid.P(6, 20)));
+    // A point of the middle column: the poles and the middle of the back
+    // follow it, and the type still reads back.
+    const TDbl3D p0 = w->Doc().grid.P(13, 20);
+    DragPoint(*w, 13, 20, {18, -10});
+    QVERIFY(!D3Equal(p0, w->Doc().grid.P(13, 20)));
     const auto grid = std::make_unique<TCS>(w->Doc().grid);
     const TZoltType type = w->ZoltType();
     QCOMPARE(type, ntSphere);
@@ -918,7 +918,7 @@ class FileActionsTest : public QObject {
         {4, "photo.project.txt", "photo.project.txt", byteStep},
     };
     for (const Case& c : cases) {
-      DragPoint(*w, 6, 20, {0, 0});  // a click: one more undo state, the project changed
+      DragPoint(*w, 13, 20, {0, 0});  // a click: one more undo state, the project changed
       QVERIFY(w->IsModified());
       Run(*w, "ActFileSaveObject", Path(c.save), c.filter);
       QVERIFY2(host_->Errors() == 0, qPrintable(host_->AllMessages()));

@@ -11,6 +11,7 @@
 #include "uCliTestUtil.h"
 #include "uDocument.h"
 #include "uProject.h"
+#include "uScZoltBase.h"
 #include "uSculptImport.h"
 #include "uSculptMap.h"
 #include "uTexture.h"
@@ -111,6 +112,56 @@ TEST(SculptTgaRoundTrip, EveryProjectTypeReadsBackAsItWasSaved) {
         ASSERT_EQ(back->grid.CPMaxJ, 33) << what;
         EXPECT_EQ(back->grid.ScType, doc->grid.ScType) << what;
         EXPECT_EQ(Recognize(back->grid), t.type) << what;
+        ExpectPointsReadBack(back->grid, doc->grid, 0, 0, 33, 33, autoMax, what);
+      }
+  }
+}
+
+// A point dragged with the mouse by (dx, dy) pixels, as on the GRAVON tab.
+void DragPoint(ZoltProject& p, int i, int j, int dx, int dy) {
+  TScZoltBase& ed = p.Active();
+  ed.DispPrepare(800, 600);
+  const TPoint at = ed.CPToScreen(p.doc.grid.P(i, j));
+  ed.MouseDown(p.doc.grid, nullptr, mbLeft, {}, at.x, at.y);
+  ed.MouseDrag(p.doc.grid, nullptr, {}, at.x + dx, at.y + dy);
+  ed.MouseUp(p.doc.grid, nullptr, {}, at.x + dx, at.y + dy);
+}
+
+// The type survives edits anywhere in the relief: a Normal project with its
+// middle column moved sideways (the poles and the middle of the back go
+// along) and its first and last relief rows lifted off the bottom and the
+// top, and a Half Sphere with its middle column moved.
+TEST(SculptTgaRoundTrip, EditedProjectsKeepTheirType) {
+  test::TempDir d;
+  const std::string height = WriteHeightPicture(d);
+  auto back = NewDocument();
+  for (const TZoltType type : {ntSphere, ntHSpher}) {
+    auto doc = NewDocument();
+    ZoltProject p(*doc);
+    p.ProjectInit(type, true, 33, 33);
+    p.Active().TxInit();
+    ASSERT_EQ(ParentLoadPicture(*doc, p.Active().HDIndex, height), 0);
+    p.Active().ScThicknessMod(doc->grid);
+    const int middle = type == ntSphere ? 13 : 16;
+    const TDbl3D before = doc->grid.P(middle, 20);
+    DragPoint(p, middle, 20, 17, -9);
+    ASSERT_NE(doc->grid.P(middle, 20), before);
+    if (type == ntSphere) {
+      DragPoint(p, 6, 2, 4, -12);
+      DragPoint(p, middle, 2, -7, -5);
+      DragPoint(p, 20, 30, 3, 11);
+    }
+    ASSERT_EQ(Recognize(doc->grid), type) << "the edited project itself";
+    for (const char* ext : {"tga", "png"})
+      for (bool autoMax : {false, true}) {
+        const std::string what = std::string(ZoltTypeName(type)) + " as " + ext + ", Auto Maximize " +
+                                 (autoMax ? "on" : "off");
+        doc->settings.AutoMaximize = autoMax;
+        std::string name = d / (std::string("edited.") + ext);
+        ASSERT_TRUE(SaveSculptMap(*doc, name).ok()) << what;
+        ImportResult r = ImportSculptMap(*back, name, -1);
+        ASSERT_TRUE(r.ok) << what << ": " << r.error;
+        EXPECT_EQ(Recognize(back->grid), type) << what;
         ExpectPointsReadBack(back->grid, doc->grid, 0, 0, 33, 33, autoMax, what);
       }
   }
