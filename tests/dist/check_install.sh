@@ -63,6 +63,18 @@ grep -q 'MimeType=.*application/x-zolt-project;' "$share/applications/zolt.deskt
   bad "the desktop entry does not open project texts"
 grep -q '<launchable type="desktop-id">zolt.desktop</launchable>' \
   "$share/metainfo/io.github.zolt.ZOLT.metainfo.xml" || bad "the metainfo launches another desktop entry"
+# The screenshot it names is a picture of the source tree, at the size it states.
+python3 - "$share/metainfo/io.github.zolt.ZOLT.metainfo.xml" "$(dirname "$0")/../.." <<'PY' || bad "the metainfo's screenshot"
+import struct, sys, xml.etree.ElementTree as ET
+root = sys.argv[2]
+for image in ET.parse(sys.argv[1]).getroot().iter("image"):
+    path = image.text.split("/main/", 1)[1]
+    with open(f"{root}/{path}", "rb") as f:
+        head = f.read(24)
+    w, h = struct.unpack(">II", head[16:24])
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or (w, h) != (int(image.get("width")), int(image.get("height"))):
+        sys.exit(f"{path}: {w} x {h}, the metainfo says {image.get('width')} x {image.get('height')}")
+PY
 
 # MIME detection against a database of the system's types and ours.
 mime="$tmp/mimedb"
