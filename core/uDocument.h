@@ -4,6 +4,7 @@
 // The main window (or a command of the command line) owns one Document and
 // hands it by reference to the operations. There is no other mutable state.
 // A Document is large (several MB): create it on the heap.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "uEditorState.h"
 #include "uHeightStore.h"
 #include "uPenState.h"
+#include "uRound.h"
 #include "uSculptMapViewState.h"
 #include "uSettings.h"
 #include "uTextureSource.h"
@@ -45,5 +47,10 @@ struct Document {
 };
 
 inline std::unique_ptr<Document> NewDocument() { return std::make_unique<Document>(); }
+
+// n logical pixels of the views in device pixels (at least 1 for n >= 1).
+inline int DevicePixels(const Document& doc, int n) {
+  return n <= 0 ? n : std::max(1, RoundEven(n * doc.pixelScale));
+}
 
 }  // namespace zolt

@@ -103,6 +103,36 @@ class TCanvas {
   virtual void CopyBitmap(const TBitmap& bitmap, int x, int y);
 };
 
+// A canvas that passes every call on to another, batch forms included; a
+// derived class overrides the calls it watches or changes.
+class TForwardCanvas : public TCanvas {
+ public:
+  explicit TForwardCanvas(TCanvas& target) : target_(target) {}
+  int Width() const override { return target_.Width(); }
+  int Height() const override { return target_.Height(); }
+  void SetPen(TColor c, int w, TPenStyle s, TPenMode m) override { target_.SetPen(c, w, s, m); }
+  void SetBrush(TColor c) override { target_.SetBrush(c); }
+  void SetBrushClear() override { target_.SetBrushClear(); }
+  void Line(int x0, int y0, int x1, int y1) override { target_.Line(x0, y0, x1, y1); }
+  void Polyline(const TPoint* p, int n) override { target_.Polyline(p, n); }
+  void Polygon(const TPoint* p, int n) override { target_.Polygon(p, n); }
+  void Rectangle(int x0, int y0, int x1, int y1) override { target_.Rectangle(x0, y0, x1, y1); }
+  void Ellipse(int x0, int y0, int x1, int y1) override { target_.Ellipse(x0, y0, x1, y1); }
+  void StretchGrey(const std::uint8_t* p, int w, int h, int s, int x0, int y0, int x1, int y1) override {
+    target_.StretchGrey(p, w, h, s, x0, y0, x1, y1);
+  }
+  void DrawLayer(const TBitmap& l, int x, int y, int o) override { target_.DrawLayer(l, x, y, o); }
+  void SetFont(int h, TColor c) override { target_.SetFont(h, c); }
+  int TextWidth(const std::string& t) override { return target_.TextWidth(t); }
+  void TextOut(int x, int y, const std::string& t) override { target_.TextOut(x, y, t); }
+  std::unique_ptr<TCanvas> CanvasOn(TBitmap& b) override { return target_.CanvasOn(b); }
+  void Stamp(const TBitmap* const* p, const TPoint* at, int n) override { target_.Stamp(p, at, n); }
+  void CopyBitmap(const TBitmap& b, int x, int y) override { target_.CopyBitmap(b, x, y); }
+
+ protected:
+  TCanvas& target_;
+};
+
 inline std::unique_ptr<TCanvas> TCanvas::CanvasOn(TBitmap&) { return nullptr; }
 inline void TCanvas::Stamp(const TBitmap* const* pictures, const TPoint* at, int count) {
   for (int k = 0; k < count; ++k) DrawLayer(*pictures[k], at[k].x, at[k].y, 255);

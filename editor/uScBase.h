@@ -175,7 +175,7 @@ class TScBase {
   double ScaleX() const { return ZOOM_MX * ZOOM_RX * doc.pixelScale; }
   double ScaleY() const { return ZOOM_MY * ZOOM_RY * doc.pixelScale; }
   // n logical pixels in device pixels (at least 1 for n >= 1).
-  int Px(int n) const;
+  int Px(int n) const { return DevicePixels(doc, n); }
   // "Pointer Size" in device pixels.
   int PointerPixels() const { return Px(std::max(settings().PointerSize, 1)); }
 

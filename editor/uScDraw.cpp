@@ -25,34 +25,25 @@ namespace {
 constexpr TColor kWhite = 0xFFFFFF;
 
 // Forwards to another canvas and notes whether anything was drawn.
-class TTouchCanvas : public TCanvas {
+class TTouchCanvas : public TForwardCanvas {
  public:
-  explicit TTouchCanvas(TCanvas& c) : c_(c) {}
+  using TForwardCanvas::TForwardCanvas;
   bool touched = false;
-  int Width() const override { return c_.Width(); }
-  int Height() const override { return c_.Height(); }
-  void SetPen(TColor colour, int width, TPenStyle style, TPenMode mode) override { c_.SetPen(colour, width, style, mode); }
-  void SetBrush(TColor colour) override { c_.SetBrush(colour); }
-  void SetBrushClear() override { c_.SetBrushClear(); }
-  void Line(int x0, int y0, int x1, int y1) override { Touch(), c_.Line(x0, y0, x1, y1); }
-  void Polyline(const TPoint* p, int n) override { Touch(), c_.Polyline(p, n); }
-  void Polygon(const TPoint* p, int n) override { Touch(), c_.Polygon(p, n); }
-  void Rectangle(int x0, int y0, int x1, int y1) override { Touch(), c_.Rectangle(x0, y0, x1, y1); }
-  void Ellipse(int x0, int y0, int x1, int y1) override { Touch(), c_.Ellipse(x0, y0, x1, y1); }
+  void Line(int x0, int y0, int x1, int y1) override { Touch(), TForwardCanvas::Line(x0, y0, x1, y1); }
+  void Polyline(const TPoint* p, int n) override { Touch(), TForwardCanvas::Polyline(p, n); }
+  void Polygon(const TPoint* p, int n) override { Touch(), TForwardCanvas::Polygon(p, n); }
+  void Rectangle(int x0, int y0, int x1, int y1) override { Touch(), TForwardCanvas::Rectangle(x0, y0, x1, y1); }
+  void Ellipse(int x0, int y0, int x1, int y1) override { Touch(), TForwardCanvas::Ellipse(x0, y0, x1, y1); }
   void StretchGrey(const std::uint8_t* p, int w, int h, int s, int x0, int y0, int x1, int y1) override {
-    Touch(), c_.StretchGrey(p, w, h, s, x0, y0, x1, y1);
+    Touch(), TForwardCanvas::StretchGrey(p, w, h, s, x0, y0, x1, y1);
   }
-  void DrawLayer(const TBitmap& l, int x, int y, int o) override { Touch(), c_.DrawLayer(l, x, y, o); }
-  void SetFont(int height, TColor colour) override { c_.SetFont(height, colour); }
-  int TextWidth(const std::string& t) override { return c_.TextWidth(t); }
-  void TextOut(int x, int y, const std::string& t) override { Touch(), c_.TextOut(x, y, t); }
-  std::unique_ptr<TCanvas> CanvasOn(TBitmap& b) override { return c_.CanvasOn(b); }
-  void Stamp(const TBitmap* const* p, const TPoint* at, int n) override { Touch(), c_.Stamp(p, at, n); }
-  void CopyBitmap(const TBitmap& b, int x, int y) override { Touch(), c_.CopyBitmap(b, x, y); }
+  void DrawLayer(const TBitmap& l, int x, int y, int o) override { Touch(), TForwardCanvas::DrawLayer(l, x, y, o); }
+  void TextOut(int x, int y, const std::string& t) override { Touch(), TForwardCanvas::TextOut(x, y, t); }
+  void Stamp(const TBitmap* const* p, const TPoint* at, int n) override { Touch(), TForwardCanvas::Stamp(p, at, n); }
+  void CopyBitmap(const TBitmap& b, int x, int y) override { Touch(), TForwardCanvas::CopyBitmap(b, x, y); }
 
  private:
   void Touch() { touched = true; }
-  TCanvas& c_;
 };
 
 }  // namespace

@@ -77,10 +77,6 @@ void TScBase::RescaleOffset(double f) {
   OFFSET_Y = RoundEven(OFFSET_Y * f);
 }
 
-int TScBase::Px(int n) const {
-  if (n <= 0) return n;
-  return std::max(1, RoundEven(n * doc.pixelScale));
-}
 
 // The plane origin may leave the view centre by at most one plane unit.
 void TScBase::DispPrepare(int width, int height) {

@@ -23,9 +23,6 @@ TColor PointColour(const TDbl3D& p) {
   return RGBColor(SculptChannel(p[0]), SculptChannel(p[1]), SculptChannel(p[2]));
 }
 
-// n logical pixels in device pixels.
-int Px(const Document& doc, int n) { return std::max(1, RoundEven(n * doc.pixelScale)); }
-
 // Text centred horizontally in the cell of side S that starts at x.
 void CentredLabel(TCanvas& canvas, int S, int x, int y, const std::string& text) {
   canvas.TextOut(x + (S - canvas.TextWidth(text)) / 2, y, text);
@@ -33,7 +30,7 @@ void CentredLabel(TCanvas& canvas, int S, int x, int y, const std::string& text)
 
 }  // namespace
 
-int SculptMapCell(const Document& doc) { return Px(doc, kSculptMapCell); }
+int SculptMapCell(const Document& doc) { return DevicePixels(doc, kSculptMapCell); }
 
 std::string CellLabel(int a, int n) {
   if (a == n - 1) return "G0";
@@ -56,7 +53,7 @@ void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas) {
   v.ScrollJ = std::max(std::min(v.ScrollJ, CS.CPMaxJ - rows + 1), 0);
 
   // Headers: a cell per column and per row in view, silver when switched off.
-  canvas.SetFont(Px(doc, 11));
+  canvas.SetFont(DevicePixels(doc, 11));
   for (int c = 0; (c + 1) * S < W; ++c) {
     const int i = c + v.ScrollI;
     if (i >= CS.CPMaxI) break;
@@ -64,7 +61,7 @@ void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas) {
     canvas.SetPen(kSilver);
     canvas.SetBrush(e.ColShow[i] ? kWhite : kSilver);
     canvas.Rectangle(x, 0, x + S, S);
-    CentredLabel(canvas, S, x, Px(doc, 2), CellLabel(i, CS.CPMaxI));
+    CentredLabel(canvas, S, x, DevicePixels(doc, 2), CellLabel(i, CS.CPMaxI));
   }
   for (int r = 0; (r + 1) * S < H; ++r) {
     const int idx = r + v.ScrollJ;
@@ -73,7 +70,7 @@ void DrawSculptMapView(Document& doc, const TCS& CS, TCanvas& canvas) {
     canvas.SetPen(kSilver);
     canvas.SetBrush(e.RowShow[CS.CPMaxJ - 1 - idx] ? kWhite : kSilver);
     canvas.Rectangle(0, y, S, y + S);
-    CentredLabel(canvas, S, 0, r * S + Px(doc, 17), CellLabel(idx, CS.CPMaxJ));
+    CentredLabel(canvas, S, 0, r * S + DevicePixels(doc, 17), CellLabel(idx, CS.CPMaxJ));
   }
 
   // Point cells: an outline for locked (yellow when also selected, aqua

@@ -63,37 +63,34 @@ struct TFrontView {
 // view coordinate, d the depth, z the vertical one.
 bool HasNormalLayout(const TCS& CS) {
   const TFrontView g{CS};
-  auto h = [&](int i, int j) { return g.h(i, j); };
-  auto d = [&](int i, int j) { return g.d(i, j); };
-  auto z = [&](int i, int j) { return g.z(i, j); };
-  auto sameView = [&](int i, int j, int k, int l) { return g.SameView(i, j, k, l); };
   const int I = CS.CPMaxI, J = CS.CPMaxJ;
   if (I < 8 || J < 3) return false;
 
   // The poles, under the middle of the view, at the bottom and the top.
   for (int i = 0; i < I; ++i)
-    if (!Mid(CoordByte(h(i, 0))) || !Low(CoordByte(z(i, 0))) || !Mid(CoordByte(h(i, J - 1))) ||
-        !High(CoordByte(z(i, J - 1))))
+    if (!Mid(CoordByte(g.h(i, 0))) || !Low(CoordByte(g.z(i, 0))) || !Mid(CoordByte(g.h(i, J - 1))) ||
+        !High(CoordByte(g.z(i, J - 1))))
       return false;
   // The closing columns: under the last relief column, the middle, the first.
   for (int j = 2; j <= J - 3; ++j)
-    if (!sameView(I - 6, j, I - 7, j) || !sameView(I - 5, j, I - 7, j) || !Mid(CoordByte(h(I - 4, j))) ||
-        !sameView(I - 3, j, 0, j) || !sameView(I - 2, j, 0, j) || h(I - 1, j) != h(0, j) || z(I - 1, j) != z(0, j))
+    if (!g.SameView(I - 6, j, I - 7, j) || !g.SameView(I - 5, j, I - 7, j) || !Mid(CoordByte(g.h(I - 4, j))) ||
+        !g.SameView(I - 3, j, 0, j) || !g.SameView(I - 2, j, 0, j) || g.h(I - 1, j) != g.h(0, j) ||
+        g.z(I - 1, j) != g.z(0, j))
       return false;
   // The rows beside the poles: under the relief rows, at the poles' depth.
   for (int i = 0; i <= I - 7; ++i)
-    if (h(i, 1) != h(i, 2) || d(i, 1) != d(i, 0) || !Low(CoordByte(z(i, 1))) || h(i, J - 2) != h(i, J - 3) ||
-        d(i, J - 2) != d(i, J - 1) || !High(CoordByte(z(i, J - 2))))
+    if (g.h(i, 1) != g.h(i, 2) || g.d(i, 1) != g.d(i, 0) || !Low(CoordByte(g.z(i, 1))) ||
+        g.h(i, J - 2) != g.h(i, J - 3) || g.d(i, J - 2) != g.d(i, J - 1) || !High(CoordByte(g.z(i, J - 2))))
       return false;
   // The corners of the closing columns.
-  if (!sameView(I - 6, 1, I - 7, 1) || !sameView(I - 6, J - 2, I - 7, J - 2)) return false;
+  if (!g.SameView(I - 6, 1, I - 7, 1) || !g.SameView(I - 6, J - 2, I - 7, J - 2)) return false;
   for (int i = I - 5; i <= I - 3; ++i)
-    if (!Low(CoordByte(z(i, 1))) || !High(CoordByte(z(i, J - 2)))) return false;
-  if (!sameView(I - 2, 1, 0, 1) || !sameView(I - 2, J - 2, 0, J - 2)) return false;
+    if (!Low(CoordByte(g.z(i, 1))) || !High(CoordByte(g.z(i, J - 2)))) return false;
+  if (!g.SameView(I - 2, 1, 0, 1) || !g.SameView(I - 2, J - 2, 0, J - 2)) return false;
   if (CS.P(I - 1, 1) != CS.P(0, 1) || CS.P(I - 1, J - 2) != CS.P(0, J - 2)) return false;
   // The first and last relief rows at the bottom and the top.
   for (int i = 0; i < I; ++i)
-    if (!Low(CoordByte(z(i, 2))) || !High(CoordByte(z(i, J - 3)))) return false;
+    if (!Low(CoordByte(g.z(i, 2))) || !High(CoordByte(g.z(i, J - 3)))) return false;
   return true;
 }
 
@@ -105,8 +102,6 @@ bool HasNormalLayout(const TCS& CS) {
 // averages may be a colour step off.
 bool HasNormalShape(const TCS& CS) {
   const TFrontView g{CS};
-  auto d = [&](int i, int j) { return g.d(i, j); };
-  auto sameView = [&](int i, int j, int k, int l) { return g.SameView(i, j, k, l); };
   const int I = CS.CPMaxI, J = CS.CPMaxJ;
   if (I < 8 || J < 6) return false;
   const int c = I - 7, m = c / 2;
@@ -114,28 +109,28 @@ bool HasNormalShape(const TCS& CS) {
   // The poles: one point each, under the middle column's first and last relief point.
   for (int i = 0; i < I; ++i)
     if (CS.P(i, 0) != CS.P(0, 0) || CS.P(i, J - 1) != CS.P(0, J - 1)) return false;
-  if (!sameView(0, 0, m, 2) || !sameView(0, J - 1, m, J - 3)) return false;
+  if (!g.SameView(0, 0, m, 2) || !g.SameView(0, J - 1, m, J - 3)) return false;
   // The closing columns: under the last relief column, the middle, the first.
   for (int j = 2; j <= J - 3; ++j)
-    if (!sameView(c + 1, j, c, j) || !sameView(c + 2, j, c, j) || !sameView(c + 3, j, m, j) ||
-        !sameView(c + 4, j, 0, j) || !sameView(c + 5, j, 0, j) || !sameView(I - 1, j, 0, j))
+    if (!g.SameView(c + 1, j, c, j) || !g.SameView(c + 2, j, c, j) || !g.SameView(c + 3, j, m, j) ||
+        !g.SameView(c + 4, j, 0, j) || !g.SameView(c + 5, j, 0, j) || !g.SameView(I - 1, j, 0, j))
       return false;
   // The rows beside the poles: under the first and last relief rows, at the poles' depth.
   for (int i = 0; i <= c; ++i)
-    if (!sameView(i, 1, i, 2) || d(i, 1) != d(i, 0) || !sameView(i, J - 2, i, J - 3) || d(i, J - 2) != d(i, J - 1))
+    if (!g.SameView(i, 1, i, 2) || g.d(i, 1) != g.d(i, 0) || !g.SameView(i, J - 2, i, J - 3) ||
+        g.d(i, J - 2) != g.d(i, J - 1))
       return false;
   // Their corners in the closing columns.
-  if (!sameView(c + 1, 1, c, 1) || !sameView(c + 1, J - 2, c, J - 2)) return false;
+  if (!g.SameView(c + 1, 1, c, 1) || !g.SameView(c + 1, J - 2, c, J - 2)) return false;
   auto halfway = [&](int i, int row, int pole, int relief) {
     for (int k = 0; k < 3; ++k)
-      if (std::abs(CoordByte(CS.P(i, row)[k]) -
-                   CoordByte((CS.P(i, pole)[k] + CS.P(i, relief)[k]) / 2)) > 1)
+      if (std::abs(CoordByte(CS.P(i, row)[k]) - CoordByte((CS.P(i, pole)[k] + CS.P(i, relief)[k]) / 2)) > 1)
         return false;
     return true;
   };
   for (int i = c + 2; i <= c + 4; ++i)
     if (!halfway(i, 1, 0, 2) || !halfway(i, J - 2, J - 1, J - 3)) return false;
-  if (!sameView(c + 5, 1, 0, 1) || !sameView(c + 5, J - 2, 0, J - 2)) return false;
+  if (!g.SameView(c + 5, 1, 0, 1) || !g.SameView(c + 5, J - 2, 0, J - 2)) return false;
   return CS.P(I - 1, 1) == CS.P(0, 1) && CS.P(I - 1, J - 2) == CS.P(0, J - 2);
 }
 

@@ -14,67 +14,42 @@
 namespace zolt {
 namespace {
 
-// Passes every call on, but reports a size one pixel wider than its surface,
-// so the overlay cannot take the digits from its pixels and writes every
-// label as text: the plain way, to compare the stamped labels with.
-class TTextLabelsCanvas : public TCanvas {
+// Passes the primitives on; the batch forms fall back to the primitives
+// (no off-screen canvases), as on a canvas that offers nothing faster.
+class TPrimitivesCanvas : public TForwardCanvas {
  public:
-  explicit TTextLabelsCanvas(TCanvas& c) : c_(c) {}
-  int Width() const override { return c_.Width() + 1; }
-  int Height() const override { return c_.Height(); }
-  void SetPen(TColor a, int w, TPenStyle s, TPenMode m) override { c_.SetPen(a, w, s, m); }
-  void SetBrush(TColor a) override { c_.SetBrush(a); }
-  void SetBrushClear() override { c_.SetBrushClear(); }
-  void Line(int a, int b, int c, int d) override { c_.Line(a, b, c, d); }
-  void Polyline(const TPoint* p, int n) override { c_.Polyline(p, n); }
-  void Polygon(const TPoint* p, int n) override { c_.Polygon(p, n); }
-  void Rectangle(int a, int b, int c, int d) override { c_.Rectangle(a, b, c, d); }
-  void Ellipse(int a, int b, int c, int d) override { c_.Ellipse(a, b, c, d); }
-  void StretchGrey(const std::uint8_t* p, int w, int h, int s, int a, int b, int c, int d) override {
-    c_.StretchGrey(p, w, h, s, a, b, c, d);
-  }
-  void DrawLayer(const TBitmap& l, int x, int y, int o) override { c_.DrawLayer(l, x, y, o); }
-  void SetFont(int h, TColor c) override { c_.SetFont(h, c); }
-  int TextWidth(const std::string& t) override { return c_.TextWidth(t); }
-  void TextOut(int x, int y, const std::string& t) override { c_.TextOut(x, y, t); }
-
- private:
-  TCanvas& c_;
+  using TForwardCanvas::TForwardCanvas;
+  std::unique_ptr<TCanvas> CanvasOn(TBitmap& b) override { return TCanvas::CanvasOn(b); }
+  void Stamp(const TBitmap* const* p, const TPoint* at, int n) override { TCanvas::Stamp(p, at, n); }
+  void CopyBitmap(const TBitmap& b, int x, int y) override { TCanvas::CopyBitmap(b, x, y); }
 };
 
-// Passes every call on and counts the ellipses; with `dropRectangles` it
-// leaves out the filled rectangles, so the overlay finds that it cannot
-// write the marks into the images itself and draws each of them through the
-// canvas (the digits of the labels are still read back from its pixels).
-class TPassCanvas : public TCanvas {
+// Reports a size one pixel wider than its surface, so the overlay cannot
+// take the digits from its pixels and writes every label as text: the plain
+// way, to compare the stamped labels with.
+class TTextLabelsCanvas : public TPrimitivesCanvas {
  public:
-  TPassCanvas(TCanvas& c, bool dropRectangles) : c_(c), drop_(dropRectangles) {}
+  using TPrimitivesCanvas::TPrimitivesCanvas;
+  int Width() const override { return target_.Width() + 1; }
+};
+
+// Counts the ellipses; with `dropRectangles` it leaves out the filled
+// rectangles, so the overlay finds that it cannot write the marks into the
+// images itself and draws each of them through the canvas (the digits of
+// the labels are still read back from its pixels).
+class TPassCanvas : public TPrimitivesCanvas {
+ public:
+  TPassCanvas(TCanvas& c, bool dropRectangles) : TPrimitivesCanvas(c), drop_(dropRectangles) {}
   int ellipses = 0;
-  int Width() const override { return c_.Width(); }
-  int Height() const override { return c_.Height(); }
-  void SetPen(TColor a, int w, TPenStyle s, TPenMode m) override { c_.SetPen(a, w, s, m); }
-  void SetBrush(TColor a) override { c_.SetBrush(a); }
-  void SetBrushClear() override { c_.SetBrushClear(); }
-  void Line(int a, int b, int c, int d) override { c_.Line(a, b, c, d); }
-  void Polyline(const TPoint* p, int n) override { c_.Polyline(p, n); }
-  void Polygon(const TPoint* p, int n) override { c_.Polygon(p, n); }
   void Rectangle(int a, int b, int c, int d) override {
-    if (!drop_) c_.Rectangle(a, b, c, d);
+    if (!drop_) target_.Rectangle(a, b, c, d);
   }
   void Ellipse(int a, int b, int c, int d) override {
     ++ellipses;
-    c_.Ellipse(a, b, c, d);
+    target_.Ellipse(a, b, c, d);
   }
-  void StretchGrey(const std::uint8_t* p, int w, int h, int s, int a, int b, int c, int d) override {
-    c_.StretchGrey(p, w, h, s, a, b, c, d);
-  }
-  void DrawLayer(const TBitmap& l, int x, int y, int o) override { c_.DrawLayer(l, x, y, o); }
-  void SetFont(int h, TColor c) override { c_.SetFont(h, c); }
-  int TextWidth(const std::string& t) override { return c_.TextWidth(t); }
-  void TextOut(int x, int y, const std::string& t) override { c_.TextOut(x, y, t); }
 
  private:
-  TCanvas& c_;
   bool drop_;
 };
 

@@ -42,13 +42,18 @@ std::string WriteHeightPicture(const test::TempDir& d) {
   return name;
 }
 
+// A project of the type and size with the picture loaded, on p's document.
+void BuildProject(ZoltProject& p, TZoltType type, int I, int J, const std::string& picture) {
+  p.ProjectInit(type, true, I, J);
+  p.Active().TxInit();
+  EXPECT_EQ(ParentLoadPicture(p.doc, p.Active().HDIndex, picture), 0);
+  p.Active().ScThicknessMod(p.doc.grid);
+}
+
 std::unique_ptr<Document> MakeProject(TZoltType type, int I, int J, const std::string& picture) {
   auto doc = NewDocument();
   ZoltProject p(*doc);
-  p.ProjectInit(type, true, I, J);
-  p.Active().TxInit();
-  EXPECT_EQ(ParentLoadPicture(*doc, p.Active().HDIndex, picture), 0);
-  p.Active().ScThicknessMod(doc->grid);
+  BuildProject(p, type, I, J, picture);
   return doc;
 }
 
@@ -138,10 +143,7 @@ TEST(SculptTgaRoundTrip, EditedProjectsKeepTheirType) {
   for (const TZoltType type : {ntSphere, ntHSpher}) {
     auto doc = NewDocument();
     ZoltProject p(*doc);
-    p.ProjectInit(type, true, 33, 33);
-    p.Active().TxInit();
-    ASSERT_EQ(ParentLoadPicture(*doc, p.Active().HDIndex, height), 0);
-    p.Active().ScThicknessMod(doc->grid);
+    BuildProject(p, type, 33, 33, height);
     const int middle = type == ntSphere ? 13 : 16;
     const TDbl3D before = doc->grid.P(middle, 20);
     DragPoint(p, middle, 20, 17, -9);

@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "uError.h"
+#include "uFileSizeLimit.h"
 #include "uFileUtil.h"
 #include "uNumFmt.h"
 #include "uTestUtil.h"
 
 namespace zolt {
 namespace {
+
+using test::FileSizeLimit;
 
 TEST(FileUtil, NameParts) {
   EXPECT_EQ(ExtractFileExt("dir.x/a.b.TGA"), ".TGA");
@@ -80,29 +81,6 @@ TEST(FileUtil, AtomicWriteIsCompleteWithUsualPermissions) {
   ASSERT_EQ(::stat(f.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
-
-// A process file size limit that makes write() fail with EFBIG part way
-// through a file (even for root, unlike permissions), restored afterwards.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-  bool ok_ = false;
-};
 
 // Each way a save can fail leaves the old file as it was, removes the
 // temporary file and names the target in the message.
