@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "uAnsiText.h"
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uPictureProbe.h"
 #include "uVCLBMP.h"
 #include "uVCLJPEG.h"
 #include "uVCLPNG.h"
@@ -25,9 +27,19 @@ void TVCLBitmapEx::LoadFromFile(const std::string& fileName) {
   SoftwareVersion = 0;
   SetSize(0, 0);
   AlphaDefined = true;
+  try {
+    LoadByExtension(fileName);
+  } catch (const std::bad_alloc&) {
+    SetSize(0, 0);
+    throw ZoltError(NotEnoughMemoryMessage(fileName));
+  }
+}
+
+void TVCLBitmapEx::LoadByExtension(const std::string& fileName) {
   const std::string ext = LowerCase(ExtractFileExt(fileName));
   TBitmap loaded;
   bool alpha = true;
+  bool opaque = false;  // every alpha byte is 255 already
   if (ext == ".tga") {
     TTGAParamsVals params;
     LoadTGAFile(fileName, loaded, params);
@@ -42,6 +54,7 @@ void TVCLBitmapEx::LoadFromFile(const std::string& fileName) {
   } else if (ext == ".jpg" || ext == ".jpeg") {
     LoadJPEGFile(fileName, loaded);
     alpha = false;
+    opaque = true;  // the decoder writes alpha 255 itself
   } else if (ext == ".bmp") {
     alpha = LoadBMPFile(fileName, loaded);
   } else if (ext == ".psd") {
@@ -54,7 +67,7 @@ void TVCLBitmapEx::LoadFromFile(const std::string& fileName) {
   static_cast<TBitmap&>(*this) = std::move(loaded);
   AlphaDefined = alpha;
   // Without meaningful alpha every pixel is opaque.
-  if (!AlphaDefined)
+  if (!AlphaDefined && !opaque)
     for (int y = 0; y < Height(); ++y) {
       std::uint8_t* p = ScanLine(y);
       for (int x = 0; x < Width(); ++x) p[x * 4 + 3] = 255;

@@ -25,7 +25,9 @@ class TVCLBitmapEx : public TBitmap {
 
   // Empties Author and the software fields, then reads by the lower-cased extension. An extension no
   // decoder claims leaves the bitmap empty. Errors throw ZoltError with a
-  // message naming the problem; the bitmap is then empty.
+  // message naming the problem; the bitmap is then empty. Running out of
+  // memory is such an error too: "not enough memory to read NAME (W x H
+  // pixels)".
   void LoadFromFile(const std::string& fileName);
   // Writes by the lower-cased extension (through a temporary file renamed into
   // place); any other extension writes nothing. Errors throw ZoltError.
@@ -38,6 +40,9 @@ class TVCLBitmapEx : public TBitmap {
   void LoadAlpha(const TBitmap8& alpha);
   // Copies the alpha bytes into an 8-bit image (resized to this size).
   void SaveAlpha(TBitmap8& alpha) const;
+
+ private:
+  void LoadByExtension(const std::string& fileName);
 };
 
 }  // namespace zolt

@@ -7,6 +7,7 @@
 
 #include "uError.h"
 #include "uImagingTestUtil.h"
+#include "uPictureProbe.h"
 #include "uVCLBMP.h"
 #include "uVCLJPEG.h"
 #include "uVCLPNG.h"
@@ -18,8 +19,7 @@ namespace {
 
 constexpr long long kMaxPixels = 1LL << 22;
 
-void Load(const std::string& target, const std::vector<std::uint8_t>& d) {
-  TBitmap b;
+void Load(const std::string& target, const std::vector<std::uint8_t>& d, TBitmap& b) {
   if (target == "tga") LoadTGAMemory(d.data(), d.size(), b);
   if (target == "psd") LoadPSDMemory(d.data(), d.size(), b, nullptr, kMaxPixels);
   if (target == "bmp") LoadBMPMemory(d.data(), d.size(), b, kMaxPixels);
@@ -38,10 +38,23 @@ TEST(FuzzRegressions, EveryKeptInputLoadsOrFailsCleanly) {
         if (!entry.is_regular_file()) continue;
         SCOPED_TRACE(entry.path().string());
         ++files;
+        const std::vector<std::uint8_t> bytes = test::ReadBytesOf(entry.path().string());
+        TBitmap b;
         try {
-          Load(target, test::ReadBytesOf(entry.path().string()));
+          Load(target, bytes, b);
         } catch (const ZoltError& e) {
           EXPECT_STRNE(e.what(), "");
+        }
+        // The header probe reads whatever the decoder reads, at its size.
+        PictureHeader h;
+        try {
+          h = ProbePictureMemory(bytes.data(), bytes.size(), std::string(".") + target);
+        } catch (const ZoltError& e) {
+          EXPECT_TRUE(b.Empty()) << e.what();
+        }
+        if (!b.Empty()) {
+          EXPECT_EQ(h.width, b.Width());
+          EXPECT_EQ(h.height, b.Height());
         }
       }
     }
