@@ -453,11 +453,20 @@ void TMainFrm::ProjectInit(TZoltType type, bool isHDInit, int width, int height)
 bool TMainFrm::ParentLoad(const QString& fn) {
   int r = -1;
   std::string why;
-  try {
-    // The reader's own message when the picture cannot be read.
-    r = ParentLoadPicture(*doc_, Editor().HDIndex, fn.toStdString(), &why);
-  } catch (const std::exception& e) {
-    why = e.what();
+  {
+    // Decoding a large picture takes a while: a busy cursor and a message
+    // until it is done, shown before the work starts.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    statusBar()->showMessage(tr("Reading the picture %1 ...").arg(FileNameOf(fn)));
+    statusBar()->repaint();
+    try {
+      // The reader's own message when the picture cannot be read.
+      r = ParentLoadPicture(*doc_, Editor().HDIndex, fn.toStdString(), &why);
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    statusBar()->clearMessage();
+    QApplication::restoreOverrideCursor();
   }
   if (r == 0) {
     Guard([&] { Editor().ScThicknessMod(doc_->grid); });

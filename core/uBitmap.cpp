@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "uError.h"
 
@@ -11,8 +12,11 @@ namespace {
 
 // Refuses sizes that no picture of ours may have (2^28 pixels at most).
 void CheckSize(int w, int h) {
-  if (w < 0 || h < 0) throw ZoltError("Invalid bitmap size.");
-  if (static_cast<long long>(w) * h > (1LL << 28)) throw ZoltError("Bitmap too large.");
+  if (w < 0 || h < 0)
+    throw ZoltError("A picture cannot be " + std::to_string(w) + " x " + std::to_string(h) + " pixels.");
+  if (static_cast<long long>(w) * h > (1LL << 28))
+    throw ZoltError("A picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels is too large (at most 268435456 pixels).");
 }
 
 void Resize(std::vector<std::uint8_t>& data, int& w, int& h, int nw, int nh, int bpp, std::uint8_t fill) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "uFileUtil.h"
+#include "uPictureProbe.h"
 #include "uScInit.h"
 #include "uVCLBitmapEx.h"
 #include "uVCLTGA.h"
@@ -37,8 +38,24 @@ void DefaultGrid(TCS& cs, TileLayout& layout, TextureImages& images) {
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
 // LoadSculptImage, with a file that holds no picture counted as unreadable
-// (an extension no decoder claims reads as an empty picture).
-int LoadMapPicture(const std::string& fileName, TBitmap& image, std::string& error) {
+// (an extension no decoder claims reads as an empty picture). The header is
+// read first: a picture whose size is no sculpt map's is refused before its
+// pixels are decoded, however large it is.
+// width and height, when given, take the size the header declares.
+int LoadMapPicture(const std::string& fileName, TBitmap& image, std::string& error, int* width = nullptr,
+                   int* height = nullptr) {
+  if (IsPictureExt(ExtractFileExt(fileName))) {
+    int I = 0, J = 0, s = 0;
+    try {
+      const PictureHeader header = ProbePicture(fileName);
+      if (width) *width = header.width;
+      if (height) *height = header.height;
+      if (!SculptMapGridSize(header.width, header.height, I, J, s, &error)) return kSculptUnreadable;
+    } catch (const std::exception& e) {
+      error = e.what();
+      return kSculptUnreadable;
+    }
+  }
   const int kind = LoadSculptImage(fileName, image, &error);
   if (kind >= 0 && image.Empty()) {
     error = "no picture could be read from the file (an unknown kind of file, or an empty picture)";
@@ -151,7 +168,7 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   SculptMapInfo info;
   TBitmap image;
   std::string error;
-  const int kind = LoadMapPicture(fileName, image, error);
+  const int kind = LoadMapPicture(fileName, image, error, &info.width, &info.height);
   if (kind == kSculptUnreadable) {
     info.error = fileName + ": " + error;
     return info;
