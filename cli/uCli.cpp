@@ -1,6 +1,7 @@
 #include "uCli.h"
 
 #include <exception>
+#include <new>
 #include <ostream>
 
 namespace zolt::cli {
@@ -19,6 +20,11 @@ std::string UsageText() {
          "                          make or read a sculpted prim and write it as a\n"
          "                          sculpt map (.tga .png), OBJ (.obj), COLLADA (.dae)\n"
          "                          or project text (.txt)\n"
+         "  convert IN... -o FOLDER/ [--format tga|png|obj|dae|txt] [--jobs N] [OPTIONS]\n"
+         "                          the same for every input, into FOLDER/STEM.FORMAT\n"
+         "                          (tga when not given), N at once (the number of\n"
+         "                          cores when not given); the folder is made when\n"
+         "                          missing; a failing input does not stop the others\n"
          "\n"
          "convert reads IN as a sculpt map (.tga .png .bmp of a sculpt map size),\n"
          "a base picture (any picture: starts a new project), a project text (.txt)\n"
@@ -49,7 +55,12 @@ std::string UsageText() {
          "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n";
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+std::string AboutFile(const std::string& name, const std::string& what) {
+  if (what.find(name) != std::string::npos) return what;
+  return name + ": " + what;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
   try {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
       out << UsageText();
@@ -62,11 +73,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "info") return CmdInfo(rest, out, err);
     if (args[0] == "picture") return CmdPicture(rest, out, err);
-    if (args[0] == "convert") return CmdConvert(rest, out, err);
+    if (args[0] == "convert") return CmdConvert(rest, out, err, errIsTerminal);
     throw UsageError("unknown command \"" + args[0] + "\"");
   } catch (const UsageError& e) {
     err << "zolt: " << e.what() << "\n" << "Try 'zolt --help'.\n";
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    err << "zolt: not enough memory\n";
+    return kExitFile;
   } catch (const std::exception& e) {
     err << "zolt: " << e.what() << "\n";
     return kExitFile;

@@ -19,12 +19,18 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& msg) : std::runtime_error(msg) {}
 };
 
-// Runs the command line (argv without the program name).
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs the command line (argv without the program name). errIsTerminal:
+// err goes to a terminal (progress lines are shown there only).
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal = false);
 
 int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CmdPicture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int CmdConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// progress: standard error is a terminal, which gets a line per input of a batch.
+int CmdConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress = false);
+
+// "NAME: what", or what alone when it names the file already: a message
+// names its file once.
+std::string AboutFile(const std::string& name, const std::string& what);
 
 std::string UsageText();
 

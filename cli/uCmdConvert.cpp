@@ -1,13 +1,29 @@
 // `zolt convert INPUT -o OUTPUT [options]`: reads a sculpted prim (or makes
 // one from a picture) and writes it in the format of OUTPUT's extension.
+// `zolt convert INPUT... -o FOLDER/ [--format F] [--jobs N]`: the same for
+// every input, into FOLDER/<input's stem>.F, several conversions at once.
 //
 // A picture input runs the steps of the editor's File menu in order:
 // New Project, Load Base Picture (and Load Height Data), Flip Height Data,
 // Wrap, Texture Load, Texture Update, then the save.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <ostream>
+#include <sstream>
+#include <thread>
 
 #include "uCli.h"
+#include "uAutoRename.h"
 #include "uCliSettings.h"
 #include "uConvertOptions.h"
 #include "uDaeFile.h"
@@ -16,6 +32,7 @@
 #include "uFileUtil.h"
 #include "uObjFile.h"
 #include "uObjImport.h"
+#include "uPictureProbe.h"
 #include "uProject.h"
 #include "uProjectText.h"
 #include "uScZoltBase.h"
@@ -79,21 +96,52 @@ void CheckOptionsFor(InputKind in, const ConvertOptions& o) {
         "input");
 }
 
+// Refuses an input that is missing, a folder, unreadable or empty, in one
+// sentence that names it.
+void CheckInputFile(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0)
+    throw ZoltError(name + ": " + (errno == ENOENT ? std::string("no such file") : std::strerror(errno)));
+  if (S_ISDIR(st.st_mode)) throw ZoltError(name + " is a folder, not a file");
+  if (::access(name.c_str(), R_OK) != 0) throw ZoltError(name + ": " + std::strerror(errno));
+  if (st.st_size == 0) throw ZoltError(name + " is empty");
+}
+
 class Converter {
  public:
-  Converter(const ConvertOptions& o, std::ostream& out, std::ostream& err)
+  // settings: the user's settings with the options applied.
+  Converter(const ConvertOptions& o, const Settings& settings, std::ostream& out, std::ostream& err)
       : o_(o), out_(out), err_(err), doc_(NewDocument()) {
-    doc_->settings = LoadUserSettings();
-    ApplySettingsOptions(o_, doc_->settings);
-    project_ = std::make_unique<ZoltProject>(*doc_);
+    doc_->settings = settings;
   }
 
+  // Whether the save renamed a file rather than replace it.
+  bool Renamed() const { return renamed_; }
+
   void Run() {
+    try {
+      Convert();
+    } catch (const std::bad_alloc&) {
+      throw ZoltError(NotEnoughMemoryMessage(o_.in));
+    }
+  }
+
+ private:
+  void Convert() {
     const InputKind in = InputKindOf(o_);
     const OutputKind outKind = OutputKindOf(o_.out);
     CheckOptionsFor(in, o_);
     NoteAutomaticReading(o_, in, err_);
-    if (!FileExists(o_.in)) throw ZoltError(o_.in + ": no such file");
+    CheckInputFile(o_.in);
+    // Only the texture images the outputs write are built: none for a sculpt
+    // map or a project text (nor the texture work that fills them), the
+    // texture alone for COLLADA and --texture-out, its clean copy too for
+    // OBJ. The preview's images are the window's alone.
+    texture_ = outKind == OutputKind::Obj || outKind == OutputKind::Dae || !o_.textureOut.empty();
+    doc_->images.keepTexture = texture_;
+    doc_->images.keepCopies = outKind == OutputKind::Obj;
+    doc_->images.keepPreview = false;
+    project_ = std::make_unique<ZoltProject>(*doc_);
     switch (in) {
       case InputKind::BasePicture: NewProjectFromPicture(); break;
       case InputKind::SculptMap: LoadSculptMap(); break;
@@ -108,7 +156,6 @@ class Converter {
     Flush();
   }
 
- private:
   TCS& Grid() { return doc_->grid; }
   TScZoltBase& Ed() { return project_->Active(); }
 
@@ -132,21 +179,26 @@ class Converter {
       try {
         r = project_->LoadHeightData(o_.heightData);
       } catch (const std::exception& e) {
-        throw ZoltError(o_.heightData + ": " + e.what());
+        throw ZoltError(AboutFile(o_.heightData, e.what()));
       }
       if (r != 0) throw ZoltError(o_.heightData + ": not usable as height data (a RAW file must be 851968 bytes)");
     }
     if (o_.flip) project_->FlipHeightData();
     if (o_.wrap && !project_->Wrap()) err_ << "zolt: note: the height data is uniform; nothing to wrap\n";
     if (!o_.texture.empty()) {
-      if (!FileExists(o_.texture)) throw ZoltError(o_.texture + ": no such file");
+      CheckInputFile(o_.texture);
       try {
-        Ed().PBitmapSet(Grid(), o_.texture);
+        // An output without a texture does not load it: its header says
+        // whether it is a picture at all.
+        if (texture_)
+          Ed().PBitmapSet(Grid(), o_.texture);
+        else
+          ProbePicture(o_.texture);
       } catch (const std::exception& e) {
-        throw ZoltError(o_.texture + ": " + e.what());
+        throw ZoltError(AboutFile(o_.texture, e.what()));
       }
     }
-    Ed().TxCreate(Grid(), false);
+    if (texture_) Ed().TxCreate(Grid(), false);
   }
 
   // The texture is set up after the import, which sizes it for the grid.
@@ -175,14 +227,14 @@ class Converter {
       throw ZoltError(o_.in + ": no sculpted prim in it (its texture coordinates form no lattice and its vertex "
                               "count is no sphere's)");
     Ed().TxInit();
-    if (mtl.empty() || !FileExists(mtl)) return;
+    if (!texture_ || mtl.empty() || !FileExists(mtl)) return;
     const std::string tex = ReadMtlTexture(mtl);
     if (tex.empty() || !FileExists(tex)) return;
     TVCLBitmapEx pic;
     try {
       pic.LoadFromFile(tex);
     } catch (const std::exception& e) {
-      throw ZoltError(tex + ": " + e.what());
+      throw ZoltError(AboutFile(tex, e.what()));
     }
     if (pic.Empty()) return;
     TextureImages& im = doc_->images;
@@ -261,6 +313,7 @@ class Converter {
       while ((p = log.find("\r\n")) != std::string::npos) log.replace(p, 2, "\n");
       err_ << log << "\n";
       doc_->renameLog.clear();
+      renamed_ = true;
     }
     if (!failures_.empty()) throw ZoltError(failures_);
   }
@@ -272,14 +325,185 @@ class Converter {
   std::unique_ptr<ZoltProject> project_;
   std::string failures_;
   bool loadedByProject_ = false;  // the grid was built or loaded by a project type
+  bool texture_ = true;           // an output writes the texture
+  bool renamed_ = false;
+};
+
+// An output folder: a name that ends in a slash, or a folder that exists.
+bool IsFolderOutput(const std::string& out) {
+  if (!out.empty() && out.back() == '/') return true;
+  struct stat st {};
+  return ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The stem that decides which inputs run one after another: a numbered stem
+// ("flower_001", the automatic renaming's) goes with its plain one, so that
+// a renamed output never races another input for its name.
+std::string StemKey(std::string stem) {
+  const std::size_t u = stem.find_last_of('_');
+  if (u != std::string::npos && u > 0 && u + 1 < stem.size() &&
+      std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(u) + 1, stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    stem.erase(u);
+  return stem;
+}
+
+// Many inputs into one folder: each input is one conversion of its own
+// (its own document), run on --jobs threads. Inputs whose outputs share a
+// stem run in order on one thread, so that the second finds the first's
+// files and takes the automatic renaming (or, with --overwrite, replaces
+// them). A failing input is reported and the others go on.
+class Batch {
+ public:
+  Batch(const ConvertOptions& o, std::ostream& out, std::ostream& err, bool progress)
+      : o_(o), out_(out), err_(err), progress_(progress) {}
+
+  int Run() {
+    if (!o_.textureOut.empty()) throw UsageError("--texture-out names one file; it does not go with an output folder");
+    std::string folder = o_.out;
+    if (folder.back() != '/') folder += '/';
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !IsFolderOutput(folder))
+      throw ZoltError("cannot make the output folder " + folder + ": " +
+                      (ec ? ec.message() : std::string("a file of that name is in the way")));
+    settings_ = LoadUserSettings();
+    ApplySettingsOptions(o_, settings_);
+    const std::string ext = "." + (o_.format.empty() ? std::string(kFolderFormats[0]) : o_.format);
+
+    // An input whose stem an earlier input has already taken gets the next
+    // free numbered name (or with --overwrite replaces the earlier output).
+    std::map<std::string, std::string> stemOwner;  // output stem -> the input it was given to
+    std::map<std::string, std::size_t> groupOf;
+    for (const std::string& in : o_.inputs) {
+      const std::string stem = ExtractFileName(RemoveFileExt(in.back() == '/' ? in.substr(0, in.size() - 1) : in));
+      Item item{in, folder + stem + ext, "", ""};
+      const auto owner = stemOwner.find(stem);
+      std::string outStem = stem;
+      if (owner != stemOwner.end() && !settings_.FileOverWrite) {
+        for (int k = 1; stemOwner.count(outStem) || FileExists(folder + outStem + ext); ++k)
+          outStem = stem + "_" + ZeroPadded(k, 3);
+        item.takenBy = owner->second;
+        item.plainOut = item.out;
+        item.out = folder + outStem + ext;
+      }
+      stemOwner.emplace(outStem, in);
+      auto [it, fresh] = groupOf.emplace(StemKey(outStem), groups_.size());
+      if (fresh) groups_.emplace_back();
+      groups_[it->second].push_back(item);
+    }
+    total_ = o_.inputs.size();
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>(o_.jobs.value_or(static_cast<int>(cores)), groups_.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t g; (g = next++) < groups_.size();) RunGroup(groups_[g]);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+
+    err_ << "zolt: " << converted_ << " converted";
+    if (renamed_) err_ << " (" << renamed_ << " under a new name)";
+    if (replaced_) err_ << " (" << replaced_ << " replacing an earlier input's output)";
+    if (!failed_.empty()) {
+      err_ << ", " << failed_.size() << " failed:";
+      for (std::size_t k = 0; k < failed_.size(); ++k) err_ << (k == 0 ? " " : ", ") << failed_[k];
+    }
+    err_ << "\n";
+    return failed_.empty() ? kExitOk : kExitFile;
+  }
+
+ private:
+  struct Item {
+    std::string in, out;
+    std::string takenBy;   // the earlier input that has the plain name, when out is a numbered one
+    std::string plainOut;  // that plain name
+  };
+
+  void RunGroup(const std::vector<Item>& group) {
+    const Item* written = nullptr;  // the last input of the group that was converted
+    for (const Item& item : group) {
+      ConvertOptions o = o_;
+      o.in = item.in;
+      o.out = item.out;
+      o.inputs = {item.in};
+      std::ostringstream out, err;
+      std::string why;
+      bool renamed = false;
+      try {
+        CheckInputFile(item.in);
+        Converter c(o, settings_, out, err);
+        c.Run();
+        renamed = c.Renamed();
+      } catch (const std::exception& e) {
+        why = AboutFile(item.in, e.what());
+      }
+      const bool replaced = why.empty() && written != nullptr && settings_.FileOverWrite;
+      Report(item, out.str(), err.str(), why, renamed || !item.takenBy.empty(), replaced ? written->in : std::string());
+      if (why.empty()) written = &item;
+    }
+  }
+
+  // One input done: its files on standard output, its notes and failure on
+  // standard error, a progress line when standard error is a terminal.
+  void Report(const Item& item, const std::string& out, const std::string& notes, const std::string& why,
+              bool renamed, const std::string& replacedFor) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++done_;
+    const std::string count = "[" + std::to_string(done_) + "/" + std::to_string(total_) + "] ";
+    out_ << out;
+    out_.flush();
+    std::istringstream lines(notes);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) err_ << (line.rfind("zolt:", 0) == 0 ? line : "zolt: note: " + item.in + ": " + line) << "\n";
+    if (!why.empty()) {
+      failed_.push_back(item.in);
+      err_ << (progress_ ? count : "") << "zolt: " << why << "\n";
+    } else {
+      ++converted_;
+      if (renamed) ++renamed_;
+      if (!item.takenBy.empty())
+        err_ << "zolt: note: " << item.in << " -> " << item.out << ": " << item.plainOut << " is the output of "
+             << item.takenBy << "\n";
+      if (!replacedFor.empty()) {
+        ++replaced_;
+        err_ << "zolt: note: " << item.in << " replaced " << item.out << ", written for " << replacedFor << "\n";
+      }
+      if (progress_) err_ << count << item.in << " -> " << item.out << "\n";
+    }
+    err_.flush();
+  }
+
+  const ConvertOptions& o_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const bool progress_;
+  Settings settings_;
+  std::vector<std::vector<Item>> groups_;
+  std::size_t total_ = 0;
+  std::mutex mutex_;  // guards what follows and both streams
+  std::size_t done_ = 0;
+  std::size_t converted_ = 0;
+  std::size_t renamed_ = 0;
+  std::size_t replaced_ = 0;
+  std::vector<std::string> failed_;
 };
 
 }  // namespace
 
-int CmdConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int CmdConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress) {
   const ConvertOptions o = ParseConvertOptions(args);
-  Converter(o, out, err).Run();
+  if (IsFolderOutput(o.out)) return Batch(o, out, err, progress).Run();
+  if (o.inputs.size() > 1)
+    throw UsageError("several inputs need an output folder: -o FOLDER/ (a trailing slash makes a new one)");
+  if (!o.format.empty() || o.jobs) throw UsageError("--format and --jobs go with an output folder (-o FOLDER/)");
+  Settings settings = LoadUserSettings();
+  ApplySettingsOptions(o, settings);
+  Converter(o, settings, out, err).Run();
   return kExitOk;
 }
+
 
 }  // namespace zolt::cli

@@ -34,6 +34,13 @@ double Thickness(const std::string& text, const std::string& option) {
 
 }  // namespace
 
+std::string FolderFormatList() {
+  std::string list;
+  const std::size_t n = sizeof kFolderFormats / sizeof kFolderFormats[0];
+  for (std::size_t k = 0; k < n; ++k) list += (k == 0 ? "" : k + 1 == n ? " or " : ", ") + std::string(kFolderFormats[k]);
+  return list;
+}
+
 ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
   ConvertOptions o;
   ArgReader a(args);
@@ -112,15 +119,24 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
       double v = ParseDoubleOption(a.Value("--scale"), "--scale");
       if (!(v >= 1.0 && v <= 90.0)) throw UsageError("option --scale expects a number from 1 to 90");
       o.scale = v;
+    } else if (a.Is("--format")) {
+      o.format = LowerCase(a.Value("--format"));
+      bool known = false;
+      for (const char* f : kFolderFormats) known = known || o.format == f;
+      if (!known) throw UsageError("option --format expects " + FolderFormatList() + ", not \"" + o.format + "\"");
+    } else if (a.Is("--jobs")) {
+      const int v = ParseIntOption(a.Value("--jobs"), "--jobs");
+      if (v < 1 || v > 256) throw UsageError("option --jobs expects a number from 1 to 256");
+      o.jobs = v;
     } else {
       const std::string& p = a.Next();
       if (p.size() > 1 && p[0] == '-') throw UsageError("unknown option " + p);
-      if (!o.in.empty()) throw UsageError("convert takes one input file");
-      o.in = p;
+      o.inputs.push_back(p);
     }
   }
-  if (o.in.empty()) throw UsageError("convert needs an input file");
-  if (o.out.empty()) throw UsageError("convert needs an output file (-o OUT)");
+  if (o.inputs.empty()) throw UsageError("convert needs an input file");
+  if (o.out.empty()) throw UsageError("convert needs an output file (-o OUT) or folder (-o FOLDER/)");
+  o.in = o.inputs.front();
   return o;
 }
 

@@ -15,8 +15,11 @@ namespace zolt::cli {
 enum class PictureRole { Automatic, SculptMap, BasePicture };
 
 struct ConvertOptions {
-  std::string in;
+  std::string in;                  // the input being converted
   std::string out;
+  std::vector<std::string> inputs;  // every input given, in order (in is one of them)
+  std::string format;               // --format: what an output folder receives (tga png obj dae txt)
+  std::optional<int> jobs;          // --jobs N: conversions at once into an output folder
   PictureRole role = PictureRole::Automatic;
 
   // New Project
@@ -51,6 +54,11 @@ struct ConvertOptions {
     return type || cellsI || thickness0 || thickness1 || heightData.size() || flip || wrap;
   }
 };
+
+// The kinds of file an output folder can receive (--format), the first the default.
+inline constexpr const char* kFolderFormats[] = {"tga", "png", "obj", "dae", "txt"};
+// "tga, png, obj, dae or txt".
+std::string FolderFormatList();
 
 // Throws UsageError for a wrong command line.
 ConvertOptions ParseConvertOptions(const std::vector<std::string>& args);

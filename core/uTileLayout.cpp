@@ -44,12 +44,13 @@ void ComputeTileLayout(const TCS& cs, TileLayout& layout, TextureImages& images)
   layout.CapRow = cs.CPMaxJ - layout.CapRows - 1;
   layout.TxWidth = (cs.CPMaxI - 1) * 16;
   layout.TxHeight = (cs.CPMaxJ - 1) * 16;
-  images.TxBitmap.SetSize(layout.TxWidth, layout.TxHeight);
-  images.TxAlpha.SetSize(layout.TxWidth, layout.TxHeight);
-  images.TxCopyBitmap.SetSize(layout.TxWidth, layout.TxHeight);
-  images.TxCopyAlpha.SetSize(layout.TxWidth, layout.TxHeight);
-  images.PreviewBitmap.SetSize(layout.TxWidth, layout.TxHeight);
-  images.PreviewAlpha.SetSize(layout.TxWidth, layout.TxHeight);
+  const auto size = [&](bool keep, TBitmap& colour, TBitmap8& alpha) {
+    colour.SetSize(keep ? layout.TxWidth : 0, keep ? layout.TxHeight : 0);
+    alpha.SetSize(keep ? layout.TxWidth : 0, keep ? layout.TxHeight : 0);
+  };
+  size(images.keepTexture, images.TxBitmap, images.TxAlpha);
+  size(images.keepCopies, images.TxCopyBitmap, images.TxCopyAlpha);
+  size(images.keepPreview, images.PreviewBitmap, images.PreviewAlpha);
 }
 
 }  // namespace zolt

@@ -27,6 +27,14 @@ struct TextureImages {
   TBitmap8 TxCopyAlpha;   // copy of TxAlpha
   TBitmap PreviewBitmap;  // TxCopyBitmap with the mesh overlay
   TBitmap8 PreviewAlpha;  // TxCopyAlpha with the overlay at 255
+
+  // Which pairs ComputeTileLayout sizes; the others stay empty (a 256 x 256
+  // cell grid has 80 MB in each pair). The window keeps all three; a
+  // conversion keeps only what its outputs write: none for a sculpt map or
+  // project text, which then skip the texture work altogether.
+  bool keepTexture = true;  // TxBitmap, TxAlpha (and the base picture's texture source)
+  bool keepCopies = true;   // TxCopyBitmap, TxCopyAlpha
+  bool keepPreview = true;  // PreviewBitmap, PreviewAlpha
 };
 
 // Colour (0xRRGGBB) of grid line `index` among `count` lines, for the edit

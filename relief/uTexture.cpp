@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +13,7 @@
 #include "uError.h"
 #include "uHeightData.h"
 #include "uImagePair.h"
+#include "uPictureProbe.h"
 #include "uRound.h"
 #include "uVCLBitmapEx.h"
 #include "uVCLProc.h"
@@ -507,12 +509,23 @@ int ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName, s
     LoadPicture(pic, fileName);
     // Everything that can fail comes before the first change, so that a
     // failure leaves both the source and the layer as they were.
-    const TBitmap texture = ResampleTo(pic, kTxSrcPicture, kTxSrcPicture, rfLanczos3);
+    // Without texture images (a conversion to a sculpt map) the texture
+    // source is never read: its resampling is left out.
+    TBitmap texture;
+    if (doc.images.keepTexture) texture = ResampleTo(pic, kTxSrcPicture, kTxSrcPicture, rfLanczos3);
     const TBitmap heights = ResampleTo(pic, kHDSize, kHDSize, rfNearest);
-    SourceFromPicture(doc.txSource, texture);
+    if (doc.images.keepTexture) SourceFromPicture(doc.txSource, texture);
     HDFromBitmap(heights, doc.heights.Layer(hdIndex));
+  } catch (const std::bad_alloc&) {
+    if (error != nullptr) *error = NotEnoughMemoryMessage(fileName);
+    result = -1;
   } catch (const std::exception& e) {
-    if (error != nullptr) *error = "Cannot load the base picture \"" + fileName + "\": " + e.what();
+    // A message that names the file already (it could not be opened) is not
+    // wrapped in a second one.
+    const std::string what = e.what();
+    if (error != nullptr)
+      *error = what.find(fileName) != std::string::npos ? what
+                                                        : "Cannot load the base picture \"" + fileName + "\": " + what;
     result = -1;
   }
   TxRefreshCopies(doc);

@@ -119,7 +119,8 @@ void TxPaintRange(const TextureSource& src, TBitmap& tx, int cpMaxJ, const TxRan
 // ---- Loading pictures ----
 
 // The base picture: the texture source from the picture resampled to
-// 1024 x 1024 (Lanczos-3) and height layer hdIndex (0 or 1) from its blue
+// 1024 x 1024 (Lanczos-3; left as it is when the document keeps no texture
+// images, see TextureImages::keepTexture) and height layer hdIndex (0 or 1) from its blue
 // channel at 256 x 256 (nearest neighbour, not normalised). 0 on success; -1
 // when the file cannot be read or is no picture, *error (when given) then
 // holding the reason with the file's name. Either both the source and the
