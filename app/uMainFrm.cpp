@@ -457,6 +457,7 @@ bool TMainFrm::ParentLoad(const QString& fn) {
     // Decoding a large picture takes a while: a busy cursor and a message
     // until it is done, shown before the work starts.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString earlier = statusBar()->currentMessage();  // put back afterwards
     statusBar()->showMessage(tr("Reading the picture %1 ...").arg(FileNameOf(fn)));
     statusBar()->repaint();
     try {
@@ -465,7 +466,10 @@ bool TMainFrm::ParentLoad(const QString& fn) {
     } catch (const std::exception& e) {
       why = e.what();
     }
-    statusBar()->clearMessage();
+    if (earlier.isEmpty())
+      statusBar()->clearMessage();
+    else
+      statusBar()->showMessage(earlier, 8000);
     QApplication::restoreOverrideCursor();
   }
   if (r == 0) {
