@@ -135,9 +135,9 @@ class Converter {
     CheckInputFile(o_.in);
     // Only the texture images the outputs write are built: none for a sculpt
     // map or a project text (nor the texture work that fills them), the
-    // texture alone for COLLADA and --texture-out, its clean copy too for
-    // OBJ. The preview's images are the window's alone.
-    texture_ = outKind == OutputKind::Obj || outKind == OutputKind::Dae || !o_.textureOut.empty();
+    // texture alone for the mesh files and --texture-out, its clean copy too
+    // for OBJ. The preview's images are the window's alone.
+    texture_ = !(outKind == OutputKind::SculptMap || outKind == OutputKind::ProjectText) || !o_.textureOut.empty();
     doc_->images.keepTexture = texture_;
     doc_->images.keepCopies = outKind == OutputKind::Obj;
     doc_->images.keepPreview = false;
