@@ -18,12 +18,14 @@ struct SaveReport {
   std::vector<FileFailure> failed;
 
   bool ok() const { return failed.empty(); }
-  // "Could not write "a-02.tga": <reason>" lines joined by "\n"; "" when ok.
+  // "Could not write "a-02.tga": <reason>" lines joined by "\n" (the reason
+  // alone when it names the file already: a line names its file once); ""
+  // when ok.
   std::string FailureText() const {
     std::string text;
     for (const FileFailure& f : failed) {
       if (!text.empty()) text += "\n";
-      text += "Could not write \"" + f.file + "\": " + f.reason;
+      text += f.reason.find(f.file) != std::string::npos ? f.reason : "Could not write \"" + f.file + "\": " + f.reason;
     }
     return text;
   }

@@ -361,7 +361,10 @@ TEST(SculptMapSave, FailedFilesAreReportedAndTheRestWritten) {
     EXPECT_FALSE(r.failed[0].reason.empty());
     EXPECT_TRUE(r.written.empty());
     EXPECT_EQ(n, target);
-    EXPECT_EQ(r.FailureText(), "Could not write \"" + target + "\": " + r.failed[0].reason);
+    // One sentence that names the file once: the reason names it already.
+    const std::string text = r.FailureText();
+    EXPECT_NE(text.find(target), std::string::npos) << text;
+    EXPECT_EQ(text.find(target, text.find(target) + 1), std::string::npos) << text;
   }
 
   // Divided: every tile and the list fail in a missing folder; nothing is logged.
