@@ -35,6 +35,12 @@ void DefaultGrid(TCS& cs, TileLayout& layout, TextureImages& images) {
   ScSeamCopy(cs, 0);
 }
 
+// "NAME: what", or what alone when it names the file already (a file that
+// cannot be opened): a message names its file once.
+std::string AboutFile(const std::string& fileName, const std::string& what) {
+  return what.find(fileName) != std::string::npos ? what : fileName + ": " + what;
+}
+
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
 // LoadSculptImage, with a file that holds no picture counted as unreadable
@@ -160,7 +166,7 @@ ImportResult ImportSculptMap(TCS& cs, TileLayout& layout, TextureImages& images,
   } else {
     result = ImportSculptImage(cs, layout, images, image, kind == kSculptEarlierTga, requested);
   }
-  if (!result.ok) result.error = fileName + ": " + result.error;
+  if (!result.ok) result.error = AboutFile(fileName, result.error);
   return result;
 }
 
@@ -170,7 +176,7 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   std::string error;
   const int kind = LoadMapPicture(fileName, image, error, &info.width, &info.height);
   if (kind == kSculptUnreadable) {
-    info.error = fileName + ": " + error;
+    info.error = AboutFile(fileName, error);
     return info;
   }
   info.width = image.Width();
@@ -183,7 +189,7 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   TextureImages images;
   ImportResult r = ImportSculptImage(*cs, layout, images, image, info.swappedAxes, -1);
   if (!r.ok) {
-    info.error = fileName + ": " + r.error;
+    info.error = AboutFile(fileName, r.error);
     return info;
   }
   info.ok = true;

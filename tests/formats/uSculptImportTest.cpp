@@ -250,7 +250,10 @@ TEST(ImportSculptMap, FileFailuresSayWhy) {
     ScInit(*doc, SCTYPE_PLANE, 9, 9);
     ImportResult r = ImportSculptMap(*doc, c.file, -1);
     EXPECT_FALSE(r.ok) << c.file;
-    EXPECT_EQ(r.error.rfind(c.file + ": ", 0), 0u) << r.error;
+    // The file is named once, at the start or in the reader's own words.
+    const std::size_t at = r.error.find(c.file);
+    EXPECT_NE(at, std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find(c.file, at + 1), std::string::npos) << r.error;
     EXPECT_GT(r.error.size(), c.file.size() + 2) << r.error;
     EXPECT_EQ(doc->grid.CPMaxI, 33);
     EXPECT_EQ(doc->grid.ScType, SCTYPE_SPHERE);
