@@ -30,6 +30,7 @@
 #include "uDocument.h"
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uGlbFile.h"
 #include "uObjFile.h"
 #include "uObjImport.h"
 #include "uPictureProbe.h"
@@ -47,15 +48,16 @@ namespace zolt::cli {
 namespace {
 
 enum class InputKind { SculptMap, BasePicture, ProjectText, Obj };
-enum class OutputKind { SculptMap, Obj, Dae, ProjectText };
+enum class OutputKind { SculptMap, Obj, Dae, Glb, ProjectText };
 
 OutputKind OutputKindOf(const std::string& name) {
   const std::string ext = LowerCase(ExtractFileExt(name));
   if (ext == ".tga" || ext == ".png") return OutputKind::SculptMap;
   if (ext == ".obj") return OutputKind::Obj;
   if (ext == ".dae") return OutputKind::Dae;
+  if (ext == ".glb") return OutputKind::Glb;
   if (ext == ".txt") return OutputKind::ProjectText;
-  throw UsageError("\"" + name + "\": cannot write this kind of file (use .tga, .png, .obj, .dae or .txt)");
+  throw UsageError("\"" + name + "\": cannot write this kind of file (use .tga, .png, .obj, .dae, .glb or .txt)");
 }
 
 InputKind InputKindOf(const ConvertOptions& o) {
@@ -274,6 +276,12 @@ class Converter {
         const std::string tex = SaveColladaTexture(*doc_, dae);
         out_ << tex << "\n";
         for (const std::string& f : ExportCollada(*doc_, Grid(), dae, tex)) out_ << f << "\n";
+        break;
+      }
+      case OutputKind::Glb: {
+        const std::vector<std::string> written = ExportGlb(*doc_, Grid(), GlbDocumentName(name));
+        for (const std::string& f : written) out_ << f << "\n";
+        if (written.empty()) failures_ += (failures_.empty() ? "" : "\n") + std::string("no mesh has triangles; nothing written");
         break;
       }
       case OutputKind::ProjectText:

@@ -18,7 +18,7 @@ struct ConvertOptions {
   std::string in;                  // the input being converted
   std::string out;
   std::vector<std::string> inputs;  // every input given, in order (in is one of them)
-  std::string format;               // --format: what an output folder receives (tga png obj dae txt)
+  std::string format;               // --format: what an output folder receives (tga png obj dae glb txt)
   std::optional<int> jobs;          // --jobs N: conversions at once into an output folder
   PictureRole role = PictureRole::Automatic;
 
@@ -56,7 +56,7 @@ struct ConvertOptions {
 };
 
 // The kinds of file an output folder can receive (--format), the first the default.
-inline constexpr const char* kFolderFormats[] = {"tga", "png", "obj", "dae", "txt"};
+inline constexpr const char* kFolderFormats[] = {"tga", "png", "obj", "dae", "glb", "txt"};
 // "tga, png, obj, dae or txt".
 std::string FolderFormatList();
 
