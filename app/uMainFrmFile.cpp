@@ -14,6 +14,7 @@
 
 #include "uDaeFile.h"
 #include "uFileUtil.h"
+#include "uGlbFile.h"
 #include "uHeightData.h"
 #include "uMainFrm.h"
 #include "uObjFile.h"
@@ -34,7 +35,8 @@ const char* const kSculptLoadFilter =
     "All File|*.tga;*.png;*.bmp;*.obj;*.txt|TGA File|*.tga|PNG File|*.png|BMP File|*.bmp|OBJ File|*.obj|"
     "ZOLT Template File|*.txt";
 const char* const kSculptSaveFilter =
-    "TGA File|*.tga|PNG File|*.png|OBJ File|*.obj|Collada File|*.dae|ZOLT Text File|*.txt";
+    "TGA File|*.tga|PNG File|*.png|OBJ File|*.obj|Collada File|*.dae|ZOLT Text File|*.txt|"
+    "glTF Binary File|*.glb";
 const char* const kTextureSaveFilter = "PNG File|*.png|TGA File|*.tga";
 const char* const kHeightLoadFilter =
     "All File|*.tga;*.jpg;*.png;*.bmp;*.psd;*.raw|TGA File|*.tga|JPEG File|*.jpg|PNG File|*.png|BMP File|*.bmp|"
@@ -42,7 +44,7 @@ const char* const kHeightLoadFilter =
 const char* const kHeightSaveFilter = "TGA File|*.tga|PNG File|*.png";
 
 // Filter indexes (0-based) of the sculpt map save.
-enum { fiTga = 0, fiPng = 1, fiObj = 2, fiDae = 3, fiTxt = 4 };
+enum { fiTga = 0, fiPng = 1, fiObj = 2, fiDae = 3, fiTxt = 4, fiGlb = 5 };
 
 // The project types by the New Project dialog's type index, and back.
 const TZoltType kTypeByIndex[5] = {ntSphere, ntPlane1, ntPlane2, ntHSpher, ntHCylin};
@@ -122,6 +124,7 @@ void TMainFrm::BuildFileActions() {
                      "global image of a sculpted Prim saved.");
     const std::string ext = LowerExt(s.SclpFile);
     int fi = ext == ".png" ? fiPng : ext == ".obj" ? fiObj : ext == ".dae" ? fiDae : ext == ".txt" ? fiTxt : fiTga;
+    if (ext == ".glb") fi = fiGlb;
     const QString fn = host_->SaveFile(this, "Save Sclpted Prim / Collada", QtNameFilters(kSculptSaveFilter),
                                        Q(s.SclpFile), fi);
     if (fn.isEmpty()) return;
@@ -158,6 +161,19 @@ void TMainFrm::BuildFileActions() {
           const std::string texture = SaveColladaTexture(*doc_, name);
           ExportCollada(*doc_, doc_->grid, name, texture);
         });
+        break;
+      }
+      case fiGlb: {
+        // The Collada options choose the levels, the physics box and the mesh.
+        if (!host_->ColladaOptions(this, s)) return;  // nothing written
+        name = GlbDocumentName(name);
+        std::vector<std::string> written;
+        saved = Guard([&] { written = ExportGlb(*doc_, doc_->grid, name); });
+        if (saved && written.empty()) {
+          // The levels that were left out are named in the collected messages.
+          ShowError(tr("Nothing was written: no level of detail has a triangle."));
+          saved = false;
+        }
         break;
       }
       default: {

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <functional>
@@ -343,7 +344,7 @@ class FileActionsTest : public QObject {
     const QString pictures = "All File (*.tga *.jpg *.png *.bmp *.psd);;TGA File (*.tga);;JPEG File (*.jpg);;"
                              "PNG File (*.png);;BMP File (*.bmp);;PSD File (*.psd)";
     const QString sculpt = "TGA File (*.tga);;PNG File (*.png);;OBJ File (*.obj);;Collada File (*.dae);;"
-                           "ZOLT Text File (*.txt)";
+                           "ZOLT Text File (*.txt);;glTF Binary File (*.glb)";
     QTest::newRow("base picture") << "ActFileLoadBasePicture" << false << "Load Base Picture" << pictures
                                   << "BaseFile:a/b.jpg" << 0;
     QTest::newRow("sculpted prim")
@@ -361,6 +362,8 @@ class FileActionsTest : public QObject {
                               << "SclpFile:x.dae" << 3;
     QTest::newRow("save txt") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
                               << "SclpFile:x.txt" << 4;
+    QTest::newRow("save glb") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
+                              << "SclpFile:x.GLB" << 5;
     QTest::newRow("save other") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
                                 << "SclpFile:x.jpg" << 0;
     QTest::newRow("texture load") << "ActTextureLoad" << false << "Load Texture" << pictures << "TxtrFile:t.png"
@@ -405,7 +408,7 @@ class FileActionsTest : public QObject {
     QCOMPARE(s.TxtrFile, before.TxtrFile);
     QCOMPARE(s.HighFile, before.HighFile);
     QVERIFY(host_->messages.isEmpty());
-    QVERIFY(QDir(dir_.path()).entryList(QDir::Files).filter(QRegularExpression("\\.(tga|png|obj|dae|txt)$")).isEmpty());
+    QVERIFY(QDir(dir_.path()).entryList(QDir::Files).filter(QRegularExpression("\\.(tga|png|obj|dae|txt|glb)$")).isEmpty());
   }
 
   void baseSavesAreProposedBesideThePicture_data() {
@@ -453,6 +456,9 @@ class FileActionsTest : public QObject {
                                  << QStringList{QString(kOddStem).replace(' ', '_') + ".dae",
                                                 QString(kOddStem).replace(' ', '_') + "-tx.png"}
                                  << QString(kOddStem).replace(' ', '_') + ".dae";
+    // glTF keeps blanks and dots: a .glb refers to no other file.
+    QTest::newRow("glb") << 5 << "my prim" << QStringList{"my prim.glb"} << "my prim.glb";
+    QTest::newRow("glb odd") << 5 << kOddStem + ".glb" << QStringList{kOddStem + ".glb"} << kOddStem + ".glb";
     QTest::newRow("txt") << 4 << "project" << QStringList{"project.txt"} << "project.txt";
     QTest::newRow("txt odd") << 4 << kOddStem + ".txt" << QStringList{kOddStem + ".txt"} << kOddStem + ".txt";
   }
@@ -479,7 +485,39 @@ class FileActionsTest : public QObject {
     QCOMPARE(files, written);
     QCOMPARE(Setting(*w, &Settings::SclpFile), Path(remembered));
     QVERIFY(!w->IsModified());
-    QCOMPARE(host_->colladaCalls, filter == 3 ? 1 : 0);
+    QCOMPARE(host_->colladaCalls, filter == 3 || filter == 5 ? 1 : 0);
+  }
+
+  // The glTF filter with levels and physics: the set of five files, each a
+  // glTF 2 binary; cancelling the options writes nothing.
+  void glbSaveWritesTheLevelSet() {
+    auto w = Open();
+    QVERIFY(w);
+    host_->colladaOk = false;
+    Run(*w, "ActFileSaveObject", Path("relief.glb"), 5);
+    QCOMPARE(host_->colladaCalls, 1);
+    QVERIFY(!QFileInfo::exists(Path("relief-high.glb")));
+    host_->colladaOk = true;
+    host_->colladaSet = [](Settings& s) {
+      s.SaveLOD = true;
+      s.SaveCubePhisics = true;
+    };
+    DragPoint(*w, 16, 16, {12, 8});
+    Run(*w, "ActFileSaveObject", Path("relief"), 5);
+    QVERIFY2(host_->messages.isEmpty(), qPrintable(host_->AllMessages()));
+    QStringList files = QDir(dir_.path()).entryList({"*.glb"}, QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"relief-high.glb", "relief-low.glb", "relief-lowest.glb", "relief-medium.glb",
+                                 "relief-physics.glb"}));
+    for (const QString& f : files) {
+      QFile file(Path(f));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray head = file.read(12);
+      QCOMPARE(head.left(4), QByteArray("glTF"));
+      QCOMPARE(qFromLittleEndian<quint32>(head.constData() + 8), quint32(file.size()));
+    }
+    QCOMPARE(Setting(*w, &Settings::SclpFile), Path("relief.glb"));
+    QVERIFY(!w->IsModified());
   }
 
   void colladaCancelledWritesNothing() {
