@@ -167,12 +167,13 @@ void TMainFrm::BuildFileActions() {
         // The Collada options choose the levels, the physics box and the mesh.
         if (!host_->ColladaOptions(this, s)) return;  // nothing written
         name = GlbDocumentName(name);
-        std::vector<std::string> written;
-        saved = Guard([&] { written = ExportGlb(*doc_, doc_->grid, name); });
-        if (saved && written.empty()) {
-          // The levels that were left out are named in the collected messages.
-          ShowError(tr("Nothing was written: no level of detail has a triangle."));
+        GlbSaveResult result;
+        saved = Guard([&] { result = ExportGlb(*doc_, doc_->grid, name); });
+        if (saved && result.written.empty()) {
+          ShowError(Q(result.SkippedText()) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
           saved = false;
+        } else if (saved && !result.skipped.empty()) {
+          host_->Message(this, TMainFrmHost::boxWarning, "ZOLT", Q(result.SkippedText()));
         }
         break;
       }

@@ -279,9 +279,10 @@ class Converter {
         break;
       }
       case OutputKind::Glb: {
-        const std::vector<std::string> written = ExportGlb(*doc_, Grid(), GlbDocumentName(name));
-        for (const std::string& f : written) out_ << f << "\n";
-        if (written.empty()) failures_ += (failures_.empty() ? "" : "\n") + std::string("no mesh has triangles; nothing written");
+        const GlbSaveResult r = ExportGlb(*doc_, Grid(), GlbDocumentName(name));
+        for (const std::string& f : r.written) out_ << f << "\n";
+        for (const std::string& f : r.skipped) err_ << "zolt: note: \"" << f << "\" is not written: its mesh has no triangles\n";
+        if (r.written.empty()) failures_ += (failures_.empty() ? "" : "\n") + std::string("no level of detail has a triangle: nothing written");
         break;
       }
       case OutputKind::ProjectText:

@@ -273,13 +273,21 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
 
 std::string GlbDocumentName(const std::string& chosenName) { return ChangeFileExt(chosenName, ".glb"); }
 
-std::vector<std::string> ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile) {
+std::string GlbSaveResult::SkippedText() const {
+  std::string text;
+  for (const std::string& f : skipped) {
+    if (!text.empty()) text += "\n";
+    text += "\"" + f + "\" is not written: its mesh has no triangles.";
+  }
+  return text;
+}
+
+GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile) {
   // One picture for every level.
   return ExportGlb(doc, grid, glbFile, MakeGlbTexture(doc.images.TxBitmap));
 }
 
-std::vector<std::string> ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile,
-                                   const GlbTexture& texture) {
+GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile, const GlbTexture& texture) {
   const Settings& s = doc.settings;
   const std::string stem = RemoveFileExt(glbFile);
   GlbContent content;
@@ -287,20 +295,19 @@ std::vector<std::string> ExportGlb(Document& doc, const TCS& grid, const std::st
   content.scaleSetting = s.Scale;
   content.doubleSided = grid.ScType == SCTYPE_PLANE;
 
-  std::vector<std::string> written;
+  GlbSaveResult result;
   auto write = [&](const std::string& suffix, const ColladaMesh& mesh, const GlbContent& c) {
     // ".glb" is added before the rename so that a dot inside the stem is not
     // taken for an extension.
     const std::string base = suffix.empty() ? stem : stem + "-" + suffix;
     const std::vector<std::uint8_t> bytes = GlbFileBytes(mesh, c);
     if (bytes.empty()) {
-      if (!doc.renameLog.empty()) doc.renameLog += "\r\n";
-      doc.renameLog += "\"" + base + ".glb\" is not written: its mesh has no triangles.";
+      result.skipped.push_back(base + ".glb");
       return;
     }
     const std::string file = AutoRenameFile(doc, base + ".glb", ".glb");
     WriteFileAtomic(file, bytes);
-    written.push_back(file);
+    result.written.push_back(file);
   };
 
   ColladaMesh mesh;
@@ -330,7 +337,7 @@ std::vector<std::string> ExportGlb(Document& doc, const TCS& grid, const std::st
     write("physics", mesh, box);
   }
   ClearColladaMesh(mesh);
-  return written;
+  return result;
 }
 
 }  // namespace zolt

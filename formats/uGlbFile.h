@@ -50,15 +50,23 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
 // The chosen name with ".glb" (its other dots and blanks stay).
 std::string GlbDocumentName(const std::string& chosenName);
 
+// What a save of the glTF set wrote, and the levels it left out.
+struct GlbSaveResult {
+  std::vector<std::string> written;  // in the order they were written
+  std::vector<std::string> skipped;  // the names of levels whose mesh has no triangle (not written)
+  // "\"x-lowest.glb\" is not written: its mesh has no triangles." lines
+  // joined by "\n"; "" when nothing was left out.
+  std::string SkippedText() const;
+};
+
 // Writes the files of a grid under the name G (".glb") by the settings
 // "Save LOD", "Save Cube Phisics", "Hard Angle", "Optimize Mesh" and "Scale",
 // each renamed when it exists and "File OverWrite" is off. A level whose mesh
-// has no triangle is not written; a line in doc.renameLog names it. Returns
-// the written files in order; a file that cannot be written throws ZoltError
-// (the files written before it stay).
-std::vector<std::string> ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile);
+// has no triangle is not written (glTF has no empty mesh) but named in the
+// result. A file that cannot be written throws ZoltError naming it (the
+// files written before it stay).
+GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile);
 // The same with the texture made beforehand (MakeGlbTexture of TxBitmap).
-std::vector<std::string> ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile,
-                                   const GlbTexture& texture);
+GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile, const GlbTexture& texture);
 
 }  // namespace zolt

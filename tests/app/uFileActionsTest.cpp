@@ -518,6 +518,17 @@ class FileActionsTest : public QObject {
     }
     QCOMPARE(Setting(*w, &Settings::SclpFile), Path("relief.glb"));
     QVERIFY(!w->IsModified());
+
+    // A grid drawn into one point: no level has a triangle; an error box
+    // names the files left out, the remembered file stays.
+    TCS& g = w->Doc().grid;
+    for (int i = 0; i < g.CPMaxI; ++i)
+      for (int j = 0; j < g.CPMaxJ; ++j) g.P(i, j) = {0.2, 0.2, 0.2};
+    Run(*w, "ActFileSaveObject", Path("point.glb"), 5);
+    QCOMPARE(host_->Errors(), 1);
+    QVERIFY2(host_->messages.last().contains("point-lowest.glb\" is not written"), qPrintable(host_->AllMessages()));
+    QVERIFY(QDir(dir_.path()).entryList({"point*"}, QDir::Files).isEmpty());
+    QCOMPARE(Setting(*w, &Settings::SclpFile), Path("relief.glb"));
   }
 
   void colladaCancelledWritesNothing() {

@@ -9,6 +9,7 @@
 #include "uCliTestUtil.h"
 #include "uFileUtil.h"
 #include "uGlbTools.h"
+#include "uVCLBitmapEx.h"
 #include "uVCLPNG.h"
 
 namespace zolt {
@@ -161,6 +162,26 @@ TEST(CliGlb, SingleFileRenameAndSculptMapInput) {
   const auto g = test::ReadGlb(d / "map-high.glb");
   ASSERT_TRUE(g.ok) << g.error;
   EXPECT_EQ(g.json["materials"][0]["doubleSided"], true);
+
+  // A sculpt map of one colour is a single point: no level has a triangle.
+  TVCLBitmapEx flat;
+  flat.SetSize(64, 64);
+  flat.Fill(90, 128, 200, 255);
+  flat.SaveToFile(d / "flat.png");
+  r = RunZolt({"convert", d / "flat.png", "--sculpt-map", "-o", d / "flat.glb", "--lod", "--physics"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("zolt: note: \"" + (d / "flat-lowest.glb") + "\" is not written: its mesh has no triangles"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+  EXPECT_FALSE(FileExists(d / "flat-high.glb"));
+
+  // Many inputs into a folder as glTF sets.
+  r = RunZolt({"convert", test::DataFile("photo.jpg"), d / "map.tga", "-o", d / "out/", "--format", "glb", "--no-lod",
+               "--jobs", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(FileExists(d / "out/photo.glb"));
+  EXPECT_TRUE(FileExists(d / "out/map.glb"));
 
   // An unwritable place: status 1 and the file named.
   r = RunZolt({"convert", test::DataFile("photo.jpg"), "-o", d / "no/such/x.glb", "--no-lod"});

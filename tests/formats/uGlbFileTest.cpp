@@ -228,7 +228,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   const std::string G = GlbDocumentName(dir / "my.house");
   ASSERT_EQ(G, dir / "my.glb");  // the chosen name's last extension is replaced, as for every save
   const std::string name = dir / "my.house v2.glb";
-  const auto written = ExportGlb(*doc, doc->grid, name);
+  const auto written = ExportGlb(*doc, doc->grid, name).written;
   const std::vector<std::string> expected = {dir / "my.house v2-lowest.glb", dir / "my.house v2-low.glb",
                                              dir / "my.house v2-medium.glb", dir / "my.house v2-high.glb",
                                              dir / "my.house v2-physics.glb"};
@@ -268,7 +268,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   ExpectValidatorAndAssimpAgree(expected, triangles);
 
   // A second save keeps the first files and picks numbered names.
-  const auto again = ExportGlb(*doc, doc->grid, name);
+  const auto again = ExportGlb(*doc, doc->grid, name).written;
   ASSERT_EQ(again.size(), 5u);
   EXPECT_EQ(again[0], dir / "my.house v2-lowest_001.glb");
   EXPECT_NE(doc->renameLog.find("is Renamed to"), std::string::npos);
@@ -277,7 +277,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   doc->settings.SaveLOD = false;
   doc->settings.SaveCubePhisics = false;
   doc->renameLog.clear();
-  EXPECT_EQ(ExportGlb(*doc, doc->grid, dir / "single.glb"), std::vector<std::string>{dir / "single.glb"});
+  EXPECT_EQ(ExportGlb(*doc, doc->grid, dir / "single.glb").written, std::vector<std::string>{dir / "single.glb"});
 }
 
 // A level whose grid collapses to no triangle is left out and named; the
@@ -291,19 +291,20 @@ TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
     for (int j = 0; j < 33; ++j) doc->grid.P(i, j) = i == 1 ? TDbl3D{0.5, 0.01 * j, 0.2} : TDbl3D{0, 0, 0};
   doc->settings.SaveLOD = true;
   doc->settings.SaveCubePhisics = true;
-  const auto written = ExportGlb(*doc, doc->grid, dir / "thin.glb");
-  EXPECT_EQ(written, (std::vector<std::string>{dir / "thin-high.glb", dir / "thin-physics.glb"}));
-  EXPECT_NE(doc->renameLog.find("\"" + (dir / "thin-lowest.glb") + "\" is not written: its mesh has no triangles."),
-            std::string::npos)
-      << doc->renameLog;
-  EXPECT_NE(doc->renameLog.find("thin-medium.glb"), std::string::npos);
+  const GlbSaveResult r = ExportGlb(*doc, doc->grid, dir / "thin.glb");
+  EXPECT_EQ(r.written, (std::vector<std::string>{dir / "thin-high.glb", dir / "thin-physics.glb"}));
+  EXPECT_EQ(r.skipped, (std::vector<std::string>{dir / "thin-lowest.glb", dir / "thin-low.glb", dir / "thin-medium.glb"}));
+  EXPECT_EQ(r.SkippedText().substr(0, r.SkippedText().find('\n')),
+            "\"" + (dir / "thin-lowest.glb") + "\" is not written: its mesh has no triangles.");
   EXPECT_FALSE(FileExists(dir / "thin-low.glb"));
+  EXPECT_EQ(doc->renameLog, "");
 
-  doc->renameLog.clear();
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) doc->grid.P(i, j) = {0.1, 0.1, 0.1};
-  EXPECT_TRUE(ExportGlb(*doc, doc->grid, dir / "point.glb").empty());
-  EXPECT_NE(doc->renameLog.find("point-physics.glb"), std::string::npos);
+  const GlbSaveResult none = ExportGlb(*doc, doc->grid, dir / "point.glb");
+  EXPECT_TRUE(none.written.empty());
+  EXPECT_EQ(none.skipped.size(), 5u);
+  EXPECT_EQ(none.skipped.back(), dir / "point-physics.glb");
 }
 
 // A folder that is not there and a disk that fills up: a clear error naming
@@ -323,7 +324,7 @@ TEST(GlbExport, WriteFailuresNameTheFileAndKeepWhatWasWritten) {
   // A file size limit between the medium and the high level's sizes: the
   // high level fails part way through, the lower levels are written.
   std::filesystem::create_directories(dir / "probe");
-  const auto probe = ExportGlb(*doc, doc->grid, dir / "probe/full.glb");
+  const auto probe = ExportGlb(*doc, doc->grid, dir / "probe/full.glb").written;
   ASSERT_EQ(probe.size(), 5u);
   const auto medium = std::filesystem::file_size(probe[2]), high = std::filesystem::file_size(probe[3]);
   ASSERT_LT(medium + 1000, high);
