@@ -538,12 +538,12 @@ TxCutRect TextureCutRect(int W, int H, int cpMaxI, int cpMaxJ, const TxRange& ra
   if (cpMaxI >= 2) {
     const double n = cpMaxI - 1;
     r.cw = RoundEven(static_cast<double>(W) * (range.i1 - range.i0) / n);
-    r.x0 = RoundEven(static_cast<double>(W) * (cpMaxI - 1 - range.i1) / n);
+    r.x0 = RoundEven(static_cast<double>(W) * range.i0 / n);
   }
   if (cpMaxJ >= 2) {
     const double n = cpMaxJ - 1;
     r.ch = RoundEven(static_cast<double>(H) * (range.j1 - range.j0) / n);
-    r.y0 = RoundEven(static_cast<double>(H) * range.j0 / n);
+    r.y0 = RoundEven(static_cast<double>(H) * (cpMaxJ - 1 - range.j1) / n);
   }
   r.x0 = std::clamp(r.x0, 0, W - 1);
   r.cw = std::clamp(r.cw, 1, W - r.x0);

@@ -129,12 +129,21 @@ void TxPaintRange(const TextureSource& src, TBitmap& tx, int cpMaxJ, const TxRan
 int ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName, std::string* error = nullptr);
 
 // The rectangle of a texture picture (W x H pixels, meant for the whole sculpt
-// map of cpMaxI x cpMaxJ points) that stands for the editable range:
-//   cw = round(W (i1 - i0) / (cpMaxI - 1)),  x0 = round(W (cpMaxI - 1 - i1) / (cpMaxI - 1))
-//   ch = round(H (j1 - j0) / (cpMaxJ - 1)),  y0 = round(H j0 / (cpMaxJ - 1))
-// (ties to even). Columns are counted from the picture's right edge, rows
-// from its top. The rectangle is then kept inside the picture and at least
-// one pixel wide and high (only tiny pictures need that).
+// map of cpMaxI x cpMaxJ points) that stands for the editable range: the
+// place where the texture painter puts the range's cells (cell column i from
+// the left, cell row j from the bottom), so that a texture ZOLT wrote comes
+// back onto the cells it was painted for:
+//   cw = round(W (i1 - i0) / (cpMaxI - 1)),  x0 = round(W i0 / (cpMaxI - 1))
+//   ch = round(H (j1 - j0) / (cpMaxJ - 1)),  y0 = round(H (cpMaxJ - 1 - j1) / (cpMaxJ - 1))
+// (ties to even).
+//
+//   picture of a Half Sphere, 33 columns:
+//   +--------+--------+
+//   | side 0 | side 1 |   side 0 edits columns 0..16, side 1 columns 16..32
+//   +--------+--------+
+//
+// The rectangle is then kept inside the picture and at least one pixel wide
+// and high (only tiny pictures need that).
 struct TxCutRect {
   int x0 = 0, y0 = 0, cw = 0, ch = 0;
   friend bool operator==(const TxCutRect&, const TxCutRect&) = default;

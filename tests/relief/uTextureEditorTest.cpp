@@ -2,6 +2,7 @@
 // ParentLoad and PBitmapSet.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "uRound.h"
 #include "uTestUtil.h"
 #include "uTexture.h"
+#include "uTextureSave.h"
 #include "uTileLayout.h"
 #include "uVCLBitmapEx.h"
 
@@ -218,11 +220,11 @@ TEST_F(TextureEditorTest, CutOutRectanglesOfTheProjectTypes) {
     TypeCase t;
     TxCutRect want;
   } cases[] = {
-      {{ntSphere, false}, {60, 20, 260, 280}},   // x0 = 320 * 6 / 32, cw = 320 * 26 / 32, y0 = 320 * 2 / 32, ch = 320 * 28 / 32
-      {{ntHSpher, false}, {160, 20, 160, 280}},  // side 0: the right half
-      {{ntHSpher, true}, {0, 20, 160, 280}},     // side 1: the left half
-      {{ntHCylin, false}, {160, 0, 160, 320}},
-      {{ntHCylin, true}, {0, 0, 160, 320}},
+      {{ntSphere, false}, {0, 20, 260, 280}},    // cells 0..25 from the left: cw = 320 * 26 / 32; rows 2..29 from the bottom: y0 = 320 * 2 / 32
+      {{ntHSpher, false}, {0, 20, 160, 280}},    // side 0 (columns 0..16): the left half
+      {{ntHSpher, true}, {160, 20, 160, 280}},   // side 1: the right half
+      {{ntHCylin, false}, {0, 0, 160, 320}},
+      {{ntHCylin, true}, {160, 0, 160, 320}},
       {{ntPlane1, false}, {0, 0, 320, 320}},     // the whole picture
       {{ntPlane2, false}, {10, 10, 300, 300}},   // without the border cells
   };
@@ -240,21 +242,55 @@ TEST_F(TextureEditorTest, PBitmapSetMakesTheCutOutTheSource) {
       Save(Picture(320, 320, [](int x, int y) { return Rgb(8 * (x / 10), 8 * (y / 10), 77); }), "blocks.png");
   New(ntSphere, 33, 33);
   ed().PBitmapSet(cs(), fn);
-  // The cut-out x 60..320, y 20..300 is stretched over the whole source: its
-  // corners are the blocks (6, 2) and (31, 29).
-  EXPECT_EQ(EntryRgb(doc->txSource, 1, 1), Rgb(48, 16, 77));
-  EXPECT_EQ(EntryRgb(doc->txSource, 0, 0), Rgb(48, 16, 77));
-  EXPECT_EQ(EntryRgb(doc->txSource, 1024, 1024), Rgb(248, 232, 77));
-  EXPECT_EQ(EntryRgb(doc->txSource, 1024, 1), Rgb(248, 16, 77));
+  // The cut-out x 0..260, y 20..300 is stretched over the whole source: its
+  // corners are the blocks (0, 2) and (25, 29).
+  EXPECT_EQ(EntryRgb(doc->txSource, 1, 1), Rgb(0, 16, 77));
+  EXPECT_EQ(EntryRgb(doc->txSource, 0, 0), Rgb(0, 16, 77));
+  EXPECT_EQ(EntryRgb(doc->txSource, 1024, 1024), Rgb(200, 232, 77));
+  EXPECT_EQ(EntryRgb(doc->txSource, 1024, 1), Rgb(200, 16, 77));
 
-  // Half Sphere: the right half on side 0, the left half on side 1.
+  // Half Sphere: the left half on side 0, the right half on side 1.
   const std::string halves = Save(Picture(320, 320, [](int x, int) { return x < 160 ? Rgb(255, 0, 0) : Rgb(0, 0, 255); }), "halves.png");
   New(ntHSpher, 33, 33);
   ed().PBitmapSet(cs(), halves);
-  for (int a = 0; a < kTxSrcSize; a += 41) ASSERT_EQ(EntryRgb(doc->txSource, a, 500), Rgb(0, 0, 255)) << a;
+  for (int a = 0; a < kTxSrcSize; a += 41) ASSERT_EQ(EntryRgb(doc->txSource, a, 500), Rgb(255, 0, 0)) << a;
   ASSERT_TRUE(project.RotateObject());
   ed().PBitmapSet(cs(), halves);
-  for (int a = 0; a < kTxSrcSize; a += 41) ASSERT_EQ(EntryRgb(doc->txSource, a, 500), Rgb(255, 0, 0)) << a;
+  for (int a = 0; a < kTxSrcSize; a += 41) ASSERT_EQ(EntryRgb(doc->txSource, a, 500), Rgb(0, 0, 255)) << a;
+}
+
+// The texture a photograph gave, saved by ZOLT and loaded back as the
+// texture, comes back onto the cells it was painted for: every type and
+// both sides of the two-sided ones (only the resampling differs).
+TEST_F(TextureEditorTest, SavedTextureLoadsBackOntoItsCells) {
+  const std::string photo = std::string(ZOLT_TEST_DATA) + "/photo.jpg";
+  int n = 0;
+  for (const TypeCase& t : kAllTypes)
+    for (auto [I, J] : {std::pair{33, 33}, std::pair{65, 17}}) {
+      SCOPED_TRACE(testing::Message() << "type " << t.type << (t.backSide ? " back " : " ") << I << "x" << J);
+      New(t.type, I, J, t.backSide);
+      ASSERT_EQ(ed().ParentLoad(cs(), photo), 0);
+      ed().ScThicknessMod(cs());
+      ed().TxCreate(cs(), false);
+      const TBitmap painted = doc->images.TxBitmap;
+      std::string fn = dir / ("texture" + std::to_string(++n) + ".png");
+      ASSERT_TRUE(SaveTexture(*doc, fn).ok());
+
+      ed().TxInit();  // a white source and texture
+      ed().PBitmapSet(cs(), fn);
+      ed().TxCreate(cs(), false);
+      const TBitmap& again = doc->images.TxBitmap;
+      double sum[3] = {0, 0, 0};
+      long cells = 0;
+      for (int y = 0; y < again.Height(); ++y)
+        for (int x = 0; x < again.Width(); ++x) {
+          if (!InRange(x, y)) continue;
+          ++cells;
+          for (int c = 0; c < 3; ++c) sum[c] += std::abs(again.Pixel(x, y)[c] - painted.Pixel(x, y)[c]);
+        }
+      ASSERT_GT(cells, 0);
+      for (int c = 0; c < 3; ++c) EXPECT_LT(sum[c] / cells, 8) << "channel " << c;
+    }
 }
 
 TEST_F(TextureEditorTest, PBitmapSetFailureNamesTheFileAndKeepsTheSource) {
