@@ -214,8 +214,18 @@ void TScBase::CPClamp(TCS& CS) {
       for (double& v : CS.CP[CellIndex(i, j)]) v = std::clamp(v, -1.0, 1.0);
 }
 
+// Every drag step starts from the positions at the press: an unselected
+// point is moved by the relocation alone, so it goes back to its backup
+// first, and a drag that comes back to where it started leaves every point
+// where it was.
 void TScBase::ScRelocate(TCS& CS) {
   if (settings().EditLevel <= 1) return;
+  EditorShared& e = ed();
+  for (int i = 0; i < CS.CPMaxI; ++i)
+    for (int j = 0; j < CS.CPMaxJ; ++j) {
+      const int k = CellIndex(i, j);
+      if (!CS.SP[k] && !CS.RP[k]) e.FD[k] = e.BK[k];
+    }
   switch (settings().RearrangeType) {
     case 1: RelocateLinear(CS); break;
     case 2: RelocateParent(CS); break;

@@ -58,5 +58,44 @@ TEST_F(ScZoltTest, DragOfARangePointIsWrittenBackAndSettled) {
       }
 }
 
+// Edit Level Middle and Far: the release leaves the blocks around the
+// dragged point as the relocation makes them for the point's final place,
+// whatever way the drag went there.
+TEST_F(ScZoltTest, EditLevelReleaseDependsOnlyOnTheFinalPlace) {
+  for (int level : {2, 4}) {
+    SCOPED_TRACE(level);
+    doc->settings.EditLevel = level;
+    // Point (12, 12) is a corner of the blocks of both levels.
+    auto drag = [&](std::initializer_list<TPoint> path) {
+      FillPattern(Layer(0));
+      Start(ntSphere, 33, 33);
+      const TPoint from = Px(12, 12);
+      Ed().MouseDown(cs, nullptr, mbLeft, {}, from.x, from.y);
+      TPoint last = from;
+      for (TPoint d : path) {
+        last = {from.x + d.x, from.y + d.y};
+        Ed().MouseDrag(cs, nullptr, {}, last.x, last.y);
+      }
+      Ed().MouseUp(cs, nullptr, {}, last.x, last.y);
+      return std::make_unique<TCS>(cs);
+    };
+    auto same = [](const TCS& a, const TCS& b) {
+      for (int i = 0; i < 33; ++i)
+        for (int j = 0; j < 33; ++j)
+          if (a.P(i, j) != b.P(i, j)) return testing::AssertionFailure() << "point " << i << "," << j;
+      return testing::AssertionSuccess();
+    };
+    FillPattern(Layer(0));
+    Start(ntSphere, 33, 33);
+    const auto before = std::make_unique<TCS>(cs);
+    // Away and back: every point where it was.
+    EXPECT_TRUE(same(*drag({{30, 20}, {-9, 14}, {0, 0}}), *before));
+    // A detour and a straight move to the same place: the same grid.
+    const auto straight = drag({{17, -11}});
+    EXPECT_FALSE(same(*straight, *before));
+    EXPECT_TRUE(same(*drag({{-30, 25}, {40, 4}, {17, -11}}), *straight));
+  }
+}
+
 }  // namespace
 }  // namespace zolt::test
