@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMatrix4x4>
 #include <QMenuBar>
@@ -90,7 +91,7 @@ TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::m
   project_ = std::make_unique<ZoltProject>(*doc_);
   BuildDesktop();
   ProjectInit(ntSphere, true, 33, 33);
-  UBufInit(*doc_, Editor().HDIndex);
+  NewHistory();
 
   // 6. The file named on the command line.
   if (!opts_.openFile.isEmpty() && QFileInfo(opts_.openFile).isFile()) {
@@ -99,8 +100,14 @@ TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::m
   }
   SetModified(false);
 
-  // 7. "PreView Width" from the pane.
-  doc_->settings.PreViewWidth = kPanel0Width;
+  // 7. The preview pane at the width the user left it (dragged in an earlier
+  // run), else at its initial width, which "PreView Width" then takes.
+  if (store_->Read("Setup", "PreView Width")) {
+    const int w = doc_->settings.PreViewWidth;
+    Splitter1->setSizes({w, std::max(0, width() - w)});
+  } else {
+    doc_->settings.PreViewWidth = kPanel0Width;
+  }
 
   // 9. The frame cube.
   CBCubeDisp->setChecked(doc_->settings.CubeOnPreview);
@@ -369,6 +376,12 @@ void TMainFrm::BuildLayout() {
     DrawTypeDisp();
   });
   connect(Splitter1, &QSplitter::splitterMoved, this, &TMainFrm::SplitterMoved);
+  // The keyboard goes back to the edit view once a size is confirmed with
+  // Enter (or a bar is released: the window's event filter), so that the
+  // shortcuts, arrows and Space reach it.
+  for (QDoubleSpinBox* box : BMDSpinEdit)
+    if (auto* edit = box->findChild<QLineEdit*>())
+      connect(edit, &QLineEdit::returnPressed, Panel1, [this] { Panel1->setFocus(); });
 
   Splitter1->addWidget(Panel0);
   Splitter1->addWidget(Panel1);
@@ -538,21 +551,42 @@ void TMainFrm::PreviewRecompose() {
       true);
 }
 
-// Every change of the project records an undo state, so this is also where
-// the project becomes changed since it was last saved or loaded.
+// Every change of the project records an undo state; the project counts as
+// changed while the undo position is not the one of the last save or load.
 void TMainFrm::UndoPush() {
   UBufPush(*doc_, Editor().HDIndex);
-  SetModified(true);
+  ModifiedDisp();
+}
+
+void TMainFrm::UndoPushIfChanged() {
+  if (UBufSameShape(*doc_, Editor().HDIndex))
+    Guard([&] { UBufAmend(*doc_, Editor().HDIndex); }, true);
+  else
+    UndoPush();
+}
+
+void TMainFrm::NewHistory() {
+  Guard([&] { UBufInit(*doc_, Editor().HDIndex); }, true);
+  ModifiedDisp();
+}
+
+bool TMainFrm::IsModified() const { return UBufModified(*doc_); }
+
+void TMainFrm::MarkSaved() {
+  UBufMarkSaved(*doc_);
+  ModifiedDisp();
 }
 
 bool TMainFrm::SculptLoad(const QString& fn) {
-  const SculptLoadResult r = SculptLoadFile(*project_, fn.toStdString());
+  SculptLoadResult r;
+  if (!Guard([&] { r = SculptLoadFile(*project_, fn.toStdString()); })) return false;
   if (r.status == SculptLoadResult::Ignored) {
     EditPaneUpdate();
     return false;
   }
   if (r.status == SculptLoadResult::Failed) {
-    // Nothing was read: the project stays as it was.
+    // Nothing was read: the project stays as it was (grid, texture, type,
+    // history and modified mark).
     ShowError(QString::fromStdString(r.error));
     EditPaneUpdate();
     return false;
@@ -570,13 +604,14 @@ bool TMainFrm::SculptLoad(const QString& fn) {
     TxUpdate(false);
     isMesh = true;
     ZoltTypeDisp();
-    UndoPush();
-    SetModified(false);
+    // A loaded project has a history of its own: Undo never brings back a
+    // grid of the project before it.
+    NewHistory();
     AddRecentFile(fn);
   } else {
     if (!r.error.empty()) ShowError(QString::fromStdString(r.error));
-    // A fresh project: nothing in it to lose.
-    if (Guard([&] { ProjectInit(ntSphere, false, 33, 33); })) SetModified(false);
+    // A fresh project: nothing in it to lose, nothing before it to undo.
+    if (Guard([&] { ProjectInit(ntSphere, false, 33, 33); })) NewHistory();
   }
   EditPaneUpdate();
   return r.type != ntNone;
@@ -684,7 +719,7 @@ void TMainFrm::TrackBarThicknessChange() {
   if (!isFirst) {
     s.ScThickness0 = TrackBar0->value() / 255.0 * 2;
     s.ScThickness1 = TrackBar1->value() / 255.0 * 2;
-    GLSceneViewer1->setFocus();
+    Panel1->setFocus();
   }
   if (s.ScThickness0 > s.ScThickness1) {
     s.ScThickness1 = s.ScThickness0;
@@ -704,11 +739,11 @@ void TMainFrm::TrackBarPenChange(int which) {
   const int t = std::clamp(s.PenType, 0, 2);
   if (which == 2) {
     s.PenDepth[t] = TrackBar2->value();
-    GLSceneViewer1->setFocus();
+    Panel1->setFocus();
     DrawTBarDisp();
   } else {
     s.PenWidth[t] = TrackBar3->value();
-    GLSceneViewer1->setFocus();
+    Panel1->setFocus();
     DrawLbelDisp();
   }
 }
@@ -933,7 +968,7 @@ void TMainFrm::ImageMouseUp(Qt::MouseButton button, TShiftState shift, int x, in
     PreviewRecompose();
     isTxPaint = true;
   }
-  UndoPush();
+  UndoPushIfChanged();
   Image1->setCursor(Qt::ArrowCursor);
   MouseDown = false;
 }
@@ -983,7 +1018,7 @@ void TMainFrm::GravonKey(int key, Qt::KeyboardModifiers mods) {
   Guard([&] { Editor().MouseKey(doc_->grid, dx, dy, ShiftStateOf(mods, spaceDown_)); });
   isMesh = true;
   ImageDisp();
-  UndoPush();
+  UndoPushIfChanged();
 }
 
 
@@ -1026,6 +1061,8 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
         StripClick();
         return true;
       }
+      if (watched == TrackBar0 || watched == TrackBar1 || watched == TrackBar2 || watched == TrackBar3)
+        QTimer::singleShot(0, Panel1, [this] { Panel1->setFocus(); });  // after the bar's own release
       break;
     case QEvent::Resize:
       if (watched == TabArea) LayoutTabArea();
@@ -1084,6 +1121,7 @@ void TMainFrm::showEvent(QShowEvent* e) {
   isFirst = false;
   LayoutTabArea();
   LayoutStatusBar();
+  Panel1->setFocus();  // the keyboard starts in the edit view
   QTimer::singleShot(0, this, [this] {
     OfferRestore();
     if (opts_.showDirections && doc_->settings.ShowDirectionsDlg) ShowDirections();

@@ -154,6 +154,13 @@ class TMainFrm : public QMainWindow {
   void PreviewRecompose();
   // Records one undo state of the grid and the active height layer.
   void UndoPush();
+  // After a press and release or a key: records an undo state when the
+  // grid's points, locks or heights changed; a change of the selection alone
+  // goes into the current state without a new undo step.
+  void UndoPushIfChanged();
+  // Starts a fresh undo history with the current state as its only one,
+  // counted as saved (a new or loaded project).
+  void NewHistory();
 
   // ---- State, for the actions and the tests ----
   Document& Doc() { return *doc_; }
@@ -177,10 +184,13 @@ class TMainFrm : public QMainWindow {
   // Every action's enabled, checked and visible state from the document;
   // run after every user event.
   void UpdateActions();
-  // Whether the project changed since it was last saved or loaded.
-  bool IsModified() const { return isWindowModified(); }
-  // Marks the project changed or saved; a saved (or discarded) project's
-  // autosave is removed.
+  // Whether the project changed since it was last saved or loaded: the undo
+  // position differs from the one at the last save or load.
+  bool IsModified() const;
+  // After a successful save (or load) of the project: the state on screen is
+  // the saved one. The title loses its mark and the autosave is removed.
+  void MarkSaved();
+  // false: MarkSaved; true: no undo position counts as saved any more.
   void SetModified(bool modified);
   // When the project has unsaved changes, asks whether to discard them;
   // true when there are none or the user agreed.
@@ -202,6 +212,9 @@ class TMainFrm : public QMainWindow {
   // or it could not be written).
   QString AutosaveDir() const { return autosaveDir_; }
   bool AutosaveNow();
+  // The session ends (SIGTERM, SIGHUP): unsaved work goes into the autosave,
+  // offered at the next start, and the program ends without a question.
+  void EndSession();
   // Offers the autosave found at start-up, if any.
   void OfferRestore();
   QMenu* RecentMenu() const { return MenuRecent_; }
@@ -296,6 +309,9 @@ class TMainFrm : public QMainWindow {
   // messages in one warning box (then emptied).
   void ScTypeNotice();
   void MessageDisp();
+  // The title's modified mark from the undo position; the autosave goes when
+  // nothing is left to lose.
+  void ModifiedDisp();
   void UpdateEditActions();
   // A new QAction named `name` (its object name) with caption and shortcut.
   QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut = {});

@@ -1,6 +1,7 @@
 // The window as a desktop program: files dropped on it, the recent files,
 // the autosave of unsaved work and its recovery at the next start.
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +19,7 @@
 #include "uMainFrm.h"
 #include "uSettings.h"
 #include "uSculptImport.h"
+#include "uUBuf.h"
 
 namespace zolt::app {
 
@@ -38,7 +40,7 @@ void TMainFrm::BuildDesktop() {
 
   // Recent files, in a section of their own in the settings.
   LoadRecent();
-  MenuRecent_ = new QMenu(tr("Open &Recent"), this);
+  MenuRecent_ = new QMenu(tr("Open Re&cent"), this);  // the R belongs to &Reset Points
   MenuRecent_->menuAction()->setObjectName("ActFileOpenRecent");
   // After Load Sculpted Prim when the File menu has it, else at its top.
   QAction* before = nullptr;
@@ -66,6 +68,16 @@ void TMainFrm::BuildDesktop() {
 }
 
 void TMainFrm::SetModified(bool modified) {
+  if (!modified) {
+    MarkSaved();
+    return;
+  }
+  UBufMarkUnsaved(*doc_);
+  ModifiedDisp();
+}
+
+void TMainFrm::ModifiedDisp() {
+  const bool modified = IsModified();
   setWindowModified(modified);
   if (!modified && !restorePending_ && !autosaveDir_.isEmpty()) RemoveAutosave(autosaveDir_.toStdString());
 }
@@ -82,6 +94,12 @@ bool TMainFrm::AutosaveNow() {
     }
     return false;
   }
+}
+
+void TMainFrm::EndSession() {
+  AutosaveNow();
+  StoreSettings();
+  QCoreApplication::exit(0);
 }
 
 void TMainFrm::OfferRestore() {
@@ -118,7 +136,10 @@ void TMainFrm::OfferRestore() {
   TxUpdate(false);
   isMesh = true;
   ZoltTypeDisp();
-  UndoPush();  // the restored project counts as changed
+  // A history of its own, none of whose states is saved anywhere: the
+  // restored project counts as changed wherever Undo goes.
+  NewHistory();
+  SetModified(true);
   EditPaneUpdate();
 }
 

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include "uAboutDlg.h"
@@ -106,10 +107,12 @@ void TMainFrm::BuildEditActions() {
   QAction* undo = NewAction("ActEditUndo", tr("&Undo"), QKeySequence(C | Qt::Key_Z));
   connect(undo, &QAction::triggered, this, [=, this] {
     if (UBufUndo(*doc_, Editor().HDIndex)) restoreRefresh();
+    ModifiedDisp();
   });
   QAction* redo = NewAction("ActEditRedo", tr("&Redo"), QKeySequence(C | Qt::Key_Y));
   connect(redo, &QAction::triggered, this, [=, this] {
     if (UBufRedo(*doc_, Editor().HDIndex)) restoreRefresh();
+    ModifiedDisp();
   });
   QAction* alignH = NewAction("ActEditAlignHorizontal", tr("&Horizontal Align"), QKeySequence(C | Qt::Key_W));
   connect(alignH, &QAction::triggered, this, edit([&g, this] { return Editor().EditAlign(g, 1); }, gridRefresh));
@@ -180,19 +183,36 @@ void TMainFrm::BuildEditActions() {
   m->addSeparator();
   m->addActions({flip, wrap, rotate});
 
-  // GRAVON's context menu.
+  // GRAVON's context menu: the same commands with plain captions (no
+  // accelerator letters, no shortcut texts). Each entry runs its command and
+  // follows its enabled state.
+  auto plain = [this](QAction* a) {
+    QString caption = a->text();
+    caption.remove(QRegularExpression("&(?!&)"));
+    auto* p = new QAction(caption, this);
+    p->setObjectName(a->objectName() + "Popup");
+    p->setEnabled(a->isEnabled());
+    connect(p, &QAction::triggered, a, &QAction::trigger);
+    connect(a, &QAction::changed, p, [a, p] { p->setEnabled(a->isEnabled()); });
+    return p;
+  };
+  auto plainAll = [&](std::initializer_list<QAction*> as) {
+    QList<QAction*> out;
+    for (QAction* a : as) out << plain(a);
+    return out;
+  };
   QMenu* pAlign = PopupEdit->addMenu(tr("Align"));
   pAlign->menuAction()->setObjectName("ActEditAlign");
-  pAlign->addActions({alignH, alignV});
+  pAlign->addActions(plainAll({alignH, alignV}));
   QMenu* pLock = PopupEdit->addMenu(tr("Lock / Unlock"));
-  pLock->addActions({lock, unlock, unlockAll, lockRev});
+  pLock->addActions(plainAll({lock, unlock, unlockAll, lockRev}));
   QMenu* pSel = PopupEdit->addMenu(tr("Select"));
-  pSel->addActions({selAll, selNone, selRev});
-  PopupEdit->addActions({eqCol, eqInt, eqDist});
+  pSel->addActions(plainAll({selAll, selNone, selRev}));
+  PopupEdit->addActions(plainAll({eqCol, eqInt, eqDist}));
   QMenu* pSmooth = PopupEdit->addMenu(tr("Smooth"));
   pSmooth->menuAction()->setObjectName("ActEditSmooth");
-  pSmooth->addActions({gauss, sm1, sm2, sm3});
-  PopupEdit->addAction(magnet);
+  pSmooth->addActions(plainAll({gauss, sm1, sm2, sm3}));
+  PopupEdit->addAction(plain(magnet));
 
   // ---- View menu.
   QAction* zoomUp = NewAction("ActViewZoomUp", tr("&Up"));
@@ -233,8 +253,7 @@ void TMainFrm::BuildEditActions() {
     gridGroup->addAction(a);
     grid->addAction(a);
     connect(a, &QAction::triggered, this, [this, step = grids[k].second] {
-      doc_->settings.ViewGridStep = step;
-      NormalizeSettings(doc_->settings);
+      SetViewGridStep(doc_->settings, step);
       ImageDisp();
     });
   }
@@ -320,8 +339,9 @@ void TMainFrm::BuildEditActions() {
                      tr("The user guide could not be opened. It is the README.md file of ZOLT%1.")
                          .arg(path.isEmpty() ? QString() : " (" + path + ")"));
   });
-  MenuHelp->insertAction(about, guide);
-  MenuHelp->insertSeparator(about);
+  MenuHelp->addAction(guide);
+  MenuHelp->addSeparator();
+  MenuHelp->addAction(about);
 }
 
 void TMainFrm::UpdateEditActions() {

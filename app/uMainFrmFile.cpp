@@ -87,15 +87,16 @@ void TMainFrm::BuildFileActions() {
     if (!host_->NewProject(this, s, type, w, h)) return;
     if (!Guard([&] { ProjectInit(kTypeByIndex[std::clamp(type, 0, 4)], false, w, h); })) return;
     EditPaneUpdate();
-    SetModified(false);  // a fresh project: nothing in it to lose
+    // A fresh project: nothing in it to lose, and nothing of the project
+    // before it to undo.
+    NewHistory();
   });
 
   QAction* resetA = NewAction("ActFileResetPoints", tr("&Reset Points"));
   connect(resetA, &QAction::triggered, this, [this] {
-    if (!MayDiscardChanges()) return;
+    // Undoable like any edit of the project, so nothing is lost: no question.
     if (!Guard([&] { ProjectInit(ZoltType_, false, doc_->grid.CPMaxI, doc_->grid.CPMaxJ); })) return;
     ImageDisp();
-    SetModified(false);
   });
 
   QAction* baseA = NewAction("ActFileLoadBasePicture", tr("&Load Base Picture ..."));

@@ -11,6 +11,7 @@
 #include "uMainFrm.h"
 #include "uResources.h"
 #include "uSplashFrm.h"
+#include "uTermSignals.h"
 
 namespace zolt::app {
 
@@ -55,6 +56,9 @@ int RunWindow(int argc, char** argv) {
   const QStringList args = QApplication::arguments();
   if (args.size() > 1) options.openFile = args[1];
   TMainFrm w(std::move(options));
+  // Logout, shutdown or a closed terminal: the unsaved work is kept.
+  TTermSignals term;
+  QObject::connect(&term, &TTermSignals::terminationRequested, &w, [&w](int) { w.EndSession(); });
   w.show();
   w.activateWindow();
   return app.exec();

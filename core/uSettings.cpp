@@ -111,7 +111,8 @@ std::optional<long long> ParseSettingInt(const std::string& text) {
 }
 
 void NormalizeSettings(Settings& s) {
-  IntRange(s.PreViewWidth, 100, 300);
+  // Wide enough for the pane's own initial width (337) and a wider drag.
+  IntRange(s.PreViewWidth, 100, 1200);
   DoubleRange(s.EditScaleFactor, 1.0, 2.0);
   DoubleRange(s.EditScaleMax, 1530.0, 2677.5);
   DoubleRange(s.EditScaleMin, 255.0, 382.5);
@@ -140,6 +141,11 @@ void NormalizeSettings(Settings& s) {
   IntRange(s.AroundTargetX, 0, 5);
   IntRange(s.AroundTargetY, 0, 5);
   s.GridSpacing = s.ViewGridStep != 0 ? s.ViewGridStep : 1.0;
+}
+
+void SetViewGridStep(Settings& s, int step) {
+  s.ViewGridStep = step;
+  s.GridSpacing = step != 0 ? step : 1.0;
 }
 
 void LoadSettings(Settings& s, SettingsStore& store) {

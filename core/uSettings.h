@@ -13,7 +13,7 @@ namespace zolt {
 
 struct Settings {
   // "Setup"
-  int PreViewWidth = 0;                 // "PreView Width" 100..300
+  int PreViewWidth = 0;                 // "PreView Width" 100..1200
   double EditScaleFactor = 1.15;        // "Edit Scale Factor" 1..2
   double EditScaleMax = 2040.0;         // "Edit Scale Max" 1530..2677.5
   double EditScaleMin = 255.0;          // "Edit Scale Min" 255..382.5
@@ -81,6 +81,9 @@ class SettingsStore {
 
 // Forces every value into its range (silently) and recomputes the derived values.
 void NormalizeSettings(Settings& s);
+// View > Grid: the grid step (0 none, 1, 4 or 8) and the spacing it gives,
+// nothing else.
+void SetViewGridStep(Settings& s, int step);
 // Reads every value in table order; an absent or unreadable value keeps the
 // in-memory value. Then normalises.
 void LoadSettings(Settings& s, SettingsStore& store);

@@ -81,9 +81,11 @@ std::uint8_t* DocLayer(Document& doc, int side) {
 
 void UBufInit(TUBuf& u, const TCS& cs, const std::uint8_t* layer) {
   std::fill(std::begin(u.b), std::end(u.b), false);
+  std::fill(std::begin(u.serial), std::end(u.serial), 0);
   u.p0 = 0;
   u.p1 = 0;
   UBufPush(u, cs, layer);
+  UBufMarkSaved(u);
 }
 
 void UBufPush(TUBuf& u, const TCS& cs, const std::uint8_t* layer) {
@@ -94,6 +96,7 @@ void UBufPush(TUBuf& u, const TCS& cs, const std::uint8_t* layer) {
   u.p1 = u.p0;
   Record(u, u.p0, cs, layer);
   u.b[u.p0] = true;
+  u.serial[u.p0] = ++u.lastSerial;
 }
 
 bool UBufCanUndo(const TUBuf& u) { return u.b[Prev(u.p0)]; }
@@ -126,8 +129,36 @@ void UBufFree(TUBuf& u) {
   }
   u.h.reset();
   std::fill(std::begin(u.b), std::end(u.b), false);
+  std::fill(std::begin(u.serial), std::end(u.serial), 0);
   u.p0 = 0;
   u.p1 = 0;
+  u.saved = 0;
+}
+
+void UBufMarkSaved(TUBuf& u) { u.saved = u.serial[u.p0]; }
+
+void UBufMarkUnsaved(TUBuf& u) { u.saved = 0; }
+
+bool UBufModified(const TUBuf& u) { return u.serial[u.p0] != u.saved; }
+
+bool UBufSameShape(const TUBuf& u, const TCS& cs, const std::uint8_t* layer) {
+  if (!u.b[u.p0] || !u.h) return false;
+  const TUbufState& st = u.d[u.p0];
+  if (st.ScType != cs.ScType || st.CPMaxI != cs.CPMaxI || st.CPMaxJ != cs.CPMaxJ) return false;
+  const int ni = std::clamp<int>(cs.CPMaxI, 0, kMaxPoints);
+  const int nj = std::clamp<int>(cs.CPMaxJ, 0, kMaxPoints);
+  for (int i = 0; i < ni; ++i)
+    for (int j = 0; j < nj; ++j) {
+      const std::size_t s = static_cast<std::size_t>(i) * nj + j;
+      const int k = CellIndex(i, j);
+      if (st.CP[s] != cs.CP[k] || (st.RP[s] != 0) != cs.RP[k] || st.GP[s] != cs.GP[k]) return false;
+    }
+  return std::memcmp(u.h.get() + static_cast<std::size_t>(u.p0) * kUBufLayerBytes, layer, kUBufLayerBytes) == 0;
+}
+
+void UBufAmend(TUBuf& u, const TCS& cs, const std::uint8_t* layer) {
+  if (!u.b[u.p0] || !u.h) return;
+  Record(u, u.p0, cs, layer);
 }
 
 void UBufInit(Document& doc, int side) { UBufInit(doc.undo, doc.grid, DocLayer(doc, side)); }
@@ -151,5 +182,18 @@ bool UBufRedo(Document& doc, int side) {
 }
 
 void UBufFree(Document& doc) { UBufFree(doc.undo); }
+
+void UBufMarkSaved(Document& doc) { UBufMarkSaved(doc.undo); }
+
+void UBufMarkUnsaved(Document& doc) { UBufMarkUnsaved(doc.undo); }
+
+bool UBufModified(const Document& doc) { return UBufModified(doc.undo); }
+
+bool UBufSameShape(const Document& doc, int side) {
+  if (side != 0 && side != 1) return false;
+  return UBufSameShape(doc.undo, doc.grid, doc.heights.Layer(side));
+}
+
+void UBufAmend(Document& doc, int side) { UBufAmend(doc.undo, doc.grid, DocLayer(doc, side)); }
 
 }  // namespace zolt

@@ -10,6 +10,12 @@
 // 65,536-byte height layer. The state does not remember which side the heights
 // came from: a restore writes them into the layer the caller names.
 //
+// Every recorded state gets a number of its own (serial), never given twice
+// in a run. The project counts as modified exactly when the state on screen
+// is not the one that was current at the last save or load (saved): Undo back
+// to it clears the mark, Redo or Undo away from it sets it, and a state that
+// was discarded or overwritten can never be reached again.
+//
 // The height part of all slots is one block of 16 MiB, allocated the first time
 // the ring records a state and kept until UBufFree; only the grid arrays follow
 // the grid's size.
@@ -44,6 +50,9 @@ struct TUBuf {
   std::int32_t p0 = 0;  // current slot
   std::int32_t p1 = 0;  // newest slot
   bool b[kUBufSlots] = {};
+  std::uint64_t serial[kUBufSlots] = {};  // number of the state in each slot
+  std::uint64_t lastSerial = 0;           // the last number given
+  std::uint64_t saved = 0;                // number of the saved state; 0: none
   TUbufState d[kUBufSlots];
   std::unique_ptr<std::uint8_t[]> h;  // kUBufSlots x kUBufLayerBytes
 
@@ -52,7 +61,9 @@ struct TUBuf {
 
 // Ring operations on a grid and a height layer (the layer's 65,536 bytes).
 
-// Forgets all history and records the current state as the only one.
+// Forgets all history and records the current state as the only one; that
+// state counts as saved (a fresh history is that of a project just built or
+// loaded).
 void UBufInit(TUBuf& u, const TCS& cs, const std::uint8_t* layer);
 // Records the current state after the current slot; what Redo could reach is gone.
 void UBufPush(TUBuf& u, const TCS& cs, const std::uint8_t* layer);
@@ -71,6 +82,20 @@ bool UBufRedo(TUBuf& u, TCS& cs, std::uint8_t* layer);
 // history (nothing can be undone or redone afterwards).
 void UBufFree(TUBuf& u);
 
+// The state on screen is the one of the last save or load.
+void UBufMarkSaved(TUBuf& u);
+// No state counts as saved (a project restored from an autosave): modified
+// wherever Undo and Redo go.
+void UBufMarkUnsaved(TUBuf& u);
+// The state on screen differs from the one of the last save or load.
+bool UBufModified(const TUBuf& u);
+// The grid and the layer hold what the current slot holds, the selection
+// aside: the positions, locks, GP values, stitching, size and heights.
+bool UBufSameShape(const TUBuf& u, const TCS& cs, const std::uint8_t* layer);
+// Records the current state again into the current slot, without a new undo
+// step (a selection made without moving anything).
+void UBufAmend(TUBuf& u, const TCS& cs, const std::uint8_t* layer);
+
 // The same on a document: its grid, its height layer `side` (0 front, 1 back)
 // and its ring. A restore then recomputes the tile layout and resizes the
 // texture images for the restored grid size.
@@ -81,5 +106,10 @@ bool UBufCanRedo(const Document& doc);
 bool UBufUndo(Document& doc, int side);
 bool UBufRedo(Document& doc, int side);
 void UBufFree(Document& doc);
+void UBufMarkSaved(Document& doc);
+void UBufMarkUnsaved(Document& doc);
+bool UBufModified(const Document& doc);
+bool UBufSameShape(const Document& doc, int side);
+void UBufAmend(Document& doc, int side);
 
 }  // namespace zolt

@@ -99,18 +99,39 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
   }
 
   if (ext == ".txt") {
-    r.status = SculptLoadResult::Loaded;
-    const int kind = DetectProjectText(fn, &r.error);
-    if (kind < 1 || kind > 5) return r;  // no project text: ntNone
-    project.Activate(static_cast<TZoltType>(kind));
+    std::string why;
+    const int kind = DetectProjectText(fn, &why);
+    if (kind < 1 || kind > 5) return Failed(fn + ": no ZOLT project: " + why);
+    const TZoltType type = static_cast<TZoltType>(kind);
+    // A reading that fails half-way has already changed the grid, the
+    // heights and the editor's range; so the file is read into a document
+    // of its own first, and into the project only when that succeeded.
     try {
-      if (ImportProjectText(project.Active(), kind, fn, doc.grid, &r.error) != 0) return r;
+      auto trial = NewDocument();
+      trial->settings = doc.settings;
+      ZoltProject trialProject(*trial);
+      trialProject.Activate(type);
+      if (ImportProjectText(trialProject.Active(), kind, fn, trial->grid, &why) != 0)
+        return Failed(fn + ": no ZOLT project: " + why);
     } catch (const std::exception& e) {
-      r.error = e.what();
+      return Failed(fn + ": " + e.what());
+    }
+    project.Activate(type);
+    try {
+      if (ImportProjectText(project.Active(), kind, fn, doc.grid, &why) != 0) {
+        // The file changed between the two readings: what the second left
+        // is kept, as a project of no type.
+        r.status = SculptLoadResult::Loaded;
+        r.error = fn + ": " + why;
+        return r;
+      }
+    } catch (const std::exception& e) {
+      r.status = SculptLoadResult::Loaded;
+      r.error = fn + ": " + e.what();
       return r;
     }
-    r.error.clear();
-    r.type = static_cast<TZoltType>(kind);
+    r.status = SculptLoadResult::Loaded;
+    r.type = type;
     return r;
   }
   return r;  // Ignored

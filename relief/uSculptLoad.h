@@ -29,8 +29,9 @@ struct SculptLoadResult {
 //   .tga .png .bmp  the sculpt map import, then the type recognition
 //   .obj            the OBJ import, its material's texture, the recognition
 //   .txt            the project text of the kind the file shows; its editor
-//                   becomes the active one (ntNone when it is no project text
-//                   or cannot be read)
+//                   becomes the active one. A file that is no project text or
+//                   cannot be read is Failed and changes nothing: it is read
+//                   into a scratch document before the project's own.
 // A recognised picture or OBJ makes the editor of its type active, with the
 // range the type gives the grid, so that the shape rules and the project
 // text apply to what was loaded. A picture or OBJ that cannot be read leaves

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
+#include <sys/types.h>
 #include <cstring>
 #include <memory>
 
@@ -20,6 +22,7 @@
 #include "uPreviewGL.h"
 #include "uProject.h"
 #include "uSculptMap.h"
+#include "uTermSignals.h"
 #include "uTestWindow.h"
 #include "uVCLBitmapEx.h"
 
@@ -267,6 +270,58 @@ class DesktopTest : public QObject {
     QCOMPARE(w->StatusText(0), QString("Type:Plane"));
   }
 
+  // SIGTERM or SIGHUP (logout, shutdown, a closed terminal) with unsaved
+  // changes: the work is in the autosave when the program has ended.
+  void terminationKeepsTheWork_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void terminationKeepsTheWork() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({"--term-child", dir.path()});
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setReadChannel(QProcess::StandardOutput);
+    child.start();
+    QVERIFY(child.waitForStarted(60000));
+    // The child says when its change is made and no autosave is written yet.
+    QByteArray said;
+    while (!said.contains("ready") && child.state() == QProcess::Running) {
+      child.waitForReadyRead(1000);
+      said += child.readAllStandardOutput();
+    }
+    QVERIFY2(said.contains("ready"), said.constData());
+    QCOMPARE(ProbeAutosave((dir.path() + "/state/autosave").toStdString()), AutosaveState::None);
+    QVERIFY(::kill(static_cast<pid_t>(child.processId()), signal) == 0);
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QFile expected(dir.path() + "/expected.bin");
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const QByteArray want = expected.readAll();
+
+    FakeHost* host = nullptr;
+    auto w = OpenWindow(dir.path(), host);
+    QVERIFY(w);
+    QTRY_COMPARE(host->questions.size(), 1);
+    QVERIFY(host->questions[0].contains("Restore"));
+    QTRY_VERIFY(w->IsModified());
+    const QByteArray got = Snapshot(w->Doc());
+    QCOMPARE(got.size(), want.size());
+    const int heightsAt = want.size() - int(sizeof w->Doc().heights.data);
+    QCOMPARE(got.mid(heightsAt), want.mid(heightsAt));
+    const auto* a = reinterpret_cast<const double*>(got.constData() + 8);
+    const auto* b = reinterpret_cast<const double*>(want.constData() + 8);
+    for (int k = 0; k < (heightsAt - 8) / 8; ++k) QVERIFY(std::abs(a[k] - b[k]) < 1e-9);
+    QCOMPARE(w->StatusText(0), QString("Type:Plane"));
+    // The restored work counts as unsaved wherever Undo goes.
+    w->UpdateActions();
+    QVERIFY(!w->Action("ActEditUndo")->isEnabled());
+  }
+
   void unusableAutosaveIsKeptAside() {
     QTemporaryDir dir;
     const QString state = dir.path() + "/state/autosave";
@@ -329,9 +384,37 @@ static int AutosaveChild(const QString& dir) {
   return 5;
 }
 
+// The child of terminationKeepsTheWork: a Plane project changed by a
+// command, no autosave due for two minutes; it waits for SIGTERM or SIGHUP
+// as the program does.
+static int TermChild(const QString& dir) {
+  TMainFrmOptions o;
+  o.settingsFile = dir + "/settings.ini";
+  o.stateDir = dir + "/state";
+  o.showDirections = false;
+  o.autosaveSeconds = 120;
+  o.openFile = ProjectText(dir, ntPlane1);
+  TMainFrm w(std::move(o));
+  TTermSignals term;
+  if (!term.Installed()) return 6;
+  QObject::connect(&term, &TTermSignals::terminationRequested, &w, [&w](int) { w.EndSession(); });
+  w.show();
+  w.Action("ActEditFlipHeightData")->trigger();
+  w.Editor().SelectAll(w.Doc().grid, true);
+  QTest::keyClick(w.Panel1, Qt::Key_Right);
+  QFile out(dir + "/expected.bin");
+  if (!out.open(QIODevice::WriteOnly)) return 3;
+  out.write(Snapshot(w.Doc()));
+  out.close();
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+  return QApplication::exec();
+}
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--autosave-child") == 0) return AutosaveChild(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--term-child") == 0) return TermChild(argv[2]);
   DesktopTest t;
   return QTest::qExec(&t, argc, argv);
 }

@@ -675,25 +675,12 @@ class FileActionsTest : public QObject {
 
   // ---- Loading sculpted prims.
 
-  void textThatIsNoProjectGivesAFreshProject() {
-    auto w = Open();
-    QVERIFY(w);
-    NewProject(*w, 1, 65, 17);
-    QVERIFY(WriteAll(Path("notes.txt"), "shopping list\r\nmilk\r\n"));
-    w->Doc().settings.SclpFile = Path("before.tga").toStdString();
-    Run(*w, "ActFileLoadObject", Path("notes.txt"));
-    QCOMPARE(w->StatusText(0), QString("Type:Normal"));
-    QCOMPARE(w->StatusText(1), QString("32x32"));
-    QCOMPARE(w->ZoltType(), ntSphere);
-    QCOMPARE(w->Doc().grid.CPMaxI, 33);
-    QVERIFY(!w->IsModified());
-    QCOMPARE(Setting(*w, &Settings::SclpFile), Path("before.tga"));
-  }
-
   void brokenFilesLeaveTheProject_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("content");  // "empty", "half" (of a good picture), "text", "jpeg" (a JPEG)
+    // "empty", "half" (of a good picture), "text", "jpeg" (a JPEG), "project"
+    // (a Normal project text whose first point line is cut short)
+    QTest::addColumn<QString>("content");
     QTest::newRow("base: empty png") << "ActFileLoadBasePicture" << "e.png" << "empty";
     QTest::newRow("base: half png") << "ActFileLoadBasePicture" << "h.png" << "half";
     QTest::newRow("base: text as jpg") << "ActFileLoadBasePicture" << "t.jpg" << "text";
@@ -704,6 +691,9 @@ class FileActionsTest : public QObject {
     QTest::newRow("prim: text as bmp") << "ActFileLoadObject" << "t.bmp" << "text";
     QTest::newRow("prim: text as obj") << "ActFileLoadObject" << "t.obj" << "text";
     QTest::newRow("prim: jpeg as png") << "ActFileLoadObject" << "j.png" << "jpeg";
+    QTest::newRow("prim: text that is no project") << "ActFileLoadObject" << "notes.txt" << "text";
+    QTest::newRow("prim: broken project text") << "ActFileLoadObject" << "broken.txt" << "project";
+    QTest::newRow("prim: missing project text") << "ActFileLoadObject" << "gone.txt" << "";
     QTest::newRow("texture: half png") << "ActTextureLoad" << "h.png" << "half";
     QTest::newRow("texture: text as psd") << "ActTextureLoad" << "t.psd" << "text";
     QTest::newRow("heights: half png") << "ActViewLoadHightData" << "h.png" << "half";
@@ -731,7 +721,12 @@ class FileActionsTest : public QObject {
     } else if (content == "jpeg") {
       QVERIFY(Photo(64, 64).save(Path("x.jpg"), "JPG"));
       QVERIFY(WriteAll(fn, ReadAll(Path("x.jpg"))));
+    } else if (content == "project") {
+      QVERIFY(WriteAll(fn, "--ZOLT DATA V1 33 33\r\n7F7F\r\n--END OF ZOLT DATA V1\r\n"));
     }
+    QVERIFY(w->IsModified());
+    w->UpdateActions();
+    const bool couldUndo = w->Action("ActEditUndo")->isEnabled();
     Document& d = w->Doc();
     d.settings.BaseFile = d.settings.SclpFile = d.settings.TxtrFile = d.settings.HighFile = "kept";
     const auto grid = std::make_unique<TCS>(d.grid);
@@ -746,6 +741,9 @@ class FileActionsTest : public QObject {
     QCOMPARE(w->StatusText(2), prim);
     QCOMPARE(w->StatusText(3), texture);
     QCOMPARE(w->ZoltType(), ntPlane1);
+    QVERIFY(w->IsModified());
+    w->UpdateActions();
+    QCOMPARE(w->Action("ActEditUndo")->isEnabled(), couldUndo);
     for (const std::string* f : {&d.settings.BaseFile, &d.settings.SclpFile, &d.settings.TxtrFile, &d.settings.HighFile})
       QCOMPARE(*f, std::string("kept"));
   }
@@ -810,7 +808,6 @@ class FileActionsTest : public QObject {
   void unsavedChangesAreAskedFor_data() {
     QTest::addColumn<QString>("action");
     QTest::newRow("new project") << "ActFileNewProject";
-    QTest::newRow("reset points") << "ActFileResetPoints";
     QTest::newRow("load sculpted prim") << "ActFileLoadObject";
     QTest::newRow("exit") << "ActFileExit";
   }
@@ -967,7 +964,7 @@ class FileActionsTest : public QObject {
         {4, "photo.project.txt", "photo.project.txt", byteStep},
     };
     for (const Case& c : cases) {
-      DragPoint(*w, 13, 20, {0, 0});  // a click: one more undo state, the project changed
+      Trigger(*w, "ActEditUnlockAll");  // one more undo state, the points as they were
       QVERIFY(w->IsModified());
       Run(*w, "ActFileSaveObject", Path(c.save), c.filter);
       QVERIFY2(host_->Errors() == 0, qPrintable(host_->AllMessages()));

@@ -55,6 +55,26 @@ TEST(Settings, RangesAreForcedOnLoad) {
   LoadSettings(s, store);
   EXPECT_EQ(s.TgaSize, 128);
   EXPECT_DOUBLE_EQ(s.RotationStepAngle, std::numbers::pi / 180);
+
+  // The preview pane keeps a width dragged beyond its initial 337 pixels.
+  for (auto [stored, kept] : {std::pair{"337", 337}, std::pair{"99", 100}, std::pair{"5000", 1200}}) {
+    store.Write("Setup", "PreView Width", stored);
+    LoadSettings(s, store);
+    EXPECT_EQ(s.PreViewWidth, kept) << stored;
+  }
+}
+
+TEST(Settings, ViewGridStepChangesOnlyTheGrid) {
+  Settings s;
+  s.PreViewWidth = 5000;  // out of range: left alone all the same
+  s.GridRadian = 0;
+  for (int step : {4, 0, 8, 1}) {
+    SetViewGridStep(s, step);
+    EXPECT_EQ(s.ViewGridStep, step);
+    EXPECT_DOUBLE_EQ(s.GridSpacing, step != 0 ? step : 1.0);
+  }
+  EXPECT_EQ(s.PreViewWidth, 5000);
+  EXPECT_EQ(s.GridRadian, 0);
 }
 
 TEST(Settings, UnreadableValueKeepsMemoryValue) {

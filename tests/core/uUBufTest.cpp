@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "uDocument.h"
@@ -209,6 +210,91 @@ TEST_F(UBufTest, FreeForgetsHistoryAndTheRingCanStartAgain) {
   UBufPush(*doc, 0);
   ASSERT_TRUE(UBufUndo(*doc, 0));
   EXPECT_TRUE(HoldsState(cs, front, 2));
+}
+
+// Modified exactly while the undo position is not the one of the last save
+// or load.
+TEST_F(UBufTest, ModifiedFollowsTheUndoPosition) {
+  Mark(cs, front, 1);
+  UBufInit(*doc, 0);  // a fresh history counts as saved
+  EXPECT_FALSE(UBufModified(*doc));
+  Mark(cs, front, 2);
+  UBufPush(*doc, 0);
+  EXPECT_TRUE(UBufModified(*doc));
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_FALSE(UBufModified(*doc));  // back at the loaded state
+  ASSERT_TRUE(UBufRedo(*doc, 0));
+  EXPECT_TRUE(UBufModified(*doc));
+
+  UBufMarkSaved(*doc);  // saved at state 2
+  EXPECT_FALSE(UBufModified(*doc));
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_TRUE(UBufModified(*doc));  // the file holds state 2
+  // An edit here cuts state 2 off: no position is the saved one any more,
+  // even one with the same contents.
+  Mark(cs, front, 2);
+  UBufPush(*doc, 0);
+  EXPECT_TRUE(UBufModified(*doc));
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_TRUE(UBufModified(*doc));
+
+  // A state overwritten by the ring's wrap cannot count as saved either.
+  UBufMarkSaved(*doc);
+  for (int t = 3; t < 3 + kUBufSlots; ++t) {
+    Mark(cs, front, t);
+    UBufPush(*doc, 0);
+  }
+  for (int k = 0; k < kUBufSlots; ++k) {
+    ASSERT_TRUE(UBufUndo(*doc, 0));
+    ASSERT_TRUE(UBufModified(*doc)) << k;
+  }
+
+  UBufMarkUnsaved(*doc);  // a restored autosave: modified everywhere
+  UBufInit(*doc, 0);
+  EXPECT_FALSE(UBufModified(*doc));
+  UBufMarkUnsaved(*doc);
+  EXPECT_TRUE(UBufModified(*doc));
+}
+
+// A change of the selection alone is no new shape; amending the current
+// state keeps its number, so the modified mark stays as it was.
+TEST_F(UBufTest, SameShapeIgnoresTheSelectionAndAmendKeepsThePosition) {
+  Mark(cs, front, 5);
+  UBufInit(*doc, 0);
+  EXPECT_TRUE(UBufSameShape(*doc, 0));
+  cs.SP[CellIndex(3, 4)] = !cs.SP[CellIndex(3, 4)];
+  cs.Count = 99;
+  EXPECT_TRUE(UBufSameShape(*doc, 0));
+  UBufAmend(*doc, 0);
+  EXPECT_FALSE(UBufModified(*doc));
+  EXPECT_FALSE(UBufCanUndo(*doc));
+  const bool selected = cs.SP[CellIndex(3, 4)];
+  Mark(cs, front, 6);
+  UBufPush(*doc, 0);
+  ASSERT_TRUE(UBufUndo(*doc, 0));
+  EXPECT_EQ(cs.SP[CellIndex(3, 4)], selected);  // the amended selection came back
+  EXPECT_EQ(cs.Count, 99);
+  EXPECT_FALSE(UBufModified(*doc));
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  } changes[] = {
+      {"position", [&] { cs.CP[CellIndex(32, 32)][2] += 1e-9; }},
+      {"lock", [&] { cs.RP[CellIndex(0, 0)] = !cs.RP[CellIndex(0, 0)]; }},
+      {"GP", [&] { cs.GP[CellIndex(1, 2)] += 1; }},
+      {"height", [&] { front[65535] ^= 1; }},
+      {"type", [&] { cs.ScType = static_cast<TScType>((cs.ScType + 1) % 4); }},
+      {"size", [&] { cs.CPMaxJ = 32; }},
+  };
+  for (const Change& c : changes) {
+    Mark(cs, front, 5);
+    cs.SP[CellIndex(3, 4)] = selected;
+    cs.Count = 99;
+    ASSERT_TRUE(UBufSameShape(*doc, 0)) << c.what;
+    c.apply();
+    EXPECT_FALSE(UBufSameShape(*doc, 0)) << c.what;
+  }
 }
 
 }  // namespace
