@@ -357,10 +357,12 @@ std::string StemKey(std::string stem) {
 }
 
 // Many inputs into one folder: each input is one conversion of its own
-// (its own document), run on --jobs threads. Inputs whose outputs share a
-// stem run in order on one thread, so that the second finds the first's
-// files and takes the automatic renaming (or, with --overwrite, replaces
-// them). A failing input is reported and the others go on.
+// (its own document), run on --jobs threads. An input whose stem an earlier
+// one has taken gets the next free numbered name; with --overwrite it
+// replaces the earlier output, and then the two run in order on one thread
+// (as do all inputs of one stem, numbered or not), so the later one wins and
+// no two conversions write one name at once. A failing input is reported
+// and the others go on.
 class Batch {
  public:
   Batch(const ConvertOptions& o, std::ostream& out, std::ostream& err, bool progress)
@@ -377,41 +379,8 @@ class Batch {
                       (ec ? ec.message() : std::string("a file of that name is in the way")));
     settings_ = LoadUserSettings();
     ApplySettingsOptions(o_, settings_);
-    const std::string ext = "." + (o_.format.empty() ? std::string(kFolderFormats[0]) : o_.format);
-
-    // An input whose stem an earlier input has already taken gets the next
-    // free numbered name (or with --overwrite replaces the earlier output).
-    std::map<std::string, std::string> stemOwner;  // output stem -> the input it was given to
-    std::map<std::string, std::size_t> groupOf;
-    for (const std::string& in : o_.inputs) {
-      const std::string stem = ExtractFileName(RemoveFileExt(in.back() == '/' ? in.substr(0, in.size() - 1) : in));
-      Item item{in, folder + stem + ext, "", ""};
-      const auto owner = stemOwner.find(stem);
-      std::string outStem = stem;
-      if (owner != stemOwner.end() && !settings_.FileOverWrite) {
-        for (int k = 1; stemOwner.count(outStem) || FileExists(folder + outStem + ext); ++k)
-          outStem = stem + "_" + ZeroPadded(k, 3);
-        item.takenBy = owner->second;
-        item.plainOut = item.out;
-        item.out = folder + outStem + ext;
-      }
-      stemOwner.emplace(outStem, in);
-      auto [it, fresh] = groupOf.emplace(StemKey(outStem), groups_.size());
-      if (fresh) groups_.emplace_back();
-      groups_[it->second].push_back(item);
-    }
-    total_ = o_.inputs.size();
-
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>(o_.jobs.value_or(static_cast<int>(cores)), groups_.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-      for (std::size_t g; (g = next++) < groups_.size();) RunGroup(groups_[g]);
-    };
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    Plan(folder, "." + (o_.format.empty() ? std::string(kFolderFormats[0]) : o_.format));
+    RunAll();
 
     err_ << "zolt: " << converted_ << " converted";
     if (renamed_) err_ << " (" << renamed_ << " under a new name)";
@@ -430,6 +399,46 @@ class Batch {
     std::string takenBy;   // the earlier input that has the plain name, when out is a numbered one
     std::string plainOut;  // that plain name
   };
+
+  // The output of every input, and the groups that run in order.
+  void Plan(const std::string& folder, const std::string& ext) {
+    std::map<std::string, std::string> stemOwner;  // output stem -> the input it was given to
+    std::map<std::string, std::size_t> groupOf;
+    for (const std::string& in : o_.inputs) {
+      const std::string path = !in.empty() && in.back() == '/' ? in.substr(0, in.size() - 1) : in;
+      const std::string stem = ExtractFileName(RemoveFileExt(path));
+      Item item{in, folder + stem + ext, "", ""};
+      const auto owner = stemOwner.find(stem);
+      std::string outStem = stem;
+      if (owner != stemOwner.end() && !settings_.FileOverWrite) {
+        for (int k = 1; stemOwner.count(outStem) || FileExists(folder + outStem + ext); ++k)
+          outStem = stem + "_" + ZeroPadded(k, 3);
+        item.takenBy = owner->second;
+        item.plainOut = item.out;
+        item.out = folder + outStem + ext;
+      }
+      stemOwner.emplace(outStem, in);
+      auto [it, fresh] = groupOf.emplace(StemKey(outStem), groups_.size());
+      if (fresh) groups_.emplace_back();
+      groups_[it->second].push_back(item);
+    }
+    total_ = o_.inputs.size();
+  }
+
+  // The groups on --jobs threads (this one among them), each taking the next
+  // group left.
+  void RunAll() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>(o_.jobs.value_or(static_cast<int>(cores)), groups_.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t g; (g = next++) < groups_.size();) RunGroup(groups_[g]);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+  }
 
   void RunGroup(const std::vector<Item>& group) {
     const Item* written = nullptr;  // the last input of the group that was converted
