@@ -448,17 +448,22 @@ class ProjectHistoryTest : public QObject {
   void savedTextureLoadsBackOntoItsCells_data() {
     QTest::addColumn<int>("type");  // the New Project dialog's index
     QTest::addColumn<bool>("backSide");
-    QTest::newRow("Normal") << 0 << false;
-    QTest::newRow("Plane") << 1 << false;
-    QTest::newRow("Plane with border") << 2 << false;
-    QTest::newRow("Half Sphere side 0") << 3 << false;
-    QTest::newRow("Half Sphere side 1") << 3 << true;
-    QTest::newRow("Half Cylinder side 0") << 4 << false;
-    QTest::newRow("Half Cylinder side 1") << 4 << true;
+    QTest::addColumn<bool>("asObj");  // the texture of an OBJ ZOLT wrote, loaded with it
+    QTest::newRow("Normal") << 0 << false << false;
+    QTest::newRow("Plane") << 1 << false << false;
+    QTest::newRow("Plane with border") << 2 << false << false;
+    QTest::newRow("Half Sphere side 0") << 3 << false << false;
+    QTest::newRow("Half Sphere side 1") << 3 << true << false;
+    QTest::newRow("Half Cylinder side 0") << 4 << false << false;
+    QTest::newRow("Half Cylinder side 1") << 4 << true << false;
+    QTest::newRow("Normal OBJ") << 0 << false << true;
+    QTest::newRow("Half Sphere OBJ") << 3 << false << true;
+    QTest::newRow("Half Cylinder OBJ") << 4 << false << true;
   }
   void savedTextureLoadsBackOntoItsCells() {
     QFETCH(int, type);
     QFETCH(bool, backSide);
+    QFETCH(bool, asObj);
     auto w = Open();
     QVERIFY(w);
     NewProject(*w, type);
@@ -466,10 +471,18 @@ class ProjectHistoryTest : public QObject {
     Run(*w, "ActFileLoadBasePicture", QString(ZOLT_TEST_DATA) + "/photo.jpg");
     QCOMPARE(host_->errors, 0);
     const TBitmap painted = w->Doc().images.TxBitmap;
-    Run(*w, "ActTextureSave", Path("painted.png"), 0);
-    QVERIFY(QFile::exists(Path("painted.png")));
-    Trigger(*w, "ActTextureReset");
-    Run(*w, "ActTextureLoad", Path("painted.png"));
+    if (asObj) {
+      Run(*w, "ActFileSaveObject", Path("painted.obj"), 2);
+      QVERIFY(QFile::exists(Path("painted.png")));
+      NewProject(*w, 1);
+      Run(*w, "ActFileLoadObject", Path("painted.obj"));
+      QCOMPARE(w->StatusText(3), QString("Texture:painted.png"));
+    } else {
+      Run(*w, "ActTextureSave", Path("painted.png"), 0);
+      QVERIFY(QFile::exists(Path("painted.png")));
+      Trigger(*w, "ActTextureReset");
+      Run(*w, "ActTextureLoad", Path("painted.png"));
+    }
     QCOMPARE(host_->errors, 0);
 
     const TBitmap& again = w->Doc().images.TxBitmap;
