@@ -39,6 +39,7 @@
 #include "uSculptLoad.h"
 #include "uSculptMapView.h"
 #include "uSettings.h"
+#include "uSlPreview.h"
 #include "uTexture.h"
 #include "uUBuf.h"
 
@@ -405,6 +406,10 @@ void TMainFrm::BuildLayout() {
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   statusBar()->addWidget(ProgressBar1, 1);
+  SlLodStatus = new QLabel(this);
+  SlLodStatus->setObjectName("SlLodStatus");
+  SlLodStatus->hide();
+  statusBar()->addPermanentWidget(SlLodStatus);
   statusBar()->setSizeGripEnabled(true);
 }
 
@@ -1087,7 +1092,17 @@ void TMainFrm::IdleJob() {
     Guard(
         [&] {
           TPreviewMesh mesh;
-          BuildPreviewMesh(*doc_, doc_->grid, mesh);
+          const int slLevel = doc_->settings.ViewSlLevel;
+          if (slLevel >= 0) {
+            // What the Second Life viewer builds from the map the save writes.
+            TSlPreviewInfo info;
+            BuildSlPreviewMesh(*doc_, slLevel, mesh, info);
+            SlLodStatus->setText(QString::fromStdString(SlPreviewStatus(info)));
+          } else {
+            BuildPreviewMesh(*doc_, doc_->grid, mesh);
+            SlLodStatus->clear();
+          }
+          SlLodStatus->setVisible(slLevel >= 0);
           GLSceneViewer1->SetMesh(std::move(mesh));
         },
         true);

@@ -264,6 +264,7 @@ class TMainFrm : public QMainWindow {
   QLabel* LBY2 = nullptr;
   QLabel* LBZ2 = nullptr;
   QLabel* StatusPanel[4] = {};
+  QLabel* SlLodStatus = nullptr;  // what the Second Life level shown is, when one is
   QProgressBar* ProgressBar1 = nullptr;
   QMenu* PopupScroll = nullptr;  // the scroll bars' context menu
   QMenu* PopupEdit = nullptr;    // GRAVON

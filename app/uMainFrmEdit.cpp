@@ -269,6 +269,25 @@ void TMainFrm::BuildEditActions() {
     lod->addAction(a);
     connect(a, &QAction::triggered, this, [this, level = lods[k].second] {
       doc_->settings.ViewLevel = level;
+      doc_->settings.ViewSlLevel = -1;
+      ImageDisp();
+      isMesh = true;
+    });
+  }
+  // The Second Life viewer's own levels, highest first; one group with the
+  // three above, so that one item of the seven is checked.
+  lod->addSeparator();
+  const char* slNames[4] = {"ActViewSLLowest", "ActViewSLLow", "ActViewSLMedium", "ActViewSLHigh"};
+  const char* slCaptions[4] = {"Second Life: Lo&west", "Second Life: L&ow", "Second Life: M&edium",
+                               "Second Life: &High"};
+  for (int level = 3; level >= 0; --level) {
+    QAction* a = NewAction(slNames[level], tr(slCaptions[level]));
+    a->setCheckable(true);
+    a->setData(level);
+    lodGroup->addAction(a);
+    lod->addAction(a);
+    connect(a, &QAction::triggered, this, [this, level] {
+      doc_->settings.ViewSlLevel = level;
       ImageDisp();
       isMesh = true;
     });
@@ -376,7 +395,9 @@ void TMainFrm::UpdateEditActions() {
   for (const char* n : {"ActViewGrid0", "ActViewGrid1", "ActViewGrid4", "ActViewGrid8"})
     if (QAction* a = Action(n)) a->setChecked(a->data().toInt() == s.ViewGridStep);
   for (const char* n : {"ActViewLOD1", "ActViewLOD2", "ActViewLOD4"})
-    if (QAction* a = Action(n)) a->setChecked(a->data().toInt() == s.ViewLevel);
+    if (QAction* a = Action(n)) a->setChecked(s.ViewSlLevel < 0 && a->data().toInt() == s.ViewLevel);
+  for (const char* n : {"ActViewSLLowest", "ActViewSLLow", "ActViewSLMedium", "ActViewSLHigh"})
+    if (QAction* a = Action(n)) a->setChecked(a->data().toInt() == s.ViewSlLevel);
   if (QAction* a = Action("ActViewDispMesh")) a->setChecked(doc_->ShowMeshOverlay);
   for (const char* n : {"ActDrawPMAbsoluteHeight", "ActDrawPMRelativeHeight", "ActDrawPMGaussianBlur"})
     if (QAction* a = Action(n)) a->setChecked(a->data().toInt() == s.PenType);

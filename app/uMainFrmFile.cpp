@@ -19,6 +19,7 @@
 #include "uMainFrm.h"
 #include "uObjFile.h"
 #include "uSaveReport.h"
+#include "uSlLod.h"
 #include "uSculptMap.h"
 #include "uTextureSave.h"
 
@@ -119,7 +120,7 @@ void TMainFrm::BuildFileActions() {
   QAction* saveA = NewAction("ActFileSaveObject", tr("&Save Sculpted Prim / Collada ..."),
                              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
   connect(saveA, &QAction::triggered, this, [this, &s] {
-    if (s.ViewLevel != 1)
+    if (s.ViewLevel != 1 || s.ViewSlLevel >= 0)
       host_->Message(this, TMainFrmHost::boxWarning, "ZOLT",
                      "\"Level Of Detail\" is not Near.\nPlease set \"Level Of Detail\" to Near and check the "
                      "global image of a sculpted Prim saved.");
@@ -144,6 +145,11 @@ void TMainFrm::BuildFileActions() {
           break;
         }
         saved = true;
+        // What the Second Life viewer will make of the map: one more line in
+        // the save's message box; the save stands.
+        std::string slWarning;
+        Guard([&] { slWarning = SlSaveWarning(*doc_); });
+        if (!slWarning.empty()) doc_->renameLog += (doc_->renameLog.empty() ? "" : "\r\n") + slWarning;
         break;
       }
       case fiObj: {

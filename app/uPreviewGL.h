@@ -82,6 +82,8 @@ class TPreviewGL : public QWidget {
   // Takes the texture and hands back the one it had, so that the caller can
   // fill that buffer next time instead of allocating a new one.
   void SwapTexture(zolt::TPreviewTexture& texture);
+  // The mesh drawn (empty when the last one was dropped).
+  const zolt::TPreviewMesh& Mesh() const { return mesh_; }
 
   // The frame cube is 2 x these along x, y and z.
   void SetFrameSize(double x, double y, double z);

@@ -16,6 +16,7 @@ void ForEachSetting(Settings& s, F&& f) {
   f("Setup", "Edit Scale Max", s.EditScaleMax);
   f("Setup", "Edit Scale Min", s.EditScaleMin);
   f("Setup", "View Level", s.ViewLevel);
+  f("Setup", "View SL Level", s.ViewSlLevel);
   f("Setup", "Edit Level", s.EditLevel);
   f("Setup", "Pointer Size", s.PointerSize);
   f("Setup", "Auto Maximize", s.AutoMaximize);
@@ -117,6 +118,7 @@ void NormalizeSettings(Settings& s) {
   DoubleRange(s.EditScaleMax, 1530.0, 2677.5);
   DoubleRange(s.EditScaleMin, 255.0, 382.5);
   LevelRange(s.ViewLevel);
+  IntRange(s.ViewSlLevel, -1, 3);
   LevelRange(s.EditLevel);
   IntRange(s.PointerSize, 1, 20);
   DoubleRange(s.PreViewPaneScaleFactor, 1.0, 2.0);

@@ -18,6 +18,7 @@ struct Settings {
   double EditScaleMax = 2040.0;         // "Edit Scale Max" 1530..2677.5
   double EditScaleMin = 255.0;          // "Edit Scale Min" 255..382.5
   int ViewLevel = 1;                    // "View Level" 1, 2 or 4
+  int ViewSlLevel = -1;                 // "View SL Level": a Second Life level 0..3 shown instead, -1 none
   int EditLevel = 2;                    // "Edit Level" 1, 2 or 4
   int PointerSize = 3;                  // "Pointer Size" 1..20
   bool AutoMaximize = true;             // "Auto Maximize"

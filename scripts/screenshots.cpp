@@ -4,7 +4,9 @@
 // the Bitmap tab, each saved as the whole window.
 //
 // Usage: zolt_screenshots OUTDIR PICTURE
-// Writes OUTDIR/main-window.png, gravon.png, zolt.png and bitmap.png. Run it
+// Writes OUTDIR/main-window.png, gravon.png, zolt.png, bitmap.png and
+// second-life-levels.png (the preview at the Second Life viewer's highest and
+// lowest level of detail). Run it
 // under a display (scripts/screenshots does, under Xvfb); it uses settings
 // of its own in a temporary folder and shows no dialog.
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
@@ -184,6 +187,44 @@ int main(int argc, char** argv) {
   Settle(w);
   Mouse(v, QEvent::MouseMove, QPoint(200, 160), Qt::NoButton, Qt::NoButton);
   if (!Shot(w, out + "/bitmap.png")) return 1;
+
+  // View > Level of Detail: what the Second Life viewer builds of the map at
+  // its highest and its lowest level, side by side, each with the status
+  // bar's words under it.
+  // The plain texture (no grid lines), the object cut out of the pane.
+  if (w.Doc().ShowMeshOverlay) w.Action("ActViewDispMesh")->trigger();
+  QImage levels[2];
+  QString words[2];
+  const char* items[2] = {"ActViewSLHigh", "ActViewSLLowest"};
+  for (int k = 0; k < 2; ++k) {
+    w.Action(items[k])->trigger();
+    if (!Settle(w)) return 1;
+    TPreviewGL* gl = w.PreviewView();
+    levels[k] = gl->GlAvailable() ? gl->GrabFrame() : gl->grab().toImage();
+    words[k] = w.findChild<QLabel*>("SlLodStatus")->text();
+  }
+  QRect box;
+  const QRgb ground = levels[0].pixel(0, 0);
+  for (const QImage& img : levels)
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (img.pixel(x, y) != ground) box |= QRect(x, y, 1, 1);
+  box = box.adjusted(-12, -12, 12, 12).intersected(levels[0].rect());
+  for (QImage& img : levels) img = img.copy(box);
+  const int lw = levels[0].width(), lh = levels[0].height(), band = 28;
+  QImage pair(2 * lw + 8, lh + band, QImage::Format_RGB32);
+  pair.fill(Qt::white);
+  {
+    QPainter p(&pair);
+    for (int k = 0; k < 2; ++k) {
+      p.drawImage(k * (lw + 8), 0, levels[k]);
+      p.setPen(Qt::black);
+      p.drawText(QRect(k * (lw + 8) + 4, lh, lw - 8, band), Qt::AlignVCenter | Qt::AlignLeft,
+                 words[k].section(", seen", 0, 0));
+    }
+  }
+  if (!pair.save(out + "/second-life-levels.png")) return 1;
+  std::printf("%s\n", qPrintable(out + "/second-life-levels.png"));
 
   return host->messages == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The Edit, View and pen commands: their enabling by tab and selection,
 // their shortcuts, Height Pick and Rotate Object.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +197,60 @@ class EditActionsTest : public QObject {
     w->Action("ActViewDispMesh")->trigger();
     QVERIFY(!w->Doc().ShowMeshOverlay);
     QVERIFY(std::equal(copy.begin(), copy.end(), w->Doc().images.TxCopyBitmap.Bits()));
+  }
+
+  // The Second Life levels under Level of Detail: the preview shows the
+  // viewer's grid of the saved 64 x 64 map, the status bar says so, and one
+  // item of the seven carries the check mark.
+  void secondLifeLevelsShowTheViewersMesh() {
+    auto w = Open();
+    QVERIFY(w);
+    QTRY_VERIFY(!w->IdlePending());
+    QCOMPARE(w->PreviewView()->Mesh().VertexCount(), 33 * 33);
+    auto* status = w->findChild<QLabel*>("SlLodStatus");
+    QVERIFY(status);
+    QVERIFY(status->isHidden());
+
+    // The menu: Near, Middle, Far, a separator, then the viewer's levels.
+    QMenu* lod = nullptr;
+    for (QMenu* m : w->findChildren<QMenu*>())
+      if (m->title() == "&Level of Detail") lod = m;
+    QVERIFY(lod);
+    QStringList texts;
+    for (QAction* a : lod->actions()) texts << (a->isSeparator() ? QString("-") : a->text().remove('&'));
+    QCOMPARE(texts, QStringList({"Near", "Middle", "Far", "-", "Second Life: High", "Second Life: Medium",
+                                 "Second Life: Low", "Second Life: Lowest"}));
+
+    const char* all[] = {"ActViewLOD1", "ActViewLOD2", "ActViewLOD4", "ActViewSLHigh", "ActViewSLMedium",
+                         "ActViewSLLow", "ActViewSLLowest"};
+    auto onlyChecked = [&](const char* name) {
+      w->UpdateActions();
+      for (const char* n : all)
+        if (w->Action(n)->isChecked() != (std::strcmp(n, name) == 0)) return false;
+      return true;
+    };
+    QVERIFY(onlyChecked("ActViewLOD1"));
+
+    w->Action("ActViewSLLowest")->trigger();
+    QCOMPARE(w->Doc().settings.ViewSlLevel, 0);
+    QCOMPARE(w->Doc().settings.ViewLevel, 1);  // Near is kept for later
+    QTRY_COMPARE(w->PreviewView()->Mesh().VertexCount(), 7 * 7);
+    QVERIFY(onlyChecked("ActViewSLLowest"));
+    QVERIFY(status->isVisible());
+    QVERIFY2(status->text().startsWith("Second Life Lowest: 7 x 7 points, seen from 32 m on (LOD factor 1.125)"),
+             qPrintable(status->text()));
+
+    w->Action("ActViewSLMedium")->trigger();
+    QTRY_COMPARE(w->PreviewView()->Mesh().VertexCount(), 17 * 17);
+    QVERIFY(onlyChecked("ActViewSLMedium"));
+    QVERIFY2(status->text().startsWith("Second Life Medium: 17 x 17 points"), qPrintable(status->text()));
+
+    // Far goes back to the full-detail preview, every fourth point.
+    w->Action("ActViewLOD4")->trigger();
+    QCOMPARE(w->Doc().settings.ViewSlLevel, -1);
+    QTRY_COMPARE(w->PreviewView()->Mesh().VertexCount(), 9 * 9);
+    QVERIFY(onlyChecked("ActViewLOD4"));
+    QTRY_VERIFY(status->isHidden());
   }
 };
 

@@ -35,6 +35,7 @@ TEST(Settings, RangesAreForcedOnLoad) {
   store.Write("ZOLT", "Pen Depth 2", "50");
   store.Write("Setup", "Grid Radian", "0");
   store.Write("Setup", "View Level", "3");
+  store.Write("Setup", "View SL Level", "4");
   store.Write("Setup", "Edit Scale Min", "nan");
   store.Write("Collada", "Hard Angle", "500");
   Settings s;
@@ -47,6 +48,7 @@ TEST(Settings, RangesAreForcedOnLoad) {
   EXPECT_EQ(s.GridRadian, 1);
   EXPECT_DOUBLE_EQ(s.RotationStepAngle, 2 * std::numbers::pi);
   EXPECT_EQ(s.ViewLevel, 1);
+  EXPECT_EQ(s.ViewSlLevel, 3);
   EXPECT_DOUBLE_EQ(s.EditScaleMin, 255.0);
   EXPECT_DOUBLE_EQ(s.HardAngle, 180.0);
 
@@ -131,7 +133,7 @@ TEST(Settings, DoublesRoundTripExactly) {
   EXPECT_EQ(t.ScThickness1, s.ScThickness1);
   EXPECT_EQ(t.GaussRadius, s.GaussRadius);
   EXPECT_EQ(t.BaseFile, s.BaseFile);
-  EXPECT_EQ(store.values.size(), 48u);  // every stored setting was written
+  EXPECT_EQ(store.values.size(), 49u);  // every stored setting was written
 }
 
 TEST(Settings, GridSpacingFollowsViewGrid) {
