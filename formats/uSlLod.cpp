@@ -336,15 +336,13 @@ double SlLowestDepthLoss(const TSlSavedMap& map) {
       double ft = 0, fr = 0;
       locate(colI, i, t, ft);
       locate(rowJ, j, r, fr);
-      double d2 = 0;
-      for (int k = 0; k < 3; ++k) {
-        const double a = g.Position(r, t)[k] * (1 - ft) + g.Position(r, t + 1)[k] * ft;
-        const double b = g.Position(r + 1, t)[k] * (1 - ft) + g.Position(r + 1, t + 1)[k] * ft;
-        const double low = a * (1 - fr) + b * fr;
-        const double d = (low - full[k]) * metres[k];
-        d2 += d * d;
-      }
-      worst = std::max(worst, std::sqrt(d2));
+      // Depth is z: how far the lowest level's surface is off in z where
+      // the full-detail point lies (a coarser outline alone loses no depth).
+      const int k = 2;
+      const double a = g.Position(r, t)[k] * (1 - ft) + g.Position(r, t + 1)[k] * ft;
+      const double b = g.Position(r + 1, t)[k] * (1 - ft) + g.Position(r + 1, t + 1)[k] * ft;
+      const double low = a * (1 - fr) + b * fr;
+      worst = std::max(worst, std::abs(low - full[k]) * metres[k]);
     }
   const double depth = zMax - zMin;
   return depth > 1e-9 ? worst / depth : 0;

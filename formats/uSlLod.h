@@ -120,9 +120,11 @@ std::string SlDistanceText(double from, double to);
 
 // ---- The save's warning ----
 
-// How much depth the lowest level loses: the largest distance of the level-0
-// surface from the full-detail surface over the depth (z extent) of the map,
-// both in metres of the prim. 0 for a flat map or a placeholder at level 0.
+// How much depth the lowest level loses: the largest distance in depth (z)
+// of the level-0 surface from the full-detail surface, each full-detail point
+// against the level-0 surface interpolated at its place in the grid, over the
+// depth (z extent) of the map, both in metres of the prim. 0 for a map
+// without depth or a placeholder at level 0.
 double SlLowestDepthLoss(const TSlSavedMap& map);
 // One line for the save's message box, or "" when nothing is wrong: a map
 // the viewer replaces by its placeholder at some level, or a shape whose
