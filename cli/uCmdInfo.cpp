@@ -13,6 +13,7 @@
 #include "uCliArgs.h"
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uPictureProbe.h"
 #include "uProject.h"
 #include "uProjectText.h"
 #include "uSculptImport.h"
@@ -57,6 +58,7 @@ struct FileInfo {
   SculptMapInfo sculpt;
   std::string sculptWhy;      // why it is no sculpt map, without the file name
   TBitmap pixels;             // the stored colours, for the viewer's grids
+  int channels = 4;           // the channels the file stores
   // A project text:
   std::string projectType;
   int pointsI = 0, pointsJ = 0;
@@ -73,6 +75,13 @@ FileInfo ReadPicture(const std::string& name, const std::string& format) {
     throw ZoltError(name + ": " + e.what());
   }
   if (pic.Empty()) throw ZoltError(name + ": the picture is empty");
+  // The channels the file stores: the viewer makes nothing of a map with
+  // fewer than three.
+  try {
+    f.channels = ProbePicture(name).channels;
+  } catch (const std::exception&) {
+    f.channels = 4;  // read by the decoder all the same: take its colours
+  }
   f.width = pic.Width();
   f.height = pic.Height();
   f.alpha = pic.AlphaDefined;
@@ -174,7 +183,7 @@ double ShortFloat(float v) {
 }
 
 Json SlLodJson(const FileInfo& f, int level) {
-  const TSlLodGrid g = SlBuildLod(f.pixels, 4, f.sculpt.type, level);
+  const TSlLodGrid g = SlBuildLod(f.pixels, f.channels, f.sculpt.type, level);
   Json rows = Json::array();
   for (int s = 0; s < g.sizeS; ++s) {
     Json row = Json::array();

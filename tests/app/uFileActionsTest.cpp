@@ -576,6 +576,22 @@ class FileActionsTest : public QObject {
     QVERIFY(QFileInfo(Setting(*w, &Settings::SclpFile)).isFile());
   }
 
+  // A map the Second Life viewer would replace by its placeholder: the save
+  // goes on and its message box says so in one line.
+  void secondLifeWarningInTheSaveMessage() {
+    auto w = Open();
+    QVERIFY(w);
+    NewProject(*w, 0, 33, 33);
+    TCS& g = w->Doc().grid;
+    for (int i = 0; i < g.CPMaxI; ++i)
+      for (int j = 0; j < g.CPMaxJ; ++j) g.P(i, j) = {0.25, 0.25, 0.25};
+    Run(*w, "ActFileSaveObject", Path("flat.tga"), 0);
+    QCOMPARE(host_->messages,
+             QStringList{"Second Life shows this sculpt map as a placeholder at level High (surface area below 0.002)."});
+    QVERIFY(QFileInfo(Path("flat.tga")).isFile());
+    QCOMPARE(Setting(*w, &Settings::SclpFile), Path("flat.tga"));
+  }
+
   void renamedFilesAreReportedOnce() {
     auto w = Open();
     QVERIFY(w);

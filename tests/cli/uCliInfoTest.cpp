@@ -7,6 +7,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <zlib.h>
 
 #include "uCliTestUtil.h"
 #include "uVCLBitmapEx.h"
@@ -163,6 +164,52 @@ TEST(CliInfo, SecondLifeGridsOfEveryProjectTypesMap) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k].get<double>(), want[k], 1e-7) << c.type << " " << s << "," << t;
       }
   }
+}
+
+// An 8-bit grey PNG (colour type 0) of w x h pixels.
+std::vector<unsigned char> GreyPng(int w, int h) {
+  auto be32 = [](std::vector<unsigned char>& v, unsigned long x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<unsigned char>((x >> s) & 255));
+  };
+  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
+    be32(png, data.size());
+    std::vector<unsigned char> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    be32(png, crc32(0, body.data(), static_cast<uInt>(body.size())));
+  };
+  std::vector<unsigned char> ihdr;
+  be32(ihdr, w);
+  be32(ihdr, h);
+  ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  std::vector<unsigned char> raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < w; ++x) raw.push_back(static_cast<unsigned char>((x * 3 + y * 5) & 255));
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<unsigned char> idat(size);
+  compress(idat.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  idat.resize(size);
+  chunk("IDAT", idat);
+  chunk("IEND", {});
+  return png;
+}
+
+TEST(CliInfo, GreyMapIsEmptyForTheViewer) {
+  // A grey PNG of a sculpt map size stores one channel: the viewer makes
+  // nothing of it at any level (every vertex at the centre).
+  test::TempDir d;
+  test::WriteBytes(d / "grey.png", GreyPng(64, 64));
+  auto r = RunZolt({"info", "--json", "--sl-lod", "3", d / "grey.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Json> lines = JsonLines(r.out);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_TRUE(lines[0]["sculpt_map"].is_object()) << r.out;
+  EXPECT_EQ(lines[0]["sl_lod"]["placeholder"], "empty");
+  EXPECT_EQ(lines[0]["sl_lod"]["positions"][5][5], Json::array({0.0, 0.0, 0.0}));
 }
 
 TEST(CliInfo, SlLodOfPicturesThatAreNoSculptMap) {
