@@ -441,6 +441,8 @@ void TMainFrm::LayoutStatusBar() {
   // four pixels or fewer remain.
   int used = 2;
   for (int w : kStatusWidths) used += w;
+  // The Second Life level's words come first when they are shown.
+  if (SlLodStatus && !SlLodStatus->isHidden()) used += SlLodStatus->sizeHint().width() + 8;
   ProgressBar1->setVisible(statusBar()->width() - used - 15 > 4);
 }
 
@@ -1103,6 +1105,8 @@ void TMainFrm::IdleJob() {
             SlLodStatus->clear();
           }
           SlLodStatus->setVisible(slLevel >= 0);
+          SlLodStatus->setToolTip(SlLodStatus->text());
+          LayoutStatusBar();
           GLSceneViewer1->SetMesh(std::move(mesh));
         },
         true);
