@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -435,6 +436,29 @@ class FileActionsTest : public QObject {
     QCOMPARE(Setting(*w, &Settings::SclpFile), Path("a/" + sculpt));
     QCOMPARE(Setting(*w, &Settings::TxtrFile), Path("a/" + texture));
     QCOMPARE(w->StatusText(3), "Texture:" + picture);
+  }
+
+  // While a base picture is read the window shows a busy cursor and says
+  // what it reads; afterwards both are gone and the earlier message is back.
+  void basePictureReadingIsShown() {
+    auto w = Open();
+    QVERIFY(w);
+    QVERIFY(Photo(200, 150).save(Path("p.png"), "PNG"));
+    w->statusBar()->showMessage("earlier");
+    QStringList shown;
+    bool busy = false;
+    const auto c = connect(w->statusBar(), &QStatusBar::messageChanged, [&](const QString& m) {
+      shown << m;
+      if (m.startsWith("Reading"))
+        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    Run(*w, "ActFileLoadBasePicture", Path("p.png"));
+    disconnect(c);
+    QVERIFY2(host_->messages.isEmpty(), qPrintable(host_->AllMessages()));
+    QVERIFY2(shown.contains("Reading the picture p.png ..."), qPrintable(shown.join("|")));
+    QVERIFY(busy);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(w->statusBar()->currentMessage(), QString("earlier"));
   }
 
   // ---- The save flows by filter.
