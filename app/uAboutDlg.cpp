@@ -42,7 +42,7 @@ QString Link(const QString& text, const QString& url) {
 QUrl TAboutDlg::LinkUrl() { return QUrl(QStringLiteral("https://wiki.secondlife.com/wiki/Sculpted_Prims")); }
 
 TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Version Infomation"));
+  setWindowTitle(QStringLiteral("Version Information"));
 
   // [icon]  ZOLT Ver. 4.x.y
   //         Relief sculpted prim editor

@@ -8,26 +8,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "uRangeSpinBox.h"
+
 namespace zolt::app {
 
 TColladaDlg::TColladaDlg(Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Collada Option"));
 
-  scale_ = new QDoubleSpinBox(this);
-  scale_->setObjectName(QStringLiteral("Scale"));
-  scale_->setRange(1.0, 64.0);
-  scale_->setSingleStep(0.1);
-  scale_->setDecimals(3);
-  hardAngle_ = new QDoubleSpinBox(this);
-  hardAngle_->setObjectName(QStringLiteral("HardAngle"));
-  hardAngle_->setRange(0.0, 180.0);
-  hardAngle_->setSingleStep(1.0);
-  hardAngle_->setDecimals(3);
+  auto* scale = new TRangeSpinBox(this);
+  scale->setObjectName(QStringLiteral("Scale"));
+  scale->SetLimits(1.0, 64.0, 0.1, 3);
+  scale_ = scale;
+  auto* hardAngle = new TRangeSpinBox(this);
+  hardAngle->setObjectName(QStringLiteral("HardAngle"));
+  hardAngle->SetLimits(0.0, 180.0, 1.0, 3);
+  hardAngle_ = hardAngle;
   saveObj2_ = new QCheckBox(QStringLiteral("Save .dae and .obj File"), this);
   saveObj2_->setObjectName(QStringLiteral("SaveObj2"));
   saveLod_ = new QCheckBox(QStringLiteral("Save lowest/low/medium/high LoD"), this);
   saveLod_->setObjectName(QStringLiteral("SaveLod"));
-  saveCube_ = new QCheckBox(QStringLiteral("Save Cube Phisics Shape"), this);
+  saveCube_ = new QCheckBox(QStringLiteral("Save Cube Physics Shape"), this);
   saveCube_->setObjectName(QStringLiteral("SaveCube"));
   optimize_ = new QComboBox(this);
   optimize_->setObjectName(QStringLiteral("OptimizeMesh"));

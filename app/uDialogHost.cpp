@@ -26,6 +26,10 @@ bool TMainFrmHost::ColladaOptions(QWidget* parent, Settings& settings) {
   return dlg.Execute();
 }
 
+TMainFrmHost::Unsaved TMainFrmHost::AskUnsaved(QWidget* parent, const QString& title, const QString& text) {
+  return Ask(parent, title, text, QObject::tr("Discard"), QObject::tr("Cancel")) ? unsavedDiscard : unsavedCancel;
+}
+
 bool TMainFrmHost::Setup(QWidget* parent, Settings& settings) {
   TSetupDlg dlg(settings, parent);
   return dlg.Execute();
@@ -59,6 +63,22 @@ class DialogHost : public TMainFrmHost {
     box.setEscapeButton(n);
     box.exec();
     return box.clickedButton() == y;
+  }
+  Unsaved AskUnsaved(QWidget* parent, const QString& title, const QString& text) override {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QObject::tr("&Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QObject::tr("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    save->setObjectName("SaveButton");
+    discard->setObjectName("DiscardButton");
+    cancel->setObjectName("CancelButton");
+    box.setObjectName("UnsavedQuestion");
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == save      ? unsavedSave
+           : box.clickedButton() == discard ? unsavedDiscard
+                                            : unsavedCancel;
   }
 
  private:

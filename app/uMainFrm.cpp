@@ -6,15 +6,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMatrix4x4>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,6 +38,7 @@
 #include "uPreviewGL.h"
 #include "uQtCanvas.h"
 #include "uQtSettingsStore.h"
+#include "uRangeSpinBox.h"
 #include "uResources.h"
 #include "uRound.h"
 #include "uScPrim.h"
@@ -50,8 +56,53 @@ namespace {
 constexpr int kPanel0Width = 337;
 constexpr int kStripWidth = 9;
 const int kStatusWidths[4] = {150, 50, 250, 250};
+constexpr int kNoteMilliseconds = 30000;  // how long a note stays in the status bar
 
 QString FileNameOf(const QString& fn) { return QFileInfo(fn).fileName(); }
+QString FullPathOf(const QString& fn) { return QDir::toNativeSeparators(QFileInfo(fn).absoluteFilePath()); }
+
+// Controls that take typed text: the keys they use are theirs.
+bool IsTextBox(const QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+        qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+      return true;
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable();
+    if (w->isWindow()) break;
+  }
+  return false;
+}
+
+// The keys of Zoom In and Zoom Out: Ctrl with "=", "+" or "-", or the
+// keypad's plus and minus.
+bool IsZoomKey(const QKeyEvent* e) {
+  const int k = e->key();
+  if (k != Qt::Key_Equal && k != Qt::Key_Plus && k != Qt::Key_Minus) return false;
+  return e->modifiers().testAnyFlags(Qt::ControlModifier | Qt::KeypadModifier);
+}
+
+// A status bar panel that shows what fits: the caption before the first
+// ":" stays, the rest (a file name) loses its middle to an ellipsis. The
+// full text stays the label's text; the window puts the full path in the
+// tooltip.
+class TStatusPanel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = contentsRect().adjusted(3, 0, -3, 0);
+    const QString all = text();
+    const int colon = all.indexOf(':');
+    const QString head = colon < 0 ? QString() : all.left(colon + 1);
+    const QFontMetrics fm = fontMetrics();
+    const QString tail = fm.elidedText(all.mid(head.size()), Qt::ElideMiddle, std::max(0, r.width() - fm.horizontalAdvance(head)));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, head + tail);
+  }
+};
 
 QLabel* ColouredLabel(const QString& text, const QString& colour, QWidget* parent) {
   auto* l = new QLabel(text, parent);
@@ -95,10 +146,7 @@ TMainFrm::TMainFrm(TMainFrmOptions options) : QMainWindow(nullptr), opts_(std::m
   NewHistory();
 
   // 6. The file named on the command line.
-  if (!opts_.openFile.isEmpty() && QFileInfo(opts_.openFile).isFile()) {
-    SculptLoad(opts_.openFile);
-    doc_->settings.SclpFile = opts_.openFile.toStdString();
-  }
+  if (!opts_.openFile.isEmpty() && QFileInfo(opts_.openFile).isFile()) OpenStartFile(opts_.openFile);
   SetModified(false);
 
   // 7. The preview pane at the width the user left it (dragged in an earlier
@@ -194,8 +242,8 @@ void TMainFrm::BuildLayout() {
   Panel2->setObjectName("Panel2");
   Panel2->setFixedWidth(kStripWidth);
   Panel2->setCursor(Qt::PointingHandCursor);
-  Panel2->setAutoFillBackground(true);
-  Panel2->setToolTip(tr("Hide or show the preview"));
+  Panel2->setAttribute(Qt::WA_Hover);  // drawn lighter under the pointer
+  Panel2->setToolTip(tr("Hide preview"));
   Panel2->installEventFilter(this);
   row0->addWidget(Panel2);
   auto* previewCol = new QVBoxLayout;
@@ -217,10 +265,9 @@ void TMainFrm::BuildLayout() {
   const char* colours[3] = {"#ff0000", "#00c000", "#0000ff"};
   for (int k = 0; k < 3; ++k) {
     LBSize[k] = ColouredLabel(names[k], colours[k], Panel0);
-    BMDSpinEdit[k] = new QDoubleSpinBox(Panel0);
-    BMDSpinEdit[k]->setRange(0.01, 10);
-    BMDSpinEdit[k]->setSingleStep(0.01);
-    BMDSpinEdit[k]->setDecimals(2);
+    auto* size = new TRangeSpinBox(Panel0);
+    size->SetLimits(0.01, 10, 0.01, 2);
+    BMDSpinEdit[k] = size;
     BMDSpinEdit[k]->setValue(1);
     BMDSpinEdit[k]->setProperty("tag", k);
     sizeRow->addWidget(LBSize[k]);
@@ -391,10 +438,16 @@ void TMainFrm::BuildLayout() {
   Splitter1->setSizes({kPanel0Width, 900 - kPanel0Width});
 
   // ---- Status bar: four panels and the progress bar after them.
+  // Each panel at least as wide as its longest value (type names, grid
+  // sizes up to 256x256); the file panels elide their names.
+  const QStringList longest[4] = {{"Type:Plane with border", "Type:Half Cylinder"}, {"Ratio:", "256x256"}, {}, {}};
   for (int k = 0; k < 4; ++k) {
-    StatusPanel[k] = new QLabel(this);
-    StatusPanel[k]->setFixedWidth(kStatusWidths[k]);
+    StatusPanel[k] = new TStatusPanel(this);
     StatusPanel[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    int width = kStatusWidths[k];
+    for (const QString& t : longest[k])
+      width = std::max(width, StatusPanel[k]->fontMetrics().horizontalAdvance(t) + 2 * StatusPanel[k]->frameWidth() + 10);
+    StatusPanel[k]->setFixedWidth(width);
     statusBar()->addWidget(StatusPanel[k]);
   }
   StatusPanel[0]->setText("Type:");
@@ -440,7 +493,7 @@ void TMainFrm::LayoutStatusBar() {
   // The progress bar takes what the panels leave (stretch), nothing when
   // four pixels or fewer remain.
   int used = 2;
-  for (int w : kStatusWidths) used += w;
+  for (const QLabel* l : StatusPanel) used += l->width();
   // The Second Life level's words come first when they are shown.
   if (SlLodStatus && !SlLodStatus->isHidden()) used += SlLodStatus->sizeHint().width() + 8;
   ProgressBar1->setVisible(statusBar()->width() - used - 15 > 4);
@@ -463,7 +516,9 @@ void TMainFrm::ProjectInit(TZoltType type, bool isHDInit, int width, int height)
   // The editor refuses a grid too small for the type before it changes anything.
   project_->ProjectInit(type, isHDInit, width, height);
   ZoltType_ = project_->ZoltType();
+  blankTextureNoted_ = false;
   StatusPanel[2]->setText("Sculpted Prim:Initial Data");
+  StatusPanel[2]->setToolTip(QString());
   TxInit();
   isMesh = true;
   ZoltTypeDisp();
@@ -494,8 +549,10 @@ bool TMainFrm::ParentLoad(const QString& fn) {
   }
   if (r == 0) {
     Guard([&] { Editor().ScThicknessMod(doc_->grid); });
-    StatusPanel[2]->setText("Sculped Prim:" + FileNameOf(fn));
+    StatusPanel[2]->setText("Sculpted Prim:" + FileNameOf(fn));
     StatusPanel[3]->setText("Texture:" + FileNameOf(fn));
+    StatusPanel[2]->setToolTip(FullPathOf(fn));
+    StatusPanel[3]->setToolTip(FullPathOf(fn));
     TxUpdate(false);
     isInitTx = false;
     isMesh = true;
@@ -512,6 +569,7 @@ void TMainFrm::TxInit() {
   Guard([&] { Editor().TxInit(); });
   PreviewRecompose();
   StatusPanel[3]->setText("Texture:Initial Data");
+  StatusPanel[3]->setToolTip(QString());
   isInitTx = true;
   TxUpdate(true);
   UndoPush();
@@ -523,6 +581,7 @@ bool TMainFrm::TxLoad(const QString& fn) {
   isInitTx = false;
   ImageDisp();
   StatusPanel[3]->setText("Texture:" + FileNameOf(fn));
+  StatusPanel[3]->setToolTip(FullPathOf(fn));
   UndoPush();
   return true;
 }
@@ -537,7 +596,18 @@ void TMainFrm::TxUpdate(bool isInit) {
 }
 
 void TMainFrm::TxUpdateAuto() {
-  if (!doc_->settings.ManualTextureUpdate) TxUpdate(false);
+  if (doc_->settings.ManualTextureUpdate) return;
+  TxUpdate(false);
+  // Once per project: an edit gives a white texture until a picture is loaded.
+  if (!blankTextureNoted_ && doc_->txSource.IsBlank()) {
+    blankTextureNoted_ = true;
+    statusBar()->showMessage(BlankTextureText(), kNoteMilliseconds);
+  }
+}
+
+QString TMainFrm::BlankTextureText() const {
+  return tr("The texture takes its colours from a picture, and none is loaded: load a base picture (File > "
+            "Load Base Picture) or a texture (Texture > Load).");
 }
 
 void TMainFrm::Progress(int pos, int max) {
@@ -591,10 +661,13 @@ bool TMainFrm::SculptLoad(const QString& fn) {
     EditPaneUpdate();
     return false;
   }
+  const bool picture = !r.isObj && QFileInfo(fn).suffix().toLower() != "txt";
   if (r.status == SculptLoadResult::Failed) {
     // Nothing was read: the project stays as it was (grid, texture, type,
     // history and modified mark).
-    ShowError(QString::fromStdString(r.error));
+    QString why = QString::fromStdString(r.error);
+    if (picture) why += "\n\n" + tr("To start a relief from a picture, use File > Load Base Picture.");
+    ShowError(why);
     EditPaneUpdate();
     return false;
   }
@@ -606,7 +679,8 @@ bool TMainFrm::SculptLoad(const QString& fn) {
   }
   ZoltType_ = r.type;
   if (ZoltType_ != ntNone) {
-    StatusPanel[2]->setText("Sculped Prim:" + FileNameOf(fn));
+    StatusPanel[2]->setText("Sculpted Prim:" + FileNameOf(fn));
+    StatusPanel[2]->setToolTip(FullPathOf(fn));
     Guard([&] { Editor().ScBKBackUp(doc_->grid); });
     TxUpdate(false);
     isMesh = true;
@@ -615,12 +689,23 @@ bool TMainFrm::SculptLoad(const QString& fn) {
     // grid of the project before it.
     NewHistory();
     AddRecentFile(fn);
+    // Written back without a dialog only when saving gives the same kind of
+    // file: never over a picture ZOLT did not write (it may be a photograph).
+    projectFile_ = !picture || (r.zoltWritten && QFileInfo(fn).suffix().toLower() != "bmp") ? fn : QString();
   } else {
     if (!r.error.empty()) ShowError(QString::fromStdString(r.error));
     // A fresh project: nothing in it to lose, nothing before it to undo.
     if (Guard([&] { ProjectInit(ntSphere, false, 33, 33); })) NewHistory();
+    projectFile_.clear();
   }
   EditPaneUpdate();
+  // Any picture of a map's size reads as a sculpt map; one ZOLT did not
+  // write may be a photograph, whose relief Load Base Picture makes.
+  if (picture && !r.zoltWritten)
+    statusBar()->showMessage(tr("Read \"%1\" as a sculpt map (its size is one). To start a relief from it, use "
+                                "File > Load Base Picture.")
+                                 .arg(FileNameOf(fn)),
+                             kNoteMilliseconds);
   return r.type != ntNone;
 }
 
@@ -785,6 +870,8 @@ void TMainFrm::StripClick() {
                                                     LBSize[0], LBSize[1], LBSize[2], CBCubeDisp, MenuBar0})
     w->setVisible(!collapse);
   stripCollapsed_ = collapse;
+  Panel2->setToolTip(collapse ? tr("Show preview") : tr("Hide preview"));
+  Panel2->update();
   if (collapse) {
     Panel0->setMinimumWidth(kStripWidth);
     Splitter1->setSizes({kStripWidth, total - kStripWidth});
@@ -792,6 +879,31 @@ void TMainFrm::StripClick() {
     const int w = doc_->settings.PreViewWidth;
     Splitter1->setSizes({w, std::max(0, total - w)});
   }
+}
+
+void TMainFrm::PaintStrip() {
+  // A handle in the button colour with an arrow that points the way the
+  // pane moves on a click: left to hide it, right to show it again.
+  QPainter p(Panel2);
+  const QPalette& pal = Panel2->palette();
+  const QRect r = Panel2->rect();
+  p.fillRect(r, Panel2->underMouse() ? pal.color(QPalette::Midlight) : pal.color(QPalette::Button));
+  p.setPen(pal.color(QPalette::Mid));
+  p.drawLine(r.topRight(), r.bottomRight());
+  p.drawLine(r.topLeft(), r.bottomLeft());
+  p.setRenderHint(QPainter::Antialiasing);
+  const double cx = r.width() / 2.0, cy = r.height() / 2.0, half = 3.0;
+  const double dir = stripCollapsed_ ? 1 : -1;
+  QPainterPath arrow;
+  for (const double y : {cy - 24, cy + 24}) {  // two arrows around the middle
+    arrow.moveTo(cx + dir * half, y);
+    arrow.lineTo(cx - dir * half, y - 2 * half);
+    arrow.lineTo(cx - dir * half, y + 2 * half);
+    arrow.closeSubpath();
+  }
+  p.fillPath(arrow, pal.color(QPalette::ButtonText));
+  // Grip dots between the arrows.
+  for (int k = -2; k <= 2; ++k) p.fillRect(QRectF(cx - 1, cy + 6 * k - 1, 2, 2), pal.color(QPalette::Dark));
 }
 
 void TMainFrm::TabChange(int) {
@@ -1003,17 +1115,6 @@ void TMainFrm::wheelEvent(QWheelEvent* e) {
 
 void TMainFrm::GravonKey(int key, Qt::KeyboardModifiers mods) {
   Panel1->setFocus();
-  const bool ctrl = mods.testFlag(Qt::ControlModifier);
-  if (ctrl && (key == Qt::Key_Equal || key == Qt::Key_Plus)) {
-    Guard([&] { Editor().Zoom(1); });
-    ImageDisp();
-    return;
-  }
-  if (ctrl && (key == Qt::Key_Minus || key == Qt::Key_Underscore)) {
-    Guard([&] { Editor().Zoom(-1); });
-    ImageDisp();
-    return;
-  }
   int dx = 0, dy = 0;
   switch (key) {
     case Qt::Key_Left: dx = -1; break;
@@ -1034,7 +1135,15 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
   const bool mine = w && (w == this || isAncestorOf(w));
   switch (event->type()) {
     case QEvent::ShortcutOverride:
-      if (mine) UpdateActions();
+      if (mine) {
+        // A text box keeps the zoom keys ("-" and "+" are its own); taking
+        // the override delivers them to it as a plain key press.
+        if (IsTextBox(w) && IsZoomKey(static_cast<QKeyEvent*>(event))) {
+          event->accept();
+          return true;
+        }
+        UpdateActions();
+      }
       break;
     case QEvent::Wheel:
       if (mine && !qobject_cast<QMenu*>(w)) {
@@ -1054,15 +1163,19 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
       }
       const int k = ke->key();
       const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
-      const bool zoomKey = ke->modifiers().testFlag(Qt::ControlModifier) &&
-                           (k == Qt::Key_Equal || k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Underscore);
-      if (TabIndex() == tabGravon && (arrow || zoomKey)) {
+      if (TabIndex() == tabGravon && arrow) {
         // The keys act on release, once per press (auto-repeat releases are dropped).
         if (event->type() == QEvent::KeyRelease && !ke->isAutoRepeat() && !MouseDown) GravonKey(k, ke->modifiers());
         return true;
       }
       break;
     }
+    case QEvent::Paint:
+      if (watched == Panel2) {
+        PaintStrip();
+        return true;
+      }
+      break;
     case QEvent::MouseButtonRelease:
       if (watched == Panel2 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         StripClick();
@@ -1124,7 +1237,7 @@ void TMainFrm::IdleJob() {
     ++textureSends_;
   } else if (isInitTx) {
     isInitTx = false;
-    TxUpdateAuto();
+    if (!doc_->settings.ManualTextureUpdate) TxUpdate(false);  // owed, not asked for: no note
   }
   UpdateActions();
   emit idleJobDone();

@@ -99,6 +99,11 @@ class TMainFrmHost {
   // A yes/no question; true for the affirmative answer.
   virtual bool Ask(QWidget* parent, const QString& title, const QString& text, const QString& yes,
                    const QString& no) = 0;
+  // The question before unsaved changes are lost: Save (the default
+  // button), Discard or Cancel (also Escape and closing the box). The
+  // default asks Ask()'s question with Discard and Cancel only.
+  enum Unsaved { unsavedSave, unsavedDiscard, unsavedCancel };
+  virtual Unsaved AskUnsaved(QWidget* parent, const QString& title, const QString& text);
   // A small menu of choices at a screen position; the index chosen, -1 when
   // none. The default shows a popup menu.
   virtual int Choose(QWidget* parent, QPoint globalPos, const QStringList& choices);
@@ -140,6 +145,8 @@ class TMainFrm : public QMainWindow {
   bool TxLoad(const QString& fn);
   void TxUpdate(bool isInit);
   void TxUpdateAuto();
+  // What to load when the texture has no picture to take colours from.
+  QString BlankTextureText() const;
   void EditPaneUpdate();
   void ZoltTypeDisp();
   void ImageDisp();
@@ -192,9 +199,18 @@ class TMainFrm : public QMainWindow {
   void MarkSaved();
   // false: MarkSaved; true: no undo position counts as saved any more.
   void SetModified(bool modified);
-  // When the project has unsaved changes, asks whether to discard them;
-  // true when there are none or the user agreed.
+  // When the project has unsaved changes, asks whether to save them: true
+  // when there are none, they were saved, or the user discards them; false
+  // (the action stops) on Cancel or when the save was cancelled or failed.
   bool MayDiscardChanges();
+  // Saves the project to its own file (ProjectFile) without a dialog when it
+  // has one, otherwise as Save Sculpted Prim / Collada does; true when
+  // saved.
+  bool SaveProject();
+  // The file the project was loaded from or last saved to when ZOLT can
+  // write it back as it was read (a project text, an OBJ, or a sculpt map
+  // ZOLT wrote); empty otherwise.
+  QString ProjectFile() const { return projectFile_; }
   // The Directions dialog.
   void ShowDirections();
 
@@ -204,6 +220,11 @@ class TMainFrm : public QMainWindow {
   bool LoadBasePicture(const QString& fn);
   // Opens a dropped file as Load Sculpted Prim or Load Base Picture does.
   void OpenDroppedFile(const QString& fn, QPoint globalPos);
+  // Opens the file named on the command line: a project text, an OBJ or a
+  // sculpt map as Load Sculpted Prim does, a photograph (.jpg, .jpeg, .psd,
+  // or a .tga, .png, .bmp of no sculpt map's size) as Load Base Picture does;
+  // any other kind leaves the fresh project and says what ZOLT opens.
+  void OpenStartFile(const QString& fn);
   // The recent sculpted prims and projects, newest first (at most 8).
   QStringList RecentFiles() const { return recent_; }
   void AddRecentFile(const QString& fn);
@@ -306,6 +327,11 @@ class TMainFrm : public QMainWindow {
   void BuildFileActions();
   void BuildEditActions();
   void UpdateFileActions();
+  // Save Sculpted Prim / Collada: asks for the file and its kind (SaveObject),
+  // then writes it (SaveObjectTo, filter index as in the dialog); true when
+  // the project was written.
+  bool SaveObject();
+  bool SaveObjectTo(const QString& fn, int filterIndex);
   // The stitching notice before a sculpt map save; the collected rename
   // messages in one warning box (then emptied).
   void ScTypeNotice();
@@ -334,6 +360,7 @@ class TMainFrm : public QMainWindow {
   void SpinEditChange(int tag, double value);
   void CubeDispClick(bool checked);
   void StripClick();
+  void PaintStrip();
   void SplitterMoved();
   void TabChange(int index);
   void SideClick();
@@ -372,6 +399,8 @@ class TMainFrm : public QMainWindow {
   QString autosaveDir_;
   bool restorePending_ = false;
   bool autosaveFailedShown_ = false;
+  QString projectFile_;
+  bool blankTextureNoted_ = false;  // the automatic update said there is no picture
 };
 
 }  // namespace zolt::app

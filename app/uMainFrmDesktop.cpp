@@ -33,6 +33,14 @@ bool IsPictureSuffix(const QString& ext) {
   return ext == "tga" || ext == "png" || ext == "bmp" || ext == "jpg" || ext == "jpeg" || ext == "psd";
 }
 
+// What a file of a kind ZOLT does not open is answered with.
+QString UnknownKindText(const QString& name) {
+  return QObject::tr("\"%1\" is no kind of file ZOLT opens. ZOLT opens sculpt maps and ZOLT project texts "
+                     "(.tga .png .bmp .obj .txt) with File > Load Sculpted Prim, and pictures (.jpg .jpeg .png "
+                     ".tga .bmp .psd) with File > Load Base Picture.")
+      .arg(name);
+}
+
 }  // namespace
 
 void TMainFrm::BuildDesktop() {
@@ -262,14 +270,31 @@ void TMainFrm::OpenDroppedFile(const QString& fn, QPoint globalPos) {
       SculptLoad(fn);
       doc_->settings.SclpFile = fn.toStdString();
       break;
-    case asPicture: LoadBasePicture(fn); break;
-    case unknown:
-      host_->Message(this, TMainFrmHost::boxError, "ZOLT",
-                     tr("\"%1\" is no kind of file ZOLT opens (sculpt maps, pictures, OBJ files and ZOLT "
-                        "project texts).")
-                         .arg(fi.fileName()));
+    case asPicture:
+      if (!MayDiscardChanges()) return;
+      LoadBasePicture(fn);
       break;
+    case unknown: host_->Message(this, TMainFrmHost::boxError, "ZOLT", UnknownKindText(fi.fileName())); break;
   }
+}
+
+void TMainFrm::OpenStartFile(const QString& fn) {
+  const QString ext = Lower(fn);
+  bool picture = false;
+  if (ext == "tga" || ext == "png" || ext == "bmp")
+    picture = !ProbeSculptMap(fn.toStdString()).ok;  // read as the command line reads it
+  else if (IsPictureSuffix(ext))
+    picture = true;  // a photograph's format: never a sculpt map
+  else if (ext != "txt" && ext != "obj") {
+    host_->Message(this, TMainFrmHost::boxError, "ZOLT", UnknownKindText(QFileInfo(fn).fileName()));
+    return;
+  }
+  if (picture) {
+    LoadBasePicture(fn);
+    return;
+  }
+  SculptLoad(fn);
+  doc_->settings.SclpFile = fn.toStdString();
 }
 
 }  // namespace zolt::app

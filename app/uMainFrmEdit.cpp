@@ -54,12 +54,6 @@ void TMainFrm::UpdateActions() {
   UpdateEditActions();
 }
 
-bool TMainFrm::MayDiscardChanges() {
-  if (!IsModified()) return true;
-  return host_->Ask(this, "ZOLT", tr("The project has changes that have not been saved. Discard them?"),
-                    tr("Discard"), tr("Cancel"));
-}
-
 void TMainFrm::ShowDirections() {
   TDirectionsDlg dlg(doc_->settings, this);
   dlg.exec();
@@ -215,15 +209,25 @@ void TMainFrm::BuildEditActions() {
   PopupEdit->addAction(plain(magnet));
 
   // ---- View menu.
-  QAction* zoomUp = NewAction("ActViewZoomUp", tr("&Up"));
+  // Zoom In and Zoom Out act on the key press wherever the keyboard is,
+  // except in a text box, which keeps its own keys (the window's event
+  // filter); Ctrl+= is Ctrl++ without Shift, as every desktop reads it.
+  QAction* zoomUp = NewAction("ActViewZoomUp", tr("Zoom &In"), QKeySequence(C | Qt::Key_Equal));
+  zoomUp->setShortcuts({QKeySequence(C | Qt::Key_Equal), QKeySequence(C | Qt::Key_Plus),
+                        QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
+                        QKeySequence(C | Qt::KeypadModifier | Qt::Key_Plus)});
   connect(zoomUp, &QAction::triggered, this, [this] {
     Guard([&] { Editor().Zoom(1); });
     ImageDisp();
+    ScrollBarUpdate();
   });
-  QAction* zoomDown = NewAction("ActViewZoomDown", tr("&Down"));
+  QAction* zoomDown = NewAction("ActViewZoomDown", tr("Zoom &Out"), QKeySequence(C | Qt::Key_Minus));
+  zoomDown->setShortcuts({QKeySequence(C | Qt::Key_Minus), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus),
+                          QKeySequence(C | Qt::KeypadModifier | Qt::Key_Minus)});
   connect(zoomDown, &QAction::triggered, this, [this] {
     Guard([&] { Editor().Zoom(-1); });
     ImageDisp();
+    ScrollBarUpdate();
   });
   QAction* resetZoom = NewAction("ActPop1ResetZoom", tr("R&eset Zoom"));
   connect(resetZoom, &QAction::triggered, this, [this] {

@@ -8,6 +8,7 @@
 // changes nothing. Saves empty the collected rename messages first and show
 // them afterwards (MessageDisp).
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <algorithm>
 #include <vector>
@@ -29,19 +30,19 @@ namespace {
 
 // The file type lists, written as "Name|*.a;*.b|Name|*.c".
 const char* const kPictureFilter =
-    "All File|*.tga;*.jpg;*.png;*.bmp;*.psd|TGA File|*.tga|JPEG File|*.jpg|PNG File|*.png|BMP File|*.bmp|"
-    "PSD File|*.psd";
+    "All Files|*.tga;*.jpg;*.jpeg;*.png;*.bmp;*.psd|TGA File|*.tga|JPEG File|*.jpg;*.jpeg|PNG File|*.png|"
+    "BMP File|*.bmp|PSD File|*.psd";
 // The sculpt maps, the OBJ files and the project texts Load Sculpted Prim reads.
 const char* const kSculptLoadFilter =
-    "All File|*.tga;*.png;*.bmp;*.obj;*.txt|TGA File|*.tga|PNG File|*.png|BMP File|*.bmp|OBJ File|*.obj|"
+    "All Files|*.tga;*.png;*.bmp;*.obj;*.txt|TGA File|*.tga|PNG File|*.png|BMP File|*.bmp|OBJ File|*.obj|"
     "ZOLT Template File|*.txt";
 const char* const kSculptSaveFilter =
     "TGA File|*.tga|PNG File|*.png|OBJ File|*.obj|Collada File|*.dae|ZOLT Text File|*.txt|"
     "glTF Binary File|*.glb";
 const char* const kTextureSaveFilter = "PNG File|*.png|TGA File|*.tga";
 const char* const kHeightLoadFilter =
-    "All File|*.tga;*.jpg;*.png;*.bmp;*.psd;*.raw|TGA File|*.tga|JPEG File|*.jpg|PNG File|*.png|BMP File|*.bmp|"
-    "PSD File|*.psd|Terrain File|*.raw";
+    "All Files|*.tga;*.jpg;*.jpeg;*.png;*.bmp;*.psd;*.raw|TGA File|*.tga|JPEG File|*.jpg;*.jpeg|PNG File|*.png|"
+    "BMP File|*.bmp|PSD File|*.psd|Terrain File|*.raw";
 const char* const kHeightSaveFilter = "TGA File|*.tga|PNG File|*.png";
 
 // Filter indexes (0-based) of the sculpt map save.
@@ -65,12 +66,32 @@ std::string S(const QString& s) { return s.toStdString(); }
 // The lower-cased extension of a file name: "dir/a.B.TGA" -> ".tga".
 std::string LowerExt(const std::string& fn) { return LowerCase(ExtractFileExt(fn)); }
 
-// "All File|*.tga;*.jpg|TGA File|*.tga" -> "All File (*.tga *.jpg);;TGA File (*.tga)".
-QString QtNameFilters(const QString& list) {
+// The preselected filter of the sculpt map save, by the file's extension.
+int SaveFilterOf(const std::string& fn) {
+  const std::string ext = LowerExt(fn);
+  return ext == ".png"   ? fiPng
+         : ext == ".obj" ? fiObj
+         : ext == ".dae" ? fiDae
+         : ext == ".txt" ? fiTxt
+         : ext == ".glb" ? fiGlb
+                         : fiTga;
+}
+
+// "All Files|*.tga;*.jpg|TGA File|*.tga" -> "All Files (*.tga *.jpg);;TGA File (*.tga)".
+// For an open dialog (bothCases) each pattern comes in both letter cases,
+// "*.jpg *.JPG": a camera's IMG_0042.JPG shows on a case-sensitive file
+// system too.
+QString QtNameFilters(const QString& list, bool bothCases = false) {
   const QStringList parts = list.split('|');
   QStringList out;
-  for (int k = 0; k + 1 < parts.size(); k += 2)
-    out << parts[k] + " (" + parts[k + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
+  for (int k = 0; k + 1 < parts.size(); k += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[k + 1].split(';', Qt::SkipEmptyParts)) {
+      patterns << p;
+      if (bothCases && p.toUpper() != p) patterns << p.toUpper();
+    }
+    out << parts[k] + " (" + patterns.join(' ') + ")";
+  }
   return out.join(";;");
 }
 
@@ -87,6 +108,7 @@ void TMainFrm::BuildFileActions() {
     int w = doc_->grid.CPMaxI - 1, h = doc_->grid.CPMaxJ - 1;
     if (!host_->NewProject(this, s, type, w, h)) return;
     if (!Guard([&] { ProjectInit(kTypeByIndex[std::clamp(type, 0, 4)], false, w, h); })) return;
+    projectFile_.clear();
     EditPaneUpdate();
     // A fresh project: nothing in it to lose, and nothing of the project
     // before it to undo.
@@ -102,8 +124,9 @@ void TMainFrm::BuildFileActions() {
 
   QAction* baseA = NewAction("ActFileLoadBasePicture", tr("&Load Base Picture ..."));
   connect(baseA, &QAction::triggered, this, [this, &s] {
+    if (!MayDiscardChanges()) return;
     int fi = 0;
-    const QString fn = host_->OpenFile(this, "Load Base Picture", QtNameFilters(kPictureFilter), Q(s.BaseFile), fi);
+    const QString fn = host_->OpenFile(this, "Load Base Picture", QtNameFilters(kPictureFilter, true), Q(s.BaseFile), fi);
     if (!fn.isEmpty()) LoadBasePicture(fn);
   });
 
@@ -112,91 +135,14 @@ void TMainFrm::BuildFileActions() {
     if (!MayDiscardChanges()) return;
     int fi = 0;
     const QString fn = host_->OpenFile(this, "Load Sculpted Prim Picture / ZOLT Template",
-                                       QtNameFilters(kSculptLoadFilter), Q(s.SclpFile), fi);
+                                       QtNameFilters(kSculptLoadFilter, true), Q(s.SclpFile), fi);
     if (fn.isEmpty()) return;
     if (SculptLoad(fn)) s.SclpFile = S(fn);
   });
 
   QAction* saveA = NewAction("ActFileSaveObject", tr("&Save Sculpted Prim / Collada ..."),
                              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
-  connect(saveA, &QAction::triggered, this, [this, &s] {
-    if (s.ViewLevel != 1 || s.ViewSlLevel >= 0)
-      host_->Message(this, TMainFrmHost::boxWarning, "ZOLT",
-                     "\"Level Of Detail\" is not Near.\nPlease set \"Level Of Detail\" to Near and check the "
-                     "global image of a sculpted Prim saved.");
-    const std::string ext = LowerExt(s.SclpFile);
-    int fi = ext == ".png" ? fiPng : ext == ".obj" ? fiObj : ext == ".dae" ? fiDae : ext == ".txt" ? fiTxt : fiTga;
-    if (ext == ".glb") fi = fiGlb;
-    const QString fn = host_->SaveFile(this, "Save Sclpted Prim / Collada", QtNameFilters(kSculptSaveFilter),
-                                       Q(s.SclpFile), fi);
-    if (fn.isEmpty()) return;
-    doc_->renameLog.clear();
-    std::string name = S(fn);
-    bool saved = false;
-    switch (fi) {
-      case fiPng:
-      case fiTga: {
-        ScTypeNotice();
-        name = ChangeFileExt(name, fi == fiPng ? ".png" : ".tga");
-        SaveReport report;
-        if (!Guard([&] { report = SaveSculptMap(*doc_, name); })) break;
-        if (!report.ok()) {
-          ShowError(Q(report.FailureText()));  // the maps written stay
-          break;
-        }
-        saved = true;
-        // What the Second Life viewer will make of the map: one more line in
-        // the save's message box; the save stands.
-        std::string slWarning;
-        Guard([&] { slWarning = SlSaveWarning(*doc_); });
-        if (!slWarning.empty()) doc_->renameLog += (doc_->renameLog.empty() ? "" : "\r\n") + slWarning;
-        break;
-      }
-      case fiObj: {
-        name = ChangeFileExt(name, ".obj");
-        std::string textureError;
-        saved = Guard([&] { ExportObj(*doc_, doc_->grid, name, &textureError); });
-        // The mesh is written; only its picture is missing.
-        if (saved && !textureError.empty())
-          ShowError(tr("Could not write \"%1\": %2").arg(Q(ChangeFileExt(name, ".png")), Q(textureError)));
-        break;
-      }
-      case fiDae: {
-        if (!host_->ColladaOptions(this, s)) return;  // nothing written
-        name = ColladaDocumentName(name);
-        saved = Guard([&] {
-          const std::string texture = SaveColladaTexture(*doc_, name);
-          ExportCollada(*doc_, doc_->grid, name, texture);
-        });
-        break;
-      }
-      case fiGlb: {
-        // The Collada options choose the levels, the physics box and the mesh.
-        if (!host_->ColladaOptions(this, s)) return;  // nothing written
-        name = GlbDocumentName(name);
-        GlbSaveResult result;
-        saved = Guard([&] { result = ExportGlb(*doc_, doc_->grid, name); });
-        if (saved && result.written.empty()) {
-          ShowError(Q(result.SkippedText()) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
-          saved = false;
-        } else if (saved && !result.skipped.empty()) {
-          host_->Message(this, TMainFrmHost::boxWarning, "ZOLT", Q(result.SkippedText()));
-        }
-        break;
-      }
-      default: {
-        name = ChangeFileExt(name, ".txt");
-        saved = Guard([&] { Editor().ExportToFile(doc_->grid, name); });
-        break;
-      }
-    }
-    if (saved) {
-      s.SclpFile = name;
-      SetModified(false);
-      AddRecentFile(Q(name));
-    }
-    MessageDisp();
-  });
+  connect(saveA, &QAction::triggered, this, [this] { SaveObject(); });
 
   QAction* setupA = NewAction("ActFileSetup", tr("S&etup ..."));
   connect(setupA, &QAction::triggered, this, [this, &s] {
@@ -227,19 +173,23 @@ void TMainFrm::BuildFileActions() {
   connect(txReset, &QAction::triggered, this, [this] { TxInit(); });
 
   QAction* txUpdate = NewAction("ActTextureUpdate", tr("&Update"));
-  connect(txUpdate, &QAction::triggered, this, [this] { TxUpdate(false); });
+  connect(txUpdate, &QAction::triggered, this, [this] {
+    TxUpdate(false);
+    // A white texture source paints white: say what gives the colours.
+    if (doc_->txSource.IsBlank()) host_->Message(this, TMainFrmHost::boxInformation, "ZOLT", BlankTextureText());
+  });
 
   QAction* txLoad = NewAction("ActTextureLoad", tr("&Load ..."));
   connect(txLoad, &QAction::triggered, this, [this, &s] {
     int fi = 0;
-    const QString fn = host_->OpenFile(this, "Load Texture", QtNameFilters(kPictureFilter), Q(s.TxtrFile), fi);
+    const QString fn = host_->OpenFile(this, "Load Texture", QtNameFilters(kPictureFilter, true), Q(s.TxtrFile), fi);
     if (!fn.isEmpty() && TxLoad(fn)) s.TxtrFile = S(fn);
   });
 
   QAction* txSave = NewAction("ActTextureSave", tr("&Save ..."));
   connect(txSave, &QAction::triggered, this, [this, &s] {
     int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
-    const QString fn = host_->SaveFile(this, "Save TexTure", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
+    const QString fn = host_->SaveFile(this, "Save Texture", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
     if (fn.isEmpty()) return;
     doc_->renameLog.clear();
     std::string name = ChangeFileExt(S(fn), fi == 1 ? ".tga" : ".png");
@@ -258,7 +208,7 @@ void TMainFrm::BuildFileActions() {
     if ((doc_->grid.CPMaxI - 1) * (doc_->grid.CPMaxJ - 1) <= 1024) return;  // one map: nothing to divide
     int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
     const QString fn =
-        host_->SaveFile(this, "Save Divided TexTures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
+        host_->SaveFile(this, "Save Divided Textures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
     if (fn.isEmpty()) return;
     doc_->renameLog.clear();
     SaveReport report;
@@ -277,7 +227,7 @@ void TMainFrm::BuildFileActions() {
     if (TabIndex() == tabBitmap) return;
     int fi = 0;
     const QString fn =
-        host_->OpenFile(this, "Load Height Data Picture", QtNameFilters(kHeightLoadFilter), Q(s.HighFile), fi);
+        host_->OpenFile(this, "Load Height Data Picture", QtNameFilters(kHeightLoadFilter, true), Q(s.HighFile), fi);
     if (fn.isEmpty()) return;
     // Read into a layer of its own, so that a file that cannot be read
     // leaves the heights as they were.
@@ -319,6 +269,110 @@ void TMainFrm::BuildFileActions() {
 
   MenuView->addSeparator();
   MenuView->addActions({hdLoad, hdSave});
+}
+
+bool TMainFrm::SaveObject() {
+  Settings& s = doc_->settings;
+  if (s.ViewLevel != 1 || s.ViewSlLevel >= 0)
+    host_->Message(this, TMainFrmHost::boxWarning, "ZOLT",
+                   "\"Level Of Detail\" is not Near.\nPlease set \"Level Of Detail\" to Near and check the "
+                   "global image of a sculpted Prim saved.");
+  int fi = SaveFilterOf(s.SclpFile);
+  const QString fn = host_->SaveFile(this, "Save Sculpted Prim / Collada", QtNameFilters(kSculptSaveFilter),
+                                     Q(s.SclpFile), fi);
+  if (fn.isEmpty()) return false;
+  return SaveObjectTo(fn, fi);
+}
+
+bool TMainFrm::SaveObjectTo(const QString& fn, int fi) {
+  Settings& s = doc_->settings;
+  doc_->renameLog.clear();
+  std::string name = S(fn);
+  bool saved = false;
+  switch (fi) {
+    case fiPng:
+    case fiTga: {
+      ScTypeNotice();
+      name = ChangeFileExt(name, fi == fiPng ? ".png" : ".tga");
+      SaveReport report;
+      if (!Guard([&] { report = SaveSculptMap(*doc_, name); })) break;
+      if (!report.ok()) {
+        ShowError(Q(report.FailureText()));  // the maps written stay
+        break;
+      }
+      saved = true;
+      // What the Second Life viewer will make of the map: one more line in
+      // the save's message box; the save stands.
+      std::string slWarning;
+      Guard([&] { slWarning = SlSaveWarning(*doc_); });
+      if (!slWarning.empty()) doc_->renameLog += (doc_->renameLog.empty() ? "" : "\r\n") + slWarning;
+      break;
+    }
+    case fiObj: {
+      name = ChangeFileExt(name, ".obj");
+      std::string textureError;
+      saved = Guard([&] { ExportObj(*doc_, doc_->grid, name, &textureError); });
+      // The mesh is written; only its picture is missing.
+      if (saved && !textureError.empty())
+        ShowError(tr("Could not write \"%1\": %2").arg(Q(ChangeFileExt(name, ".png")), Q(textureError)));
+      break;
+    }
+    case fiDae: {
+      if (!host_->ColladaOptions(this, s)) return false;  // nothing written
+      name = ColladaDocumentName(name);
+      saved = Guard([&] {
+        const std::string texture = SaveColladaTexture(*doc_, name);
+        ExportCollada(*doc_, doc_->grid, name, texture);
+      });
+      break;
+    }
+    case fiGlb: {
+      // The Collada options choose the levels, the physics box and the mesh.
+      if (!host_->ColladaOptions(this, s)) return false;  // nothing written
+      name = GlbDocumentName(name);
+      GlbSaveResult result;
+      saved = Guard([&] { result = ExportGlb(*doc_, doc_->grid, name); });
+      if (saved && result.written.empty()) {
+        ShowError(Q(result.SkippedText()) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
+        saved = false;
+      } else if (saved && !result.skipped.empty()) {
+        host_->Message(this, TMainFrmHost::boxWarning, "ZOLT", Q(result.SkippedText()));
+      }
+      break;
+    }
+    default: {
+      name = ChangeFileExt(name, ".txt");
+      saved = Guard([&] { Editor().ExportToFile(doc_->grid, name); });
+      break;
+    }
+  }
+  if (saved) {
+    s.SclpFile = name;
+    // A Collada or glTF set is written with options of its own: saving it
+    // again asks for them, so it is no file to save back to without a dialog.
+    projectFile_ = fi == fiDae || fi == fiGlb ? QString() : Q(name);
+    MarkSaved();
+    AddRecentFile(Q(name));
+  }
+  MessageDisp();
+  return saved;
+}
+
+bool TMainFrm::SaveProject() {
+  if (!projectFile_.isEmpty() && QFileInfo(projectFile_).isFile())
+    return SaveObjectTo(projectFile_, SaveFilterOf(S(projectFile_)));
+  return SaveObject();
+}
+
+bool TMainFrm::MayDiscardChanges() {
+  if (!IsModified()) return true;
+  const QString name = projectFile_.isEmpty() ? tr("The project") : "\"" + QFileInfo(projectFile_).fileName() + "\"";
+  switch (host_->AskUnsaved(this, "ZOLT",
+                            tr("%1 has changes that have not been saved.\nSave them before going on?").arg(name))) {
+    case TMainFrmHost::unsavedSave: return SaveProject();
+    case TMainFrmHost::unsavedDiscard: return true;
+    default: return false;
+  }
 }
 
 void TMainFrm::UpdateFileActions() {

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "uRangeSpinBox.h"
+
 namespace zolt::app {
 
 namespace {
@@ -41,7 +43,7 @@ TSetupDlg::TSetupDlg(Settings& settings, QWidget* parent) : QDialog(parent), set
   setWindowTitle(QStringLiteral("Setup"));
 
   // +- File ----------------------+ +- Edit ------------------------------+
-  // | TGA Save Size [64x64]       | | Smooth Gauss Raidus [1.500]         |
+  // | TGA Save Size [64x64]       | | Smooth Gauss Radius [1.500]         |
   // | [x] Auto Rename ...         | | Grid Radian [10] ...                |
   // +-----------------------------+ +-------------------------------------+
   // +- View ----------------------+
@@ -62,19 +64,18 @@ TSetupDlg::TSetupDlg(Settings& settings, QWidget* parent) : QDialog(parent), set
   fileForm->addRow(outputDorve_);
 
   auto* editGroup = new QGroupBox(QStringLiteral("Edit"), this);
-  gaussRadius_ = new QDoubleSpinBox(editGroup);
-  gaussRadius_->setObjectName(QStringLiteral("GaussRadius"));
-  gaussRadius_->setRange(1.0, 2.0);
-  gaussRadius_->setSingleStep(0.1);
-  gaussRadius_->setDecimals(3);
+  auto* gauss = new TRangeSpinBox(editGroup);
+  gauss->setObjectName(QStringLiteral("GaussRadius"));
+  gauss->SetLimits(1.0, 2.0, 0.1, 3);
+  gaussRadius_ = gauss;
   QStringList degrees;
   for (const char* d : kGridRadianDegrees) degrees << QString::fromLatin1(d);
   gridRadian_ = List(degrees, "GridRadian", editGroup);
   relocation_ = List({QStringLiteral("None"), QStringLiteral("by Linear"), QStringLiteral("by Parent")},
                      "RelocationToLod", editGroup);
-  fixedEdge_ = Check("Fixed Edge of HalfShpere / HalfCylinder", "FixedEdge", editGroup);
+  fixedEdge_ = Check("Fixed Edge of Half Sphere / Half Cylinder", "FixedEdge", editGroup);
   auto* editForm = new QFormLayout(editGroup);
-  editForm->addRow(QStringLiteral("Smooth Gauss Raidus"), gaussRadius_);
+  editForm->addRow(QStringLiteral("Smooth Gauss Radius"), gaussRadius_);
   editForm->addRow(QStringLiteral("Grid Radian"), gridRadian_);
   editForm->addRow(QStringLiteral("Relocation to LOD"), relocation_);
   editForm->addRow(fixedEdge_);

@@ -32,6 +32,10 @@ class TextureSource {
     colours_.clear();
     std::fill(rgb_.begin(), rgb_.end(), v);
   }
+  // True while every entry is white, as at start: no picture gave colours.
+  bool IsBlank() const {
+    return std::all_of(rgb_.begin(), rgb_.end(), [](std::uint8_t v) { return v == 255; });
+  }
   // All entries, row by row (second index), three bytes each.
   const std::vector<std::uint8_t>& Bytes() const { return rgb_; }
 

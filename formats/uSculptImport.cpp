@@ -47,9 +47,11 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 // (an extension no decoder claims reads as an empty picture). The header is
 // read first: a picture whose size is no sculpt map's is refused before its
 // pixels are decoded, however large it is.
-// width and height, when given, take the size the header declares.
+// width and height, when given, take the size the header declares;
+// zoltWritten as LoadSculptImage gives it.
 int LoadMapPicture(const std::string& fileName, TBitmap& image, std::string& error, int* width = nullptr,
-                   int* height = nullptr) {
+                   int* height = nullptr, bool* zoltWritten = nullptr) {
+  if (zoltWritten) *zoltWritten = false;
   if (IsPictureExt(ExtractFileExt(fileName))) {
     int I = 0, J = 0, s = 0;
     try {
@@ -62,7 +64,7 @@ int LoadMapPicture(const std::string& fileName, TBitmap& image, std::string& err
       return kSculptUnreadable;
     }
   }
-  const int kind = LoadSculptImage(fileName, image, &error);
+  const int kind = LoadSculptImage(fileName, image, &error, zoltWritten);
   if (kind >= 0 && image.Empty()) {
     error = "no picture could be read from the file (an unknown kind of file, or an empty picture)";
     return kSculptUnreadable;
@@ -103,7 +105,8 @@ bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::strin
   return true;
 }
 
-int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* error) {
+int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* error, bool* zoltWritten) {
+  if (zoltWritten) *zoltWritten = false;
   try {
     TVCLBitmapEx pic;
     pic.LoadFromFile(fileName);
@@ -111,11 +114,21 @@ int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* er
     // pixels (a map saved with "Sculpt Transparent" is all transparent).
     image.SetSize(pic.Width(), pic.Height());
     image.Draw(0, 0, pic);
-    if (LowerCase(ExtractFileExt(fileName)) != ".tga") return kSculptPicture;
-    if (HasZoltMarker(pic.SoftwareID, pic.SoftwareVersion)) return kSculptZoltTga;
-    // Earlier versions wrote red = x with this author but read such files
-    // back with swapped axes; their files are read as they always were.
-    return pic.Author == "TORVA PROJECT" ? kSculptEarlierTga : kSculptPicture;
+    const std::string ext = LowerCase(ExtractFileExt(fileName));
+    const bool ourAuthor = pic.Author == "TORVA PROJECT";
+    if (ext != ".tga") {
+      if (zoltWritten) *zoltWritten = ext == ".png" && ourAuthor;
+      return kSculptPicture;
+    }
+    int kind = kSculptPicture;
+    if (HasZoltMarker(pic.SoftwareID, pic.SoftwareVersion))
+      kind = kSculptZoltTga;
+    else if (ourAuthor)
+      // Earlier versions wrote red = x with this author but read such files
+      // back with swapped axes; their files are read as they always were.
+      kind = kSculptEarlierTga;
+    if (zoltWritten) *zoltWritten = kind != kSculptPicture;
+    return kind;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     image.SetSize(0, 0);
@@ -158,13 +171,15 @@ ImportResult ImportSculptMap(TCS& cs, TileLayout& layout, TextureImages& images,
                              int requested) {
   TBitmap image;
   std::string error;
-  const int kind = LoadMapPicture(fileName, image, error);
+  bool zoltWritten = false;
+  const int kind = LoadMapPicture(fileName, image, error, nullptr, nullptr, &zoltWritten);
   ImportResult result;
   if (kind == kSculptUnreadable) {
     result = {false, error};
     DefaultGrid(cs, layout, images);
   } else {
     result = ImportSculptImage(cs, layout, images, image, kind == kSculptEarlierTga, requested);
+    result.zoltWritten = zoltWritten;
   }
   if (!result.ok) result.error = AboutFile(fileName, result.error);
   return result;
@@ -174,7 +189,7 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   SculptMapInfo info;
   TBitmap image;
   std::string error;
-  const int kind = LoadMapPicture(fileName, image, error, &info.width, &info.height);
+  const int kind = LoadMapPicture(fileName, image, error, &info.width, &info.height, &info.zoltWritten);
   if (kind == kSculptUnreadable) {
     info.error = AboutFile(fileName, error);
     return info;

@@ -25,6 +25,7 @@ namespace zolt {
 struct ImportResult {
   bool ok = true;
   std::string error;
+  bool zoltWritten = false;  // from a file: a sculpt map ZOLT wrote (see SculptMapInfo)
 };
 
 // Grid size and block size of a W x H sculpt map. False (with *error, when
@@ -43,8 +44,10 @@ enum SculptPictureKind : int {
 
 // Reads a picture into image (32 bits per pixel, the stored colours whatever
 // the alpha) and tells its kind; kSculptUnreadable (*error, when given, then
-// says why) when it cannot be read.
-int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* error = nullptr);
+// says why) when it cannot be read. *zoltWritten, when given, tells whether
+// ZOLT wrote the file (see SculptMapInfo).
+int LoadSculptImage(const std::string& fileName, TBitmap& image, std::string* error = nullptr,
+                    bool* zoltWritten = nullptr);
 
 // The point a pixel stands for. A TGA of an earlier ZOLT (swappedAxes)
 // decodes as
@@ -78,6 +81,9 @@ struct SculptMapInfo {
   TScType type = SCTYPE_SPHERE;  // stitching type detected from its pixels
   bool zoltTga = false;      // a TGA written by ZOLT, of this version or an earlier one
   bool swappedAxes = false;  // decoded as an earlier version's TGA (x and y swapped, all negated)
+  // Written by ZOLT: a TGA as above, or a PNG whose author is ZOLT's maker.
+  // Any other picture of a map's size may as well be a photograph.
+  bool zoltWritten = false;
 };
 SculptMapInfo ProbeSculptMap(const std::string& fileName);
 

@@ -84,6 +84,7 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
           backup.Restore();
           return Failed(ir.error);
         }
+        r.zoltWritten = ir.zoltWritten;
       }
     } catch (const std::exception& e) {
       backup.Restore();

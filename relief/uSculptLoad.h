@@ -21,6 +21,9 @@ struct SculptLoadResult {
   TZoltType type = ntNone;
   std::string error;
   bool isObj = false;
+  // A sculpt map picture ZOLT wrote; false for any other picture, which may
+  // be a photograph read as a map.
+  bool zoltWritten = false;
   // OBJ only: the texture its material names, when that file exists.
   std::string texture;
 };

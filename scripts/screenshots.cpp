@@ -1,14 +1,17 @@
 // zolt_screenshots: pictures of the editor window for the README, made as a
 // user would make them: New Project (Plane, 32 x 32 cells), Load Base Picture
 // of a photograph, a point dragged on GRAVON, a pen stroke on ZOLT, a look at
-// the Bitmap tab, each saved as the whole window.
+// the Bitmap tab, each saved as the whole window; then New Project with the
+// changes unsaved, whose question (Save, Discard, Cancel) is saved and
+// answered Cancel.
 //
 // Usage: zolt_screenshots OUTDIR PICTURE
 // Writes OUTDIR/main-window.png, gravon.png, zolt.png, bitmap.png and
 // second-life-levels.png (the preview at the Second Life viewer's highest and
-// lowest level of detail). Run it
+// lowest level of detail) and unsaved-question.png. Run it
 // under a display (scripts/screenshots does, under Xvfb); it uses settings
 // of its own in a temporary folder and shows no dialog.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,8 +25,11 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "uEditView.h"
 #include "uMainFrm.h"
@@ -50,6 +56,28 @@ class ScriptHost : public TMainFrmHost {
     ++messages;
   }
   bool Ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return true; }
+  // The unsaved-changes question: the real box, saved as `questionShot`
+  // once it shows, then answered Cancel; without a shot to take, Discard.
+  QString questionShot;
+  bool questionSaved = false;
+  std::unique_ptr<TMainFrmHost> real = NewDialogHost();
+  Unsaved AskUnsaved(QWidget* parent, const QString& title, const QString& text) override {
+    if (questionShot.isEmpty()) return unsavedDiscard;
+    auto take = std::make_shared<std::function<void()>>();
+    *take = [this, take] {
+      QWidget* box = QApplication::activeModalWidget();
+      auto* cancel = box ? box->findChild<QAbstractButton*>("CancelButton") : nullptr;
+      if (!cancel) {
+        QTimer::singleShot(50, *take);
+        return;
+      }
+      questionSaved = box->grab().save(questionShot);
+      if (questionSaved) std::printf("%s\n", qPrintable(questionShot));
+      cancel->click();
+    };
+    QTimer::singleShot(300, *take);
+    return real->AskUnsaved(parent, title, text);
+  }
   bool NewProject(QWidget*, Settings&, int& type, int& width, int& height) override {
     type = 1;  // Plane
     width = height = 33;
@@ -225,6 +253,14 @@ int main(int argc, char** argv) {
   }
   if (!pair.save(out + "/second-life-levels.png")) return 1;
   std::printf("%s\n", qPrintable(out + "/second-life-levels.png"));
+
+  // New Project with the changes unsaved: the question, answered Cancel.
+  host->questionShot = out + "/unsaved-question.png";
+  w.Action("ActFileNewProject")->trigger();
+  if (!host->questionSaved) {
+    std::fprintf(stderr, "zolt_screenshots: the unsaved-changes question was not shown\n");
+    return 1;
+  }
 
   return host->messages == 0 ? 0 : 1;
 }

@@ -432,7 +432,7 @@ void DialogsTest::directionsCheckBox() {
 
 void DialogsTest::aboutBox() {
   TAboutDlg dlg;
-  QCOMPARE(dlg.windowTitle(), QStringLiteral("Version Infomation"));
+  QCOMPARE(dlg.windowTitle(), QStringLiteral("Version Information"));
   QCOMPARE(dlg.VersionLabel()->text(), QStringLiteral("ZOLT Ver. " ZOLT_VERSION));
   QStringList texts;
   for (const QLabel* label : dlg.findChildren<QLabel*>()) texts << label->text();

@@ -326,7 +326,7 @@ class FileActionsTest : public QObject {
     QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(host_->calls.size(), 1);
     QVERIFY(host_->calls[0].save);
-    QCOMPARE(host_->calls[0].title, QString("Save Sclpted Prim / Collada"));
+    QCOMPARE(host_->calls[0].title, QString("Save Sculpted Prim / Collada"));
     QVERIFY(w->isVisible());
     QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);  // nothing changed: no question
     QTRY_VERIFY(!w->isVisible());
@@ -342,39 +342,42 @@ class FileActionsTest : public QObject {
     QTest::addColumn<QString>("filters");
     QTest::addColumn<QString>("start");  // the file set in the setting the dialog starts from
     QTest::addColumn<int>("preselected");
-    const QString pictures = "All File (*.tga *.jpg *.png *.bmp *.psd);;TGA File (*.tga);;JPEG File (*.jpg);;"
-                             "PNG File (*.png);;BMP File (*.bmp);;PSD File (*.psd)";
+    const QString pictures =
+        "All Files (*.tga *.TGA *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG *.bmp *.BMP *.psd *.PSD);;"
+        "TGA File (*.tga *.TGA);;JPEG File (*.jpg *.JPG *.jpeg *.JPEG);;PNG File (*.png *.PNG);;"
+        "BMP File (*.bmp *.BMP);;PSD File (*.psd *.PSD)";
     const QString sculpt = "TGA File (*.tga);;PNG File (*.png);;OBJ File (*.obj);;Collada File (*.dae);;"
                            "ZOLT Text File (*.txt);;glTF Binary File (*.glb)";
     QTest::newRow("base picture") << "ActFileLoadBasePicture" << false << "Load Base Picture" << pictures
                                   << "BaseFile:a/b.jpg" << 0;
     QTest::newRow("sculpted prim")
         << "ActFileLoadObject" << false << "Load Sculpted Prim Picture / ZOLT Template"
-        << "All File (*.tga *.png *.bmp *.obj *.txt);;TGA File (*.tga);;PNG File (*.png);;BMP File (*.bmp);;"
-           "OBJ File (*.obj);;ZOLT Template File (*.txt)"
+        << "All Files (*.tga *.TGA *.png *.PNG *.bmp *.BMP *.obj *.OBJ *.txt *.TXT);;TGA File (*.tga *.TGA);;"
+           "PNG File (*.png *.PNG);;BMP File (*.bmp *.BMP);;OBJ File (*.obj *.OBJ);;ZOLT Template File (*.txt *.TXT)"
         << "SclpFile:x.tga" << 0;
-    QTest::newRow("save tga") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
+    QTest::newRow("save tga") << "ActFileSaveObject" << true << "Save Sculpted Prim / Collada" << sculpt
                               << "SclpFile:x.TGA" << 0;
-    QTest::newRow("save png") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
+    QTest::newRow("save png") << "ActFileSaveObject" << true << "Save Sculpted Prim / Collada" << sculpt
                               << "SclpFile:x.Png" << 1;
-    QTest::newRow("save obj") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
+    QTest::newRow("save obj") << "ActFileSaveObject" << true << "Save Sculpted Prim / Collada" << sculpt
                               << "SclpFile:x.y.obj" << 2;
-    QTest::newRow("save dae") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
+    QTest::newRow("save dae") << "ActFileSaveObject" << true << "Save Sculpted Prim / Collada" << sculpt
                               << "SclpFile:x.dae" << 3;
-    QTest::newRow("save txt") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
+    QTest::newRow("save txt") << "ActFileSaveObject" << true << "Save Sculpted Prim / Collada" << sculpt
                               << "SclpFile:x.txt" << 4;
-    QTest::newRow("save glb") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
+    QTest::newRow("save glb") << "ActFileSaveObject" << true << "Save Sculpted Prim / Collada" << sculpt
                               << "SclpFile:x.GLB" << 5;
-    QTest::newRow("save other") << "ActFileSaveObject" << true << "Save Sclpted Prim / Collada" << sculpt
+    QTest::newRow("save other") << "ActFileSaveObject" << true << "Save Sculpted Prim / Collada" << sculpt
                                 << "SclpFile:x.jpg" << 0;
     QTest::newRow("texture load") << "ActTextureLoad" << false << "Load Texture" << pictures << "TxtrFile:t.png"
                                   << 0;
-    QTest::newRow("texture save") << "ActTextureSave" << true << "Save TexTure"
+    QTest::newRow("texture save") << "ActTextureSave" << true << "Save Texture"
                                   << "PNG File (*.png);;TGA File (*.tga)" << "TxtrFile:t.png" << 0;
     QTest::newRow("height load") << "ActViewLoadHightData" << false << "Load Height Data Picture"
-                                 << "All File (*.tga *.jpg *.png *.bmp *.psd *.raw);;TGA File (*.tga);;"
-                                    "JPEG File (*.jpg);;PNG File (*.png);;BMP File (*.bmp);;PSD File (*.psd);;"
-                                    "Terrain File (*.raw)"
+                                 << "All Files (*.tga *.TGA *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG *.bmp *.BMP "
+                                    "*.psd *.PSD *.raw *.RAW);;TGA File (*.tga *.TGA);;"
+                                    "JPEG File (*.jpg *.JPG *.jpeg *.JPEG);;PNG File (*.png *.PNG);;"
+                                    "BMP File (*.bmp *.BMP);;PSD File (*.psd *.PSD);;Terrain File (*.raw *.RAW)"
                                  << "HighFile:h.raw" << 0;
     QTest::newRow("height save") << "ActViewSaveHeightData" << true << "Save Height Data"
                                  << "TGA File (*.tga);;PNG File (*.png)" << "HighFile:h.tga" << 0;

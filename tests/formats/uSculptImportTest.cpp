@@ -210,30 +210,43 @@ TEST(LoadSculptImage, TellsEarlierVersionsTgaFromOursByTheMarker) {
   png.SetSize(64, 64);
   png.Author = "TORVA PROJECT";
   png.SaveToFile(d / "ours.png");
+  png.Author = "someone";
+  png.SaveToFile(d / "photo.png");
+  png.Author = "TORVA PROJECT";
+  png.SaveToFile(d / "ours.bmp");  // a BMP keeps no author
+  // zoltWritten: a map ZOLT wrote, as opposed to any picture of a map's size.
   struct Case {
     const char* file;
     int kind;
+    bool zoltWritten;
   } cases[] = {
-      {"earlier.tga", kSculptEarlierTga},
-      {"ours.tga", kSculptZoltTga},
-      {"OURS.TGA", kSculptZoltTga},
-      {"later.tga", kSculptZoltTga},
-      {"below400.tga", kSculptEarlierTga},
-      {"other-id.tga", kSculptEarlierTga},
-      {"marked-other-author.tga", kSculptZoltTga},
-      {"foreign.tga", kSculptPicture},
-      {"ours.png", kSculptPicture},
-      {"missing.tga", kSculptUnreadable},
+      {"earlier.tga", kSculptEarlierTga, true},
+      {"ours.tga", kSculptZoltTga, true},
+      {"OURS.TGA", kSculptZoltTga, true},
+      {"later.tga", kSculptZoltTga, true},
+      {"below400.tga", kSculptEarlierTga, true},
+      {"other-id.tga", kSculptEarlierTga, true},
+      {"marked-other-author.tga", kSculptZoltTga, true},
+      {"foreign.tga", kSculptPicture, false},
+      {"ours.png", kSculptPicture, true},
+      {"photo.png", kSculptPicture, false},
+      {"ours.bmp", kSculptPicture, false},
+      {"missing.tga", kSculptUnreadable, false},
   };
   for (const Case& c : cases) {
     TBitmap image;
-    EXPECT_EQ(LoadSculptImage(d / c.file, image), c.kind) << c.file;
+    bool zoltWritten = !c.zoltWritten;
+    EXPECT_EQ(LoadSculptImage(d / c.file, image, nullptr, &zoltWritten), c.kind) << c.file;
+    EXPECT_EQ(zoltWritten, c.zoltWritten) << c.file;
     EXPECT_EQ(image.Width(), c.kind == kSculptUnreadable ? 0 : 64) << c.file;
     if (c.kind == kSculptUnreadable) continue;
     const SculptMapInfo info = ProbeSculptMap(d / c.file);
     EXPECT_TRUE(info.ok) << c.file;
     EXPECT_EQ(info.zoltTga, c.kind == kSculptEarlierTga || c.kind == kSculptZoltTga) << c.file;
     EXPECT_EQ(info.swappedAxes, c.kind == kSculptEarlierTga) << c.file;
+    EXPECT_EQ(info.zoltWritten, c.zoltWritten) << c.file;
+    auto doc = NewDocument();
+    EXPECT_EQ(ImportSculptMap(*doc, d / c.file, -1).zoltWritten, c.zoltWritten) << c.file;
   }
 }
 
