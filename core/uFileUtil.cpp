@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "uError.h"
+#include "uFileSet.h"
 
 namespace zolt {
 
@@ -66,6 +67,17 @@ std::string ExtractRelativePath(const std::string& baseDir, const std::string& t
 bool FileExists(const std::string& name) {
   std::error_code ec;
   return !name.empty() && fs::is_regular_file(fs::path(name), ec);
+}
+
+std::string FileReadProblem(const std::string& name) {
+  struct stat st {};
+  if (name.empty()) return std::strerror(ENOENT);
+  if (::stat(name.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return {};
 }
 
 std::string LowerCase(std::string s) {
@@ -133,43 +145,9 @@ void SyncFileFolder(const std::string& name) {
 // rename: a crash or a power cut at any moment leaves either the old file or
 // the complete new one under the name, never an empty or partial one.
 void WriteFileAtomic(const std::string& name, const void* data, std::size_t size) {
-  if (name.empty()) throw ZoltError("Cannot write a file without a name");
-  std::string tmpl = ExtractFilePath(name) + "." + ExtractFileName(name) + ".XXXXXX";
-  std::vector<char> path(tmpl.begin(), tmpl.end());
-  path.push_back('\0');
-  int fd = ::mkstemp(path.data());
-  if (fd < 0) throw ZoltError(SysError("Cannot write", name));
-  // Drops the temporary file and reports the failure with the errno of the
-  // call that failed.
-  auto fail = [&](bool open) {
-    const int e = errno;
-    if (open) ::close(fd);
-    ::unlink(path.data());
-    errno = e;
-    throw ZoltError(SysError("Cannot write", name));
-  };
-  const char* p = static_cast<const char*>(data);
-  std::size_t left = size;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(true);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  // New files get the usual permissions (mkstemp makes them 0600).
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  int rc;
-  do rc = ::fsync(fd);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) fail(true);
-  if (::close(fd) != 0) fail(false);
-  if (::rename(path.data(), name.c_str()) != 0) fail(false);
-  SyncFileFolder(name);
+  FileSet set;
+  set.Add(name, data, size);
+  set.Commit();
 }
 
 }  // namespace zolt

@@ -26,18 +26,22 @@ std::string ExtractFilePath(const std::string& name);
 // current folder), with "/" separators; an absolute target on another root stays absolute.
 std::string ExtractRelativePath(const std::string& baseDir, const std::string& target);
 bool FileExists(const std::string& name);
+// Why a file cannot be read, in the system's words ("No such file or
+// directory", "Is a directory", "Permission denied"); "" when it can.
+std::string FileReadProblem(const std::string& name);
 std::string LowerCase(std::string s);
 std::string UpperCase(std::string s);
 
 // Reads a whole file. Throws ZoltError naming the file when it cannot be read
 // or is larger than maxBytes.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t maxBytes = std::size_t(1) << 31);
-// Writes through a temporary file in the same folder: the temporary file is
-// flushed to disk (fsync) before it is renamed into place, and the folder after
-// the rename. New files get 0666 less the umask. Throws ZoltError naming the
-// file on any failure, flushing included; the target is then untouched, except
-// when only the folder's flush fails: the new file is in place, but the disk
-// has not confirmed the rename.
+// Writes one file as a FileSet of one (uFileSet.h): through a temporary file
+// in the same folder, flushed to disk (fsync) before it is renamed into place,
+// and the folder after the rename. New files get 0666 less the umask. Throws
+// FileSetError (a ZoltError) naming the file and the system's cause on any
+// failure, flushing included; the target is then untouched, except when only
+// the folder's flush fails: the new file is in place, but the disk has not
+// confirmed the rename. Saves of several files use a FileSet directly.
 void WriteFileAtomic(const std::string& name, const void* data, std::size_t size);
 // Flushes the folder that holds the file name to disk, so that a rename or a
 // new entry in it survives a power cut. A folder that cannot be opened for
