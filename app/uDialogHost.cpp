@@ -88,8 +88,11 @@ class DialogHost : public TMainFrmHost {
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (mode == QFileDialog::AcceptSave && !parent->property("zoltOverwritePrompt").toBool())
-      dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The window asks itself, after the dialog, about every file of the set
+    // the save would replace (a sculpt map's tiles, an OBJ's material ...),
+    // and only when "File OverWrite" is on; with Auto Rename nothing is
+    // replaced. The dialog's own question knows only the typed name.
+    if (mode == QFileDialog::AcceptSave) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList list = filters.split(";;");
     dlg.setNameFilters(list);
     if (filterIndex >= 0 && filterIndex < list.size()) dlg.selectNameFilter(list[filterIndex]);

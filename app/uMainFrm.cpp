@@ -35,6 +35,7 @@
 
 #include "uEditView.h"
 #include "uError.h"
+#include "uFileUtil.h"
 #include "uPreviewGL.h"
 #include "uQtCanvas.h"
 #include "uQtSettingsStore.h"
@@ -692,6 +693,13 @@ bool TMainFrm::SculptLoad(const QString& fn) {
     // Written back without a dialog only when saving gives the same kind of
     // file: never over a picture ZOLT did not write (it may be a photograph).
     projectFile_ = !picture || (r.zoltWritten && QFileInfo(fn).suffix().toLower() != "bmp") ? fn : QString();
+    // A plain re-save replaces the files the project came from.
+    const std::string file = fn.toStdString();
+    doc_->ownFiles = {file};
+    if (r.isObj) {
+      doc_->ownFiles.push_back(ChangeFileExt(file, ".mtl"));
+      if (!r.texture.empty()) doc_->ownFiles.push_back(r.texture);
+    }
   } else {
     if (!r.error.empty()) ShowError(QString::fromStdString(r.error));
     // A fresh project: nothing in it to lose, nothing before it to undo.

@@ -17,6 +17,7 @@
 #include "uAutosave.h"
 #include "uFileUtil.h"
 #include "uMainFrm.h"
+#include "uSaveSet.h"
 #include "uSettings.h"
 #include "uSculptImport.h"
 #include "uUBuf.h"
@@ -185,6 +186,11 @@ void TMainFrm::RebuildRecentMenu() {
   MenuRecent_->clear();
   int n = 0;
   for (const QString& fn : recent_) {
+    // Only what Load Sculpted Prim reopens: a sculpt map, an OBJ, a project
+    // text (not a tile list, not a COLLADA document).
+    const std::string file = fn.toStdString(), ext = LowerCase(ExtractFileExt(file));
+    if (ext != ".tga" && ext != ".png" && ext != ".bmp" && ext != ".obj" && ext != ".txt") continue;
+    if (ext == ".txt" && IsTileListFile(file)) continue;
     ++n;
     QString label = QFileInfo(fn).fileName();
     label.replace("&", "&&");

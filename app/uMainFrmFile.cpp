@@ -19,7 +19,9 @@
 #include "uHeightData.h"
 #include "uMainFrm.h"
 #include "uObjFile.h"
+#include "uImagePair.h"
 #include "uSaveReport.h"
+#include "uSaveSet.h"
 #include "uSlLod.h"
 #include "uSculptMap.h"
 #include "uTextureSave.h"
@@ -95,6 +97,37 @@ QString QtNameFilters(const QString& list, bool bothCases = false) {
   return out.join(";;");
 }
 
+// The filter a typed name asks for: a name that ends in one of the dialog's
+// extensions (any letter case) saves in that format, whatever filter is
+// selected; any other name keeps the selected filter.
+int FilterOfTypedName(const std::string& name, std::initializer_list<const char*> exts, int selected) {
+  const std::string ext = LowerExt(name);
+  int k = 0;
+  for (const char* e : exts) {
+    if (ext == e) return k;
+    ++k;
+  }
+  return selected;
+}
+
+// With "File OverWrite" on, asks before a save replaces files that are not
+// the project's own; false when the user declines. With Auto Rename the save
+// numbers its set instead and nothing is asked.
+bool MayReplace(TMainFrmHost& host, QWidget* parent, Document& doc, SaveKind kind, const std::string& name) {
+  if (!doc.settings.FileOverWrite) return true;
+  const std::vector<std::string> existing = FilesToReplace(doc, kind, name);
+  if (existing.empty()) return true;
+  QStringList names;
+  for (const std::string& f : existing) names << Q(ExtractFileName(f));
+  const int shown = 6;
+  QString list = names.mid(0, shown).join("\n");
+  if (names.size() > shown) list += QString("\n... and %1 more").arg(names.size() - shown);
+  const QString text = names.size() == 1
+                           ? QString("\"%1\" already exists.\nDo you want to replace it?").arg(names[0])
+                           : QString("These files already exist:\n%1\nDo you want to replace them?").arg(list);
+  return host.Ask(parent, "ZOLT", text, "Replace", "Cancel");
+}
+
 }  // namespace
 
 void TMainFrm::BuildFileActions() {
@@ -109,6 +142,7 @@ void TMainFrm::BuildFileActions() {
     if (!host_->NewProject(this, s, type, w, h)) return;
     if (!Guard([&] { ProjectInit(kTypeByIndex[std::clamp(type, 0, 4)], false, w, h); })) return;
     projectFile_.clear();
+    doc_->ownFiles.clear();  // a fresh project has no file of its own yet
     EditPaneUpdate();
     // A fresh project: nothing in it to lose, and nothing of the project
     // before it to undo.
@@ -191,8 +225,11 @@ void TMainFrm::BuildFileActions() {
     int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
     const QString fn = host_->SaveFile(this, "Save Texture", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
     if (fn.isEmpty()) return;
-    doc_->renameLog.clear();
+    fi = FilterOfTypedName(S(fn), {".png", ".tga"}, fi);
     std::string name = ChangeFileExt(S(fn), fi == 1 ? ".tga" : ".png");
+    doc_->inputFiles = {s.BaseFile};
+    if (!MayReplace(*host_, this, *doc_, SaveKind::Texture, name)) return;
+    doc_->renameLog.clear();
     SaveReport report;
     if (Guard([&] { report = SaveTexture(*doc_, name); })) {
       if (report.ok())
@@ -210,12 +247,15 @@ void TMainFrm::BuildFileActions() {
     const QString fn =
         host_->SaveFile(this, "Save Divided Textures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
     if (fn.isEmpty()) return;
+    fi = FilterOfTypedName(S(fn), {".png", ".tga"}, fi);
+    const std::string stem = RemoveFileExt(S(fn)), ext = fi == 1 ? ".tga" : ".png";
+    doc_->inputFiles = {s.BaseFile, s.TxtrFile};
+    if (!MayReplace(*host_, this, *doc_, SaveKind::DividedTexture, stem + ext)) return;
     doc_->renameLog.clear();
     SaveReport report;
     // The tiles are cut from the remembered texture file when it can be read.
-    if (Guard([&] { report = SaveDividedTexture(*doc_, RemoveFileExt(S(fn)), fi == 1 ? ".tga" : ".png", s.TxtrFile); }) &&
-        !report.ok())
-      ShowError(Q(report.FailureText()));  // the tiles written stay
+    if (Guard([&] { report = SaveDividedTexture(*doc_, stem, ext, s.TxtrFile); }) && !report.ok())
+      ShowError(Q(report.FailureText()));  // nothing of the set was written
     MessageDisp();
   });
 
@@ -257,12 +297,19 @@ void TMainFrm::BuildFileActions() {
     int fi = LowerExt(s.HighFile) == ".png" ? 1 : 0;
     const QString fn = host_->SaveFile(this, "Save Height Data", QtNameFilters(kHeightSaveFilter), Q(s.HighFile), fi);
     if (fn.isEmpty()) return;
-    doc_->renameLog.clear();
     std::string name = S(fn);
-    // A name without extension gets the filter's; one with an extension keeps it.
+    // A name without extension gets the filter's; one with an extension keeps
+    // it (".png" in any case writes PNG, any other TGA).
     if (ExtractFileExt(name).empty()) name += fi == 0 ? ".tga" : ".png";
+    name = ImagePairFileName(name);
+    doc_->inputFiles = {s.BaseFile};
+    if (!MayReplace(*host_, this, *doc_, SaveKind::HeightData, name)) return;
+    doc_->renameLog.clear();
     std::string written;
-    if (Guard([&] { written = HDSaveToFile(name, doc_->heights.Layer(Editor().HDIndex == 1 ? 1 : 0)); }))
+    if (Guard([&] {
+          name = PlanSave(*doc_, SaveKind::HeightData, name).at(0);
+          written = HDSaveToFile(name, doc_->heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
+        }))
       s.HighFile = written;
     MessageDisp();
   });
@@ -286,20 +333,54 @@ bool TMainFrm::SaveObject() {
 
 bool TMainFrm::SaveObjectTo(const QString& fn, int fi) {
   Settings& s = doc_->settings;
-  doc_->renameLog.clear();
   std::string name = S(fn);
-  bool saved = false;
+  fi = FilterOfTypedName(name, {".tga", ".png", ".obj", ".dae", ".txt", ".glb"}, fi);
+  // The Collada options choose the levels, the physics box and the mesh.
+  if ((fi == fiDae || fi == fiGlb) && !host_->ColladaOptions(this, s)) return false;  // nothing written
+  doc_->inputFiles = {s.BaseFile};
+  if (fi == fiGlb) {
+    name = GlbDocumentName(name);
+    doc_->renameLog.clear();
+    GlbSaveResult result;
+    bool saved = Guard([&] { result = ExportGlb(*doc_, doc_->grid, name); });
+    if (saved && result.written.empty()) {
+      ShowError(Q(result.SkippedText()) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
+      saved = false;
+    } else if (saved && !result.skipped.empty()) {
+      host_->Message(this, TMainFrmHost::boxWarning, "ZOLT", Q(result.SkippedText()));
+    }
+    if (saved) {
+      s.SclpFile = name;
+      projectFile_.clear();
+      doc_->ownFiles = result.written;  // a glTF set does not reopen: not in Open Recent
+      MarkSaved();
+    }
+    MessageDisp();
+    return saved;
+  }
+  // The name as the format writes it, and the set it stands for.
+  SaveKind kind = SaveKind::SculptMap;
   switch (fi) {
-    case fiPng:
-    case fiTga: {
+    case fiPng: name = ChangeFileExt(name, ".png"); break;
+    case fiObj: name = ChangeFileExt(name, ".obj"), kind = SaveKind::Obj; break;
+    case fiDae: name = ColladaDocumentName(name), kind = SaveKind::Collada; break;
+    case fiTxt: name = ChangeFileExt(name, ".txt"), kind = SaveKind::ProjectText; break;
+    default: name = ChangeFileExt(name, ".tga"); break;
+  }
+  if (!MayReplace(*host_, this, *doc_, kind, name)) return false;
+  doc_->renameLog.clear();
+  std::vector<std::string> written;
+  SaveReport report;
+  bool saved = false;
+  switch (kind) {
+    case SaveKind::SculptMap: {
       ScTypeNotice();
-      name = ChangeFileExt(name, fi == fiPng ? ".png" : ".tga");
-      SaveReport report;
       if (!Guard([&] { report = SaveSculptMap(*doc_, name); })) break;
       if (!report.ok()) {
-        ShowError(Q(report.FailureText()));  // the maps written stay
+        ShowError(Q(report.FailureText()));  // nothing of the set was written
         break;
       }
+      written = report.written;
       saved = true;
       // What the Second Life viewer will make of the map: one more line in
       // the save's message box; the save stands.
@@ -308,51 +389,31 @@ bool TMainFrm::SaveObjectTo(const QString& fn, int fi) {
       if (!slWarning.empty()) doc_->renameLog += (doc_->renameLog.empty() ? "" : "\r\n") + slWarning;
       break;
     }
-    case fiObj: {
-      name = ChangeFileExt(name, ".obj");
-      std::string textureError;
-      saved = Guard([&] { ExportObj(*doc_, doc_->grid, name, &textureError); });
-      // The mesh is written; only its picture is missing.
-      if (saved && !textureError.empty())
-        ShowError(tr("Could not write \"%1\": %2").arg(Q(ChangeFileExt(name, ".png")), Q(textureError)));
+    case SaveKind::Obj:
+      saved = Guard([&] { written = ExportObj(*doc_, doc_->grid, name); });
       break;
-    }
-    case fiDae: {
-      if (!host_->ColladaOptions(this, s)) return false;  // nothing written
-      name = ColladaDocumentName(name);
+    case SaveKind::Collada:
+      saved = Guard([&] { written = SaveCollada(*doc_, doc_->grid, name); });
+      break;
+    default:
       saved = Guard([&] {
-        const std::string texture = SaveColladaTexture(*doc_, name);
-        ExportCollada(*doc_, doc_->grid, name, texture);
+        name = PlanSave(*doc_, SaveKind::ProjectText, name).at(0);
+        Editor().ExportToFile(doc_->grid, name);
+        written = {name};
       });
       break;
-    }
-    case fiGlb: {
-      // The Collada options choose the levels, the physics box and the mesh.
-      if (!host_->ColladaOptions(this, s)) return false;  // nothing written
-      name = GlbDocumentName(name);
-      GlbSaveResult result;
-      saved = Guard([&] { result = ExportGlb(*doc_, doc_->grid, name); });
-      if (saved && result.written.empty()) {
-        ShowError(Q(result.SkippedText()) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
-        saved = false;
-      } else if (saved && !result.skipped.empty()) {
-        host_->Message(this, TMainFrmHost::boxWarning, "ZOLT", Q(result.SkippedText()));
-      }
-      break;
-    }
-    default: {
-      name = ChangeFileExt(name, ".txt");
-      saved = Guard([&] { Editor().ExportToFile(doc_->grid, name); });
-      break;
-    }
   }
   if (saved) {
     s.SclpFile = name;
-    // A Collada or glTF set is written with options of its own: saving it
-    // again asks for them, so it is no file to save back to without a dialog.
-    projectFile_ = fi == fiDae || fi == fiGlb ? QString() : Q(name);
+    // A Collada set is written with options of its own: saving it again asks
+    // for them, so it is no file to save back to without a dialog.
+    const bool single = written.size() == 1 && kind == SaveKind::SculptMap;
+    projectFile_ = kind == SaveKind::Collada ? QString() : Q(kind == SaveKind::SculptMap ? name : written.front());
+    doc_->ownFiles = written;
     MarkSaved();
-    AddRecentFile(Q(name));
+    // Open Recent names what reopens: the project text, the OBJ, a single
+    // sculpt map; a COLLADA set or divided maps add nothing.
+    if (kind == SaveKind::ProjectText || kind == SaveKind::Obj || single) AddRecentFile(Q(written.front()));
   }
   MessageDisp();
   return saved;

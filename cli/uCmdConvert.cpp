@@ -36,6 +36,7 @@
 #include "uPictureProbe.h"
 #include "uProject.h"
 #include "uProjectText.h"
+#include "uSaveSet.h"
 #include "uScZoltBase.h"
 #include "uSculptImport.h"
 #include "uSculptMap.h"
@@ -144,6 +145,11 @@ class Converter {
     doc_->images.keepCopies = outKind == OutputKind::Obj;
     doc_->images.keepPreview = false;
     project_ = std::make_unique<ZoltProject>(*doc_);
+    // A save never writes over what it reads as a companion (an OBJ's picture
+    // named like the input picture, ...).
+    doc_->inputFiles = {o_.in};
+    if (!o_.texture.empty()) doc_->inputFiles.push_back(o_.texture);
+    if (!o_.heightData.empty()) doc_->inputFiles.push_back(o_.heightData);
     switch (in) {
       case InputKind::BasePicture: NewProjectFromPicture(); break;
       case InputKind::SculptMap: LoadSculptMap(); break;
@@ -176,7 +182,7 @@ class Converter {
   // Load Height Data, Flip, Wrap, Texture Load, Texture Update.
   void ProjectSteps() {
     if (!o_.heightData.empty()) {
-      if (!FileExists(o_.heightData)) throw ZoltError(o_.heightData + ": no such file");
+      CheckInputFile(o_.heightData);
       int r;
       try {
         r = project_->LoadHeightData(o_.heightData);
@@ -264,20 +270,13 @@ class Converter {
           err_ << "zolt: note: Stitching type of this sculpted prim is \"cylinder\".\n";
         Report(SaveSculptMap(*doc_, name));
         break;
-      case OutputKind::Obj: {
-        std::string texErr;
-        ExportObj(*doc_, Grid(), name, &texErr);
-        if (!texErr.empty()) failures_ += (failures_.empty() ? "" : "\n") + texErr;
-        out_ << name << "\n";
+      case OutputKind::Obj:
+        for (const std::string& f : ExportObj(*doc_, Grid(), name)) out_ << f << "\n";
         break;
-      }
-      case OutputKind::Dae: {
-        const std::string dae = ColladaDocumentName(name);
-        const std::string tex = SaveColladaTexture(*doc_, dae);
-        out_ << tex << "\n";
-        for (const std::string& f : ExportCollada(*doc_, Grid(), dae, tex)) out_ << f << "\n";
+      case OutputKind::Dae:
+        name = ColladaDocumentName(name);
+        for (const std::string& f : SaveCollada(*doc_, Grid(), name)) out_ << f << "\n";
         break;
-      }
       case OutputKind::Glb: {
         const GlbSaveResult r = ExportGlb(*doc_, Grid(), GlbDocumentName(name));
         for (const std::string& f : r.written) out_ << f << "\n";
@@ -287,6 +286,7 @@ class Converter {
       }
       case OutputKind::ProjectText:
         if (!loadedByProject_) AdoptLoadedGrid();
+        name = PlanSave(*doc_, SaveKind::ProjectText, name).at(0);
         Ed().ExportToFile(Grid(), name);
         out_ << name << "\n";
         break;

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uDbl3D.h"
 #include "uEditorState.h"
+#include "uFileSet.h"
 #include "uHeightStore.h"
 #include "uPenState.h"
 #include "uRound.h"
@@ -33,6 +35,13 @@ struct Document {
   EditorShared ed;
   TDbl3D sizeFactor{1, 1, 1};   // object size along x, y, z (0.01..10)
   std::string renameLog;        // rename messages of one save action, CR LF separated
+  // Saves (uSaveSet.h): the files this project was loaded from or last saved
+  // to, which a save may replace without a number or a question; the files
+  // the work was read from (input, base picture, texture), which a save never
+  // writes over as a companion; and the file layer's test seam.
+  std::vector<std::string> ownFiles;
+  std::vector<std::string> inputFiles;
+  FileFaults fileFaults;
   bool ShowMeshOverlay = true;  // the preview texture shows the grid overlay
   SculptMapViewState smView;    // the Bitmap tab's scroll position and drag
   // Device pixels per logical pixel of the views (2 on a typical high-DPI

@@ -16,6 +16,7 @@ std::string AutoRenameFile(const std::string& name, const std::string& ext, bool
                            std::string& renameLog) {
   std::string stem = RemoveFileExt(name);
   std::string candidate = stem + ext;
+  const std::string chosen = candidate;
   if (fileOverWrite) return candidate;
 
   enum { Plain, Counted, Changed } state = Plain;
@@ -45,7 +46,7 @@ std::string AutoRenameFile(const std::string& name, const std::string& ext, bool
   }
   if (state == Changed) {
     if (!renameLog.empty()) renameLog += "\r\n";
-    renameLog += "\"" + ExtractFileName(stem) + "\" is Renamed to \"" + ExtractFileName(candidate) + "\".";
+    renameLog += "Renamed \"" + ExtractFileName(chosen) + "\" to \"" + ExtractFileName(candidate) + "\".";
   }
   return candidate;
 }

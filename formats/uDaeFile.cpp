@@ -9,6 +9,7 @@
 #include "uImagePair.h"
 #include "uMeshText.h"
 #include "uObjFile.h"
+#include "uSaveSet.h"
 
 namespace zolt {
 
@@ -328,13 +329,25 @@ std::string WriteDaeFile(Document& doc, const std::string& stem, const std::stri
   return WriteDaeFile(doc, stem, suffix, textureFile, mesh, buffer);
 }
 
-std::vector<std::string> ExportCollada(Document& doc, const TCS& grid, const std::string& documentFile,
-                                       const std::string& textureFile) {
+namespace {
+
+// Writes the documents of a grid (and the OBJ beside them) into the set under
+// the planned names: the levels (or the single document), then the OBJ and
+// its material when "Save OBJ2", then the physics document.
+void AddColladaDocuments(Document& doc, const TCS& grid, const std::string& documentFile,
+                         const std::vector<std::string>& names, const std::string& textureFile, FileSet& set) {
   const Settings& s = doc.settings;
-  std::vector<std::string> written;
   ColladaMesh mesh;
   std::string text;  // one text buffer for every document
   const std::string stem = RemoveFileExt(documentFile);
+  const std::string timeStamp = ColladaTimeStamp(std::time(nullptr));
+  std::size_t n = 0;
+  auto addDocument = [&]() {
+    const std::string& file = names.at(n++);
+    text.clear();
+    AppendColladaDocument(text, stem, file, textureFile, mesh, s.Scale, timeStamp);
+    set.Add(file, text);
+  };
   {
     // Room for the full-detail mesh and its text from the start, so that the
     // levels, growing from lowest to high, do not reallocate.
@@ -348,29 +361,55 @@ std::vector<std::string> ExportCollada(Document& doc, const TCS& grid, const std
 
     auto work = std::make_unique<TCS>();
     if (s.SaveLOD) {
-      static const struct {
-        int level;
-        const char* suffix;
-      } kLevels[] = {{3, "lowest"}, {2, "low"}, {1, "medium"}, {0, "high"}};
-      for (const auto& l : kLevels) {
-        MakeLODGrid(grid, *work, l.level);
+      for (int level : {3, 2, 1, 0}) {
+        MakeLODGrid(grid, *work, level);
         BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-        written.push_back(WriteDaeFile(doc, stem, l.suffix, textureFile, mesh, text));
+        addDocument();
       }
     } else {
       MakeLODGrid(grid, *work, 0);
       BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-      written.push_back(WriteDaeFile(doc, stem, "", textureFile, mesh, text));
+      addDocument();
     }
   }
   // The arrays still hold the full-detail mesh.
-  if (s.SaveOBJ2) written.push_back(WriteObjBesideDae(doc, documentFile, textureFile, mesh, text));
+  if (s.SaveOBJ2) {
+    const std::string& obj = names.at(n++);
+    const std::string& mtl = names.at(n++);
+    text.clear();
+    AppendObjMeshText(text, mesh, ExtractFileName(mtl));
+    set.Add(obj, text);
+    set.Add(mtl, ObjBesideDaeMaterialText(mtl, textureFile));
+  }
   if (s.SaveCubePhisics) {
     // Every corner normal of the box averages all faces at its vertex.
     BuildPhysicsMesh(grid, mesh, 180.0);
-    written.push_back(WriteDaeFile(doc, stem, "phisics", textureFile, mesh, text));
+    addDocument();
   }
   ClearColladaMesh(mesh);
+}
+
+}  // namespace
+
+std::vector<std::string> ExportCollada(Document& doc, const TCS& grid, const std::string& documentFile,
+                                       const std::string& textureFile) {
+  int k = 0;
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::ColladaDocuments, documentFile, &k);
+  FileSet set(&doc.fileFaults);
+  AddColladaDocuments(doc, grid, NumberedName(documentFile, k), names, textureFile, set);
+  return set.Commit();
+}
+
+std::vector<std::string> SaveCollada(Document& doc, const TCS& grid, std::string& documentFile) {
+  int k = 0;
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::Collada, documentFile, &k);
+  const std::string document = NumberedName(documentFile, k);
+  FileSet set(&doc.fileFaults);
+  const std::string& texture = names.at(0);
+  set.Add(texture, EncodeImagePair(texture, doc.images.TxBitmap, nullptr));
+  AddColladaDocuments(doc, grid, document, std::vector<std::string>(names.begin() + 1, names.end()), texture, set);
+  std::vector<std::string> written = set.Commit();
+  documentFile = document;
   return written;
 }
 
@@ -382,10 +421,10 @@ std::string ColladaDocumentName(const std::string& chosenName) {
 }
 
 std::string SaveColladaTexture(Document& doc, const std::string& documentFile) {
-  std::string name = AutoRenameFile(doc, AddFileSuffix(documentFile, "-tx") + ".png", ".png");
-  std::string error;
-  if (SaveImagePair(name, doc.images.TxBitmap, nullptr, &error) != 0)
-    throw ZoltError("Cannot write the texture \"" + name + "\": " + error);
+  const std::string name = PlanSave(doc, SaveKind::Texture, AddFileSuffix(documentFile, "-tx") + ".png").at(0);
+  FileSet set(&doc.fileFaults);
+  set.Add(name, EncodeImagePair(name, doc.images.TxBitmap, nullptr));
+  set.Commit();
   return name;
 }
 

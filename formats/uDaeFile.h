@@ -54,16 +54,24 @@ std::string WriteDaeFile(Document& doc, const std::string& stem, const std::stri
 
 // Writes the documents of a grid under the document name D (".dae"), by the
 // settings "Save LOD", "Save Cube Phisics", "Save OBJ2", "Hard Angle",
-// "Optimize Mesh" and "Scale". Returns the written files in order.
+// "Optimize Mesh" and "Scale", referring to the texture T written before.
+// The documents are one set (uFileSet.h, names by uSaveSet.h): all of them or
+// none. Returns the written files in order; throws ZoltError (FileSetError
+// for a file that could not be written).
 std::vector<std::string> ExportCollada(Document& doc, const TCS& grid, const std::string& documentFile,
                                        const std::string& textureFile);
+// The whole COLLADA save of the window's and the command line's save: the
+// texture (TxBitmap as D's "-tx" picture) and the documents, as one set.
+// Returns the written files, the texture first; documentFile then holds the
+// set's name (numbered when the set was renamed: house_001.dae).
+std::vector<std::string> SaveCollada(Document& doc, const TCS& grid, std::string& documentFile);
 
 // Helpers for the save command.
 // The chosen name with ".dae", every blank of its file name part replaced by "_".
 std::string ColladaDocumentName(const std::string& chosenName);
-// Writes TxBitmap as the document's texture: AddFileSuffix(D, "-tx") + ".png",
-// renamed when it exists. Returns the written name; throws ZoltError when the
-// picture cannot be written.
+// Writes TxBitmap as the document's texture alone: AddFileSuffix(D, "-tx") +
+// ".png", named by the rules of uSaveSet.h. Returns the written name; throws
+// ZoltError when the picture cannot be written.
 std::string SaveColladaTexture(Document& doc, const std::string& documentFile);
 
 }  // namespace zolt

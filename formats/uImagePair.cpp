@@ -6,39 +6,40 @@
 
 #include "uFileUtil.h"
 #include "uVCLBitmapEx.h"
+#include "uVCLPNG.h"
+#include "uVCLTGA.h"
 
 namespace zolt {
+
+namespace {
+constexpr const char* kImageAuthor = "TORVA PROJECT";
+}  // namespace
 
 std::string ImagePairFileName(const std::string& fileName) {
   const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
   return RemoveFileExt(fileName) + (png ? ".png" : ".tga");
 }
 
+std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const TBitmap& color, const TBitmap8* alpha) {
+  TVCLBitmapEx pic;
+  pic.SetSize(color.Width(), color.Height());
+  pic.Draw(0, 0, color);
+  pic.AlphaDefined = true;
+  if (alpha != nullptr) pic.LoadAlpha(*alpha);
+  const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
+  return png ? EncodePNG(pic, kImageAuthor, true) : EncodeTGA(pic, kImageAuthor, true);
+}
+
 int SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, std::string* error) {
   try {
     const std::string target = ImagePairFileName(fileName);
-    TVCLBitmapEx pic;
-    pic.SetSize(color.Width(), color.Height());
-    pic.Draw(0, 0, color);
-    pic.AlphaDefined = true;
-    if (alpha != nullptr) pic.LoadAlpha(*alpha);
-    pic.Author = "TORVA PROJECT";
-    pic.SaveToFile(target);
+    WriteFileAtomic(target, EncodeImagePair(target, color, alpha));
     fileName = target;
     return 0;
   } catch (const std::exception& e) {
     if (error != nullptr) *error = e.what();
     return -1;
   }
-}
-
-void SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, SaveReport& report) {
-  std::string error;
-  const std::string target = ImagePairFileName(fileName);
-  if (SaveImagePair(fileName, color, alpha, &error) == 0)
-    report.written.push_back(fileName);
-  else
-    report.failed.push_back({target, error.empty() ? "the picture could not be written" : error});
 }
 
 bool LoadImagePair(const std::string& fileName, TBitmap& color, TBitmap8& alpha) {

@@ -1,10 +1,11 @@
 #pragma once
 // The single writer of TGA and PNG pictures (a colour image plus an alpha
 // image), and its reader.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "uBitmap.h"
-#include "uSaveReport.h"
 #include "uTileLayout.h"
 
 namespace zolt {
@@ -13,9 +14,9 @@ namespace zolt {
 // author "TORVA PROJECT". On return fileName holds the written name. Returns 0
 // on success, -1 on failure; *error (when given) receives the reason.
 int SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, std::string* error = nullptr);
-// The same for a save of several files: the written name, or the name tried
-// with the reason, goes into the report.
-void SaveImagePair(std::string& fileName, const TBitmap& color, const TBitmap8* alpha, SaveReport& report);
+// The bytes SaveImagePair writes for fileName (PNG or TGA by its extension),
+// for a save that puts them into a FileSet.
+std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const TBitmap& color, const TBitmap8* alpha);
 // The name SaveImagePair writes for fileName: its extension becomes ".png"
 // when it is ".png" in any case, ".tga" otherwise.
 std::string ImagePairFileName(const std::string& fileName);

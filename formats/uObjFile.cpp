@@ -1,6 +1,7 @@
 #include "uObjFile.h"
 
 #include "uAutoRename.h"
+#include "uSaveSet.h"
 #include "uFileUtil.h"
 #include "uImagePair.h"
 #include "uMeshText.h"
@@ -138,18 +139,26 @@ std::string ObjGridText(const TCS& grid, const std::string& mtlName) {
   return out;
 }
 
-void ExportObj(Document& doc, const TCS& grid, std::string& fileName, std::string* textureError) {
-  const std::string stem = RemoveFileExt(fileName);
-  std::string picture = stem + ".png";
-  std::string error;
-  if (SaveImagePair(picture, doc.images.TxCopyBitmap, &doc.images.TxCopyAlpha, &error) != 0 && textureError)
-    *textureError = error;
-  const std::string mtl = stem + ".mtl";
-  WriteFileAtomic(mtl, std::string("newmtl pelta\r\nmap_Kd ") + ExtractFileName(picture) + kCrLf);
-  // ".obj" is added before the rename so that a dot in the stem stays.
-  const std::string obj = AutoRenameFile(doc, stem + ".obj", ".obj");
-  WriteFileAtomic(obj, ObjGridText(grid, ExtractFileName(mtl)));
+std::vector<std::string> ExportObj(Document& doc, const TCS& grid, std::string& fileName) {
+  // ".obj" is added before the names are made so that a dot in the stem stays.
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::Obj, RemoveFileExt(fileName) + ".obj");
+  const std::string& obj = names.at(0);
+  const std::string& mtl = names.at(1);
+  const std::string& picture = names.at(2);
+  FileSet set(&doc.fileFaults);
+  set.Add(obj, ObjGridText(grid, ExtractFileName(mtl)));
+  set.Add(mtl, std::string("newmtl pelta\r\nmap_Kd ") + ExtractFileName(picture) + kCrLf);
+  set.Add(picture, EncodeImagePair(picture, doc.images.TxCopyBitmap, &doc.images.TxCopyAlpha));
+  std::vector<std::string> written = set.Commit();
   fileName = obj;
+  return written;
+}
+
+std::string ObjBesideDaeMaterialText(const std::string& materialFile, const std::string& textureFile) {
+  std::string text = "newmtl pelta\r\n";
+  if (!textureFile.empty())
+    text += "map_Kd " + ExtractRelativePath(ExtractFilePath(materialFile), textureFile) + kCrLf;
+  return text;
 }
 
 void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& mtlName) {
@@ -215,12 +224,12 @@ std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, co
   const std::string name = AutoRenameFile(doc, RemoveFileExt(documentFile) + ".obj", ".obj");
   const std::string stem = RemoveFileExt(name);
   const std::string mtl = stem + ".mtl";
-  std::string mtlText = "newmtl pelta\r\n";
-  if (!textureFile.empty()) mtlText += "map_Kd " + ExtractRelativePath(ExtractFilePath(stem), textureFile) + kCrLf;
-  WriteFileAtomic(mtl, mtlText);
   buffer.clear();
   AppendObjMeshText(buffer, mesh, ExtractFileName(mtl));
-  WriteFileAtomic(name, buffer);
+  FileSet set(&doc.fileFaults);
+  set.Add(name, buffer);
+  set.Add(mtl, ObjBesideDaeMaterialText(mtl, textureFile));
+  set.Commit();
   return name;
 }
 

@@ -9,6 +9,7 @@
 #include "uFileUtil.h"
 #include "uImagePair.h"
 #include "uRound.h"
+#include "uSaveSet.h"
 
 namespace zolt {
 
@@ -85,38 +86,47 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
   const int s = SculptBlockSize(doc.settings.TgaSize);
   const int cellsI = cs.CPMaxI - 1, cellsJ = cs.CPMaxJ - 1;
   const std::uint8_t alphaValue = doc.settings.SculptTransparent ? 0 : 255;
+  const bool single = cellsI * cellsJ <= 1024;
+  const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
+  if (!single && (tileI <= 0 || tileJ <= 0 || tileI > cellsI || tileJ > cellsJ))
+    throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
 
-  if (cellsI * cellsJ <= 1024) {
-    TBitmap image(cellsI * s, cellsJ * s);
+  int number = 0;
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::SculptMap, fileName, &number);
+  FileSet set(&doc.fileFaults);
+  try {
+    if (single) {
+      TBitmap image(cellsI * s, cellsJ * s);
+      TBitmap8 alpha(image.Width(), image.Height());
+      alpha.Fill(alphaValue);
+      PaintSculptTile(doc, image, s, 0, 0, cs.CPMaxI, cs.CPMaxJ);
+      set.Add(names[0], EncodeImagePair(names[0], image, &alpha));
+      report.written = set.Commit();
+      fileName = names[0];
+      return report;
+    }
+    const int tilesI = cellsI / tileI, tilesJ = cellsJ / tileJ;
+    TBitmap image(tileI * s, tileJ * s);
     TBitmap8 alpha(image.Width(), image.Height());
     alpha.Fill(alphaValue);
-    PaintSculptTile(doc, image, s, 0, 0, cs.CPMaxI, cs.CPMaxJ);
-    SaveImagePair(fileName, image, &alpha, report);
-    return report;
+    std::vector<std::string> lines;
+    std::size_t n = 0;
+    for (int tj = 0; tj < tilesJ; ++tj)
+      for (int ti = 0; ti < tilesI; ++ti) {
+        const int i0 = ti * tileI, j0 = tj * tileJ;
+        // Neighbouring tiles share their border points.
+        const std::string box = PaintSculptTile(doc, image, s, i0, j0, tileI + 1, tileJ + 1);
+        const std::string& tileName = names.at(n++);
+        set.Add(tileName, EncodeImagePair(tileName, image, &alpha));
+        lines.push_back(DorveLine(ExtractFileName(RemoveFileExt(tileName)), box,
+                                  TileTypeName(cs, i0, j0, tileI + 1, tileJ + 1)));
+      }
+    if (doc.settings.OutputTextForDorve) set.Add(names.at(n), DorveListText(lines));
+    report.written = set.Commit();
+    if (number > 0) fileName = NumberedName(fileName, number);
+  } catch (const FileSetError& e) {
+    report.failed.push_back({e.File(), e.Cause()});
   }
-
-  const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
-  if (tileI <= 0 || tileJ <= 0 || tileI > cellsI || tileJ > cellsJ)
-    throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
-  const int tilesI = cellsI / tileI, tilesJ = cellsJ / tileJ;
-  TBitmap image(tileI * s, tileJ * s);
-  TBitmap8 alpha(image.Width(), image.Height());
-  alpha.Fill(alphaValue);
-  std::vector<std::string> lines;
-  int n = 0;
-  for (int tj = 0; tj < tilesJ; ++tj)
-    for (int ti = 0; ti < tilesI; ++ti) {
-      const int i0 = ti * tileI, j0 = tj * tileJ;
-      // Neighbouring tiles share their border points.
-      const std::string box = PaintSculptTile(doc, image, s, i0, j0, tileI + 1, tileJ + 1);
-      std::string tileName = SculptTileName(fileName, ++n);
-      SaveImagePair(tileName, image, &alpha, report);
-      lines.push_back(DorveLine(ExtractFileName(RemoveFileExt(tileName)), box,
-                                TileTypeName(cs, i0, j0, tileI + 1, tileJ + 1)));
-    }
-  // The list is written even when a tile failed: it describes the whole set,
-  // and the report tells which tiles are missing.
-  if (doc.settings.OutputTextForDorve) WriteDorveList(doc, fileName, lines, report);
   return report;
 }
 

@@ -51,16 +51,17 @@ std::string SculptTileName(const std::string& fileName, int n);
 
 // Saves the document's grid as a sculpt map, with "Tga Size", "Auto
 // Maximize", "Sculpt Transparent" and, for divided maps, "Output text for
-// DORVE" and "File OverWrite" from the settings.
+// DORVE" from the settings; the names follow the rules of uSaveSet.h.
 // - At most 1024 cells: one map under fileName (".png" gives PNG, anything
 //   else TGA); fileName then holds the written name.
 // - More cells: one map per tile of doc.layout, numbered from the lowest j
-//   (house-01.tga, house-02.tga, ...; existing tiles are overwritten), then
-//   the DORVE list (house.txt, renamed instead of overwritten unless "File
-//   OverWrite"). fileName is left as it was.
-// A file that cannot be written does not stop the save: the report names it
-// with the reason, the files already written stay, and the DORVE list still
-// describes every tile.
+//   (house-01.tga, house-02.tga, ...), then the DORVE list (house.txt).
+//   fileName is left as it was, or holds the numbered name of a renamed set
+//   (house_001.tga for house_001-01.tga ...).
+// The files are written as one FileSet: all of them or none. The report lists
+// the written files, or the file that failed with the system's cause (the
+// folder is then as it was). A companion collision throws ZoltError before
+// anything is written.
 SaveReport SaveSculptMap(Document& doc, std::string& fileName);
 
 }  // namespace zolt

@@ -7,12 +7,21 @@
 #include "uFileUtil.h"
 #include "uImagePair.h"
 #include "uRound.h"
+#include "uSaveSet.h"
 
 namespace zolt {
 
 SaveReport SaveTexture(Document& doc, std::string& fileName) {
   SaveReport report;
-  SaveImagePair(fileName, doc.images.TxBitmap, nullptr, report);
+  const std::string name = PlanSave(doc, SaveKind::Texture, ImagePairFileName(fileName)).at(0);
+  FileSet set(&doc.fileFaults);
+  try {
+    set.Add(name, EncodeImagePair(name, doc.images.TxBitmap, nullptr));
+    report.written = set.Commit();
+    fileName = name;
+  } catch (const FileSetError& e) {
+    report.failed.push_back({e.File(), e.Cause()});
+  }
   return report;
 }
 
@@ -33,6 +42,9 @@ SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std:
   if (tileI <= 0 || tileJ <= 0)
     throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
   const int cols = (doc.grid.CPMaxI - 1) / tileI, rows = (doc.grid.CPMaxJ - 1) / tileJ;
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::DividedTexture, stem + ext);
+  FileSet set(&doc.fileFaults);
+  std::size_t n = 0;
   const int W = color.Width(), H = color.Height();
   // An alpha image of another size (a broken copy) is not cut: the tiles
   // then keep the colour picture's own alpha.
@@ -49,9 +61,19 @@ SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std:
       if (withAlpha)
         for (int y = y0; y < y1; ++y)
           std::memcpy(tileAlpha.ScanLine(y - y0), alpha.ScanLine(y) + x0, static_cast<std::size_t>(x1 - x0));
-      std::string name = TextureTileName(stem, ext, r, c);
-      SaveImagePair(name, tile, withAlpha ? &tileAlpha : nullptr, report);
+      const std::string& name = names.at(n++);
+      try {
+        set.Add(name, EncodeImagePair(name, tile, withAlpha ? &tileAlpha : nullptr));
+      } catch (const FileSetError& e) {
+        report.failed.push_back({e.File(), e.Cause()});
+        return report;
+      }
     }
+  try {
+    report.written = set.Commit();
+  } catch (const FileSetError& e) {
+    report.failed.push_back({e.File(), e.Cause()});
+  }
   return report;
 }
 

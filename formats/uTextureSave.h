@@ -8,8 +8,9 @@
 namespace zolt {
 
 // Writes TxBitmap (its own alpha bytes, no alpha image) under fileName:
-// ".png" gives PNG, anything else TGA. No automatic renaming. On success
-// fileName holds the written name; a failure is in the report.
+// ".png" gives PNG, anything else TGA; the name follows the rules of
+// uSaveSet.h. On success fileName holds the written name; a failure is in
+// the report (and the file there is as it was).
 SaveReport SaveTexture(Document& doc, std::string& fileName);
 
 // The name of the texture tile in picture row r and column c (from 0, top
@@ -18,10 +19,11 @@ SaveReport SaveTexture(Document& doc, std::string& fileName);
 std::string TextureTileName(const std::string& stem, const std::string& ext, int r, int c);
 
 // Cuts the texture into the tiles of doc.layout and writes one picture per
-// tile (no automatic renaming). The source is the picture textureFileName at
-// its own resolution when that file exists and can be read, otherwise the
-// texture copy (TxCopyBitmap with TxCopyAlpha). A tile that cannot be written
-// does not stop the save; the report names it.
+// tile, all of them or none (names by the rules of uSaveSet.h). The source is
+// the picture textureFileName at its own resolution when that file exists and
+// can be read, otherwise the texture copy (TxCopyBitmap with TxCopyAlpha). A
+// tile that cannot be written stops the save; the report names it and the
+// folder is as it was.
 SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std::string& ext,
                               const std::string& textureFileName);
 

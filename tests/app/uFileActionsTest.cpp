@@ -472,8 +472,10 @@ class FileActionsTest : public QObject {
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QString>("remembered");
     QTest::newRow("tga") << 0 << "map" << QStringList{"map.tga"} << "map.tga";
-    QTest::newRow("tga replaces the extension") << 0 << "map.png" << QStringList{"map.tga"} << "map.tga";
-    QTest::newRow("png") << 1 << "map.tga" << QStringList{"map.png"} << "map.png";
+    // A typed extension of the dialog's list wins over the selected filter.
+    QTest::newRow("tga filter, typed png") << 0 << "map.png" << QStringList{"map.png"} << "map.png";
+    QTest::newRow("png filter, typed tga") << 1 << "map.tga" << QStringList{"map.tga"} << "map.tga";
+    QTest::newRow("png replaces another extension") << 1 << "map.jpg" << QStringList{"map.png"} << "map.png";
     QTest::newRow("png, several dots") << 1 << "my.map.v2.png" << QStringList{"my.map.v2.png"} << "my.map.v2.png";
     QTest::newRow("obj") << 2 << "mesh" << QStringList{"mesh.obj", "mesh.mtl", "mesh.png"} << "mesh.obj";
     QTest::newRow("collada") << 3 << "my prim.dae" << QStringList{"my_prim.dae", "my_prim-tx.png"} << "my_prim.dae";
@@ -629,17 +631,16 @@ class FileActionsTest : public QObject {
     };
     Run(*w, "ActFileSaveObject", Path("house.dae"), 3);
     QVERIFY(host_->messages.isEmpty());
+    NewProject(*w, 0, 33, 33);  // another project: the set is no longer its own
     Run(*w, "ActFileSaveObject", Path("house.dae"), 3);
-    // Both files of the second save got new names: one warning with both lines.
+    // The whole set of the second save got new names: one warning that names them.
     QCOMPARE(host_->messages.size(), 1);
     QCOMPARE(host_->kinds[0], TMainFrmHost::boxWarning);
-    const QStringList lines = host_->messages[0].split('\n');
-    QCOMPARE(lines.size(), 2);
-    for (const QString& l : lines) QVERIFY2(l.contains(" is Renamed to "), qPrintable(l));
+    QCOMPARE(host_->messages[0], QString("Renamed \"house.dae\" to \"house_001.dae\" (with house_001-tx.png)."));
     QVERIFY(w->Doc().renameLog.empty());
-    QCOMPARE(Setting(*w, &Settings::SclpFile), Path("house.dae"));
+    QCOMPARE(Setting(*w, &Settings::SclpFile), Path("house_001.dae"));  // the set's name
     QVERIFY(QFileInfo(Path("house_001.dae")).isFile());
-    QVERIFY(QFileInfo(Path("house-tx_001.png")).isFile());
+    QVERIFY(QFileInfo(Path("house_001-tx.png")).isFile());
   }
 
   void heightDataSaveNames_data() {
@@ -693,9 +694,9 @@ class FileActionsTest : public QObject {
     Run(*w, "ActTextureSave", Path("skin"), 1);
     QVERIFY(QFileInfo(Path("skin.tga")).isFile());
     QCOMPARE(Setting(*w, &Settings::TxtrFile), Path("skin.tga"));
-    Run(*w, "ActTextureSave", Path(kOddStem + ".tga"), 0);
-    QVERIFY(QFileInfo(Path(kOddStem + ".png")).isFile());
-    QCOMPARE(Setting(*w, &Settings::TxtrFile), Path(kOddStem + ".png"));
+    Run(*w, "ActTextureSave", Path(kOddStem + ".tga"), 0);  // the typed extension wins
+    QVERIFY(QFileInfo(Path(kOddStem + ".tga")).isFile());
+    QCOMPARE(Setting(*w, &Settings::TxtrFile), Path(kOddStem + ".tga"));
     // Divided: 64 x 32 cells, two tiles; the remembered texture stays.
     NewProject(*w, 1, 65, 33);
     Run(*w, "ActTextureDividedSave", Path("wall.png"), 0);
@@ -703,7 +704,7 @@ class FileActionsTest : public QObject {
     QStringList tiles = QDir(dir_.path()).entryList({"wall*"}, QDir::Files);
     QCOMPARE(tiles.size(), 2);
     for (const QString& t : tiles) QVERIFY2(t.endsWith(".png"), qPrintable(t));
-    QCOMPARE(Setting(*w, &Settings::TxtrFile), Path(kOddStem + ".png"));
+    QCOMPARE(Setting(*w, &Settings::TxtrFile), Path(kOddStem + ".tga"));
   }
 
   void textureLoadRemembersTheFile() {
@@ -823,18 +824,23 @@ class FileActionsTest : public QObject {
     QVERIFY(!QDir(Path("missing")).exists());
   }
 
-  void aTileThatCannotBeWrittenLeavesTheOthers() {
+  // With "File OverWrite" (asked and answered Yes), a tile that cannot be
+  // written stops the whole set: the message names it and its cause, and
+  // nothing of the set is written.
+  void aTileThatCannotBeWrittenStopsTheWholeSet() {
     auto w = Open();
     QVERIFY(w);
     NewProject(*w, 1, 65, 33);
     DragPoint(*w, 16, 16, {10, 10});
+    w->Doc().settings.FileOverWrite = true;
     QVERIFY(QDir(dir_.path()).mkdir("house-02.tga"));  // a folder where the second map goes
     Run(*w, "ActFileSaveObject", Path("house.tga"), 0);
     QCOMPARE(host_->Errors(), 1);
     QVERIFY2(host_->messages.last().contains("house-02.tga"), qPrintable(host_->messages.last()));
+    QVERIFY2(host_->messages.last().contains("Is a directory"), qPrintable(host_->messages.last()));
     QVERIFY(!host_->messages.last().contains("house-01.tga"));
-    QVERIFY(QFileInfo(Path("house-01.tga")).isFile());
-    QVERIFY(QFileInfo(Path("house.txt")).isFile());  // the list of the tiles
+    QVERIFY(!QFileInfo(Path("house-01.tga")).exists());
+    QVERIFY(!QFileInfo(Path("house.txt")).exists());
     QVERIFY(w->IsModified());
     // The divided texture likewise.
     QVERIFY(QDir(dir_.path()).mkdir("skin-12.png"));
@@ -843,7 +849,7 @@ class FileActionsTest : public QObject {
     Run(*w, "ActTextureDividedSave", Path("skin"), 0);
     QCOMPARE(host_->Errors(), 1);
     QVERIFY2(host_->messages.last().contains("skin-12.png"), qPrintable(host_->messages.last()));
-    QVERIFY(QFileInfo(Path("skin-11.png")).isFile());
+    QVERIFY(!QFileInfo(Path("skin-11.png")).exists());
   }
 
   // ---- The question before unsaved changes are lost.

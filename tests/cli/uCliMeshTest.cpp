@@ -51,8 +51,8 @@ TEST(CliMesh, ColladaSaveWritesLevelsPhysicsAndTextureThenRenames) {
   // A second save keeps the first files and says which names it chose.
   r = RunZolt({"convert", pic, "-o", d / "house.dae", "--lod", "--physics"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Lines(r.out).front(), d / "house-tx_001.png");
-  EXPECT_NE(r.err.find("\"house-lowest\" is Renamed to \"house-lowest_001.dae\"."), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.out).front(), d / "house_001-tx.png");
+  EXPECT_NE(r.err.find("Renamed \"house-lowest.dae\" to \"house_001-lowest.dae\""), std::string::npos) << r.err;
 
   // One document without levels or physics, with the OBJ beside it.
   r = RunZolt({"convert", pic, "-o", d / "my prim.dae", "--no-lod", "--no-physics", "--obj-beside"});
@@ -61,6 +61,28 @@ TEST(CliMesh, ColladaSaveWritesLevelsPhysicsAndTextureThenRenames) {
   EXPECT_TRUE(FileExists(d / "my_prim-tx.png"));
   EXPECT_TRUE(FileExists(d / "my_prim.obj"));
   EXPECT_FALSE(FileExists(d / "my_prim-high.dae"));
+}
+
+// The OBJ's picture named like the input picture: with --overwrite the save
+// stops before writing and names the file; without, the whole set is
+// numbered. Standard output lists exactly the set written.
+TEST(CliMesh, ObjSetNeverReplacesItsInput) {
+  test::TempDir d;
+  const std::string pic = WritePicture(d);  // pic.png
+  const std::string before = test::ReadText(pic);
+  auto r = RunZolt({"convert", pic, "--picture", "-o", d / "pic.obj", "--overwrite"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(pic), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(test::ReadText(pic), before);
+  EXPECT_FALSE(FileExists(d / "pic.obj"));
+  EXPECT_FALSE(FileExists(d / "pic.mtl"));
+
+  r = RunZolt({"convert", pic, "--picture", "-o", d / "pic.obj"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{d / "pic_001.obj", d / "pic_001.mtl", d / "pic_001.png"}));
+  EXPECT_NE(r.err.find("Renamed \"pic.obj\" to \"pic_001.obj\""), std::string::npos) << r.err;
+  EXPECT_EQ(test::ReadText(pic), before);
 }
 
 TEST(CliMesh, ObjRoundTripWithItsTexture) {

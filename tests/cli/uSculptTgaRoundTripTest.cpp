@@ -175,6 +175,7 @@ TEST(SculptTgaRoundTrip, DividedMapTilesReadBack) {
   auto back = NewDocument();
   for (const TypeCase& t : kTypes) {
     auto doc = MakeProject(t.type, 65, 65, height);
+    doc->settings.FileOverWrite = true;  // one name for every case
     for (int tgaSize : {64, 128})
       for (bool autoMax : {false, true}) {
         doc->settings.TgaSize = tgaSize;

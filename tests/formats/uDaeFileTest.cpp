@@ -328,10 +328,11 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
   EXPECT_EQ(T2, dir / "house-tx_001.png");
   const auto again = ExportCollada(*doc, doc->grid, D, T2);
   ASSERT_EQ(again.size(), 5u);
-  EXPECT_EQ(again[0], dir / "house-lowest_001.dae");
-  EXPECT_EQ(again[4], dir / "house-phisics_001.dae");
+  EXPECT_EQ(again[0], dir / "house_001-lowest.dae");
+  EXPECT_EQ(again[4], dir / "house_001-phisics.dae");
   EXPECT_NE(test::ReadText(again[3]).find("<init_from>house-tx_001.png</init_from>"), std::string::npos);
-  EXPECT_NE(doc->renameLog.find("\"house-lowest\" is Renamed to \"house-lowest_001.dae\"."), std::string::npos);
+  EXPECT_NE(doc->renameLog.find("Renamed \"house-lowest.dae\" to \"house_001-lowest.dae\""), std::string::npos)
+      << doc->renameLog;
 }
 
 TEST(ColladaExport, SingleDocumentWithObjBeside) {
@@ -345,7 +346,7 @@ TEST(ColladaExport, SingleDocumentWithObjBeside) {
   const std::string T = dir / "tex/ring-tx.png";
   test::WriteBytes(T, {0});  // a stand-in: only its name and place matter here
   const auto written = ExportCollada(*doc, doc->grid, dir / "my.ring.dae", T);
-  ASSERT_EQ(written, (std::vector<std::string>{dir / "my.ring.dae", dir / "my.ring.obj"}));
+  ASSERT_EQ(written, (std::vector<std::string>{dir / "my.ring.dae", dir / "my.ring.obj", dir / "my.ring.mtl"}));
   const MeshCounts c = LevelCounts(doc->grid, 0, doc->settings);
   ExpectReadersAgree({{written[0], c, "tex/ring-tx.png", "ring-tx.png"}});
   EXPECT_NE(test::ReadText(written[0]).find("<node id=\"my\">"), std::string::npos);

@@ -76,7 +76,7 @@ TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
   WriteDorveList(d / "my.house.tga", {"y"}, false, log, r);
   EXPECT_EQ(r.written.back(), d / "my.house_001.txt");
   EXPECT_EQ(test::ReadText(d / "my.house.txt"), "x\r\n");
-  EXPECT_EQ(log, "\"my.house\" is Renamed to \"my.house_001.txt\".");
+  EXPECT_EQ(log, "Renamed \"my.house.txt\" to \"my.house_001.txt\".");
 
   // "File OverWrite" replaces it.
   WriteDorveList(d / "my.house.tga", {"z"}, true, log, r);

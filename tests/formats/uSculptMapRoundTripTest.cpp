@@ -91,6 +91,7 @@ TEST(SculptMapRoundTrip, SingleMapsReadBackByTheDecodingRule) {
   test::TempDir d;
   auto doc = NewDocument();
   auto back = NewDocument();
+  doc->settings.FileOverWrite = true;  // one name for every case
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.I) + "x" + std::to_string(c.J) + (c.sphere ? " sphere" : " skew") + " tga " +
                  std::to_string(c.tgaSize) + " autoMax " + std::to_string(c.autoMax) + " " + c.ext);
@@ -284,12 +285,15 @@ TEST(SculptMapSave, DividedSphere65x65) {
   // The size factors scale the boxes; without "Output text for DORVE" no list.
   doc->sizeFactor = {2, 1, 4};
   ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
-  EXPECT_EQ(test::ReadText(d / "a_001.txt").substr(0, 80),
-            "a-01:<0.00000000,0.18750000,-0.75000000>:<1.50000000,0.37500000,1.50000000>:<0.0");
-  EXPECT_EQ(doc->renameLog, "\"a\" is Renamed to \"a_001.txt\".");
+  // A second save numbers the whole set: its tiles and its list.
+  EXPECT_EQ(test::ReadText(d / "a_001.txt").substr(0, 84),
+            "a_001-01:<0.00000000,0.18750000,-0.75000000>:<1.50000000,0.37500000,1.50000000>:<0.0");
+  EXPECT_TRUE(FileExists(d / "a_001-04.tga"));
+  EXPECT_EQ(doc->renameLog, "Renamed \"a-01.tga\" to \"a_001-01.tga\" (with the 4 other files of the set).");
   doc->settings.OutputTextForDorve = false;
   SaveReport r2 = SaveSculptMap(*doc, name);
   EXPECT_EQ(r2.written.size(), 4u);
+  EXPECT_TRUE(FileExists(d / "a_002-01.tga"));
   EXPECT_FALSE(FileExists(d / "a_002.txt"));
 }
 
@@ -346,54 +350,52 @@ TEST(SculptMapSave, Divided257x257TilesHoldTheirPoints) {
   }
 }
 
-TEST(SculptMapSave, FailedFilesAreReportedAndTheRestWritten) {
+// A save that cannot write one of its files writes none: the report names
+// the file and the system's cause, and the folder is as it was.
+TEST(SculptMapSave, FailedSaveWritesNothing) {
   test::TempDir d;
   auto doc = NewDocument();
   ScInit(*doc, SCTYPE_SPHERE, 33, 33);
   // A folder that does not exist; a file where the folder should be.
-  for (const std::string& name : {d / "missing/m.tga", d / "m.tga"}) {
-    WriteFileAtomic(d / "m.tga", std::string("x"));
-    const std::string target = name == d / "m.tga" ? d / "m.tga/x.png" : name;
+  WriteFileAtomic(d / "m.tga", std::string("x"));
+  for (const std::string& target : {d / "missing/m.tga", d / "m.tga/x.png"}) {
     std::string n = target;
     SaveReport r = SaveSculptMap(*doc, n);
     ASSERT_EQ(r.failed.size(), 1u);
     EXPECT_EQ(r.failed[0].file, target);
-    EXPECT_FALSE(r.failed[0].reason.empty());
+    EXPECT_EQ(r.failed[0].reason, target == d / "m.tga/x.png" ? "Not a directory" : "No such file or directory");
     EXPECT_TRUE(r.written.empty());
     EXPECT_EQ(n, target);
-    // One sentence that names the file once: the reason names it already.
+    // One sentence that names the file once, then that nothing was saved.
     const std::string text = r.FailureText();
-    EXPECT_NE(text.find(target), std::string::npos) << text;
+    EXPECT_EQ(text, "Could not write \"" + target + "\": " + r.failed[0].reason +
+                        "
+Nothing was saved: the files there are as they were.");
     EXPECT_EQ(text.find(target, text.find(target) + 1), std::string::npos) << text;
   }
 
-  // Divided: every tile and the list fail in a missing folder; nothing is logged.
+  // Divided in a missing folder: the first tile fails; nothing is logged.
   ScInit(*doc, SCTYPE_SPHERE, 65, 65);
   std::string n = d / "missing/a.tga";
   SaveReport r = SaveSculptMap(*doc, n);
-  ASSERT_EQ(r.failed.size(), 5u);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(r.failed[k].file, d / ("missing/a-0" + std::to_string(k + 1) + ".tga"));
-  EXPECT_EQ(r.failed[4].file, d / "missing/a.txt");
+  ASSERT_EQ(r.failed.size(), 1u);
+  EXPECT_EQ(r.failed[0].file, d / "missing/a-01.tga");
   EXPECT_TRUE(doc->renameLog.empty());
 
-  // One tile blocked by a folder of its name: the others and the list are written.
-  fs::create_directory(d / "b-02.tga");
-  n = d / "b.tga";
-  r = SaveSculptMap(*doc, n);
-  ASSERT_EQ(r.failed.size(), 1u);
-  EXPECT_EQ(r.failed[0].file, d / "b-02.tga");
-  EXPECT_EQ(r.written, (std::vector<std::string>{d / "b-01.tga", d / "b-03.tga", d / "b-04.tga", d / "b.txt"}));
-  const std::string list = test::ReadText(d / "b.txt");
-  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 4);
-
-  // Only the list blocked.
-  fs::create_directory(d / "c.txt");
-  n = d / "c.tga";
+  // One tile, or the list, blocked by a folder of its name: nothing written.
   doc->settings.FileOverWrite = true;
-  r = SaveSculptMap(*doc, n);
-  ASSERT_EQ(r.failed.size(), 1u);
-  EXPECT_EQ(r.failed[0].file, d / "c.txt");
-  EXPECT_EQ(r.written.size(), 4u);
+  for (const char* blocked : {"b-02.tga", "b.txt"}) {
+    SCOPED_TRACE(blocked);
+    fs::create_directory(d / blocked);
+    n = d / "b.tga";
+    r = SaveSculptMap(*doc, n);
+    ASSERT_EQ(r.failed.size(), 1u);
+    EXPECT_EQ(r.failed[0].file, d / blocked);
+    EXPECT_EQ(r.failed[0].reason, "Is a directory");
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_FALSE(FileExists(d / "b-01.tga"));
+    fs::remove(d / blocked);
+  }
 }
 
 TEST(SculptMapSave, ReadOnlyFolderIsReported) {
@@ -406,7 +408,7 @@ TEST(SculptMapSave, ReadOnlyFolderIsReported) {
   std::string n = d / "ro/a.png";
   SaveReport r = SaveSculptMap(*doc, n);
   fs::permissions(d / "ro", fs::perms::owner_all);
-  ASSERT_EQ(r.failed.size(), 3u);
+  ASSERT_EQ(r.failed.size(), 1u);
   EXPECT_TRUE(r.written.empty());
 }
 

@@ -28,7 +28,7 @@ void Pattern(TBitmap& c, TBitmap8& a) {
     }
 }
 
-TEST(TextureSave, WritesTxBitmapWithoutRenaming) {
+TEST(TextureSave, WritesTxBitmap) {
   test::TempDir d;
   auto doc = NewDocument();
   ScInit(*doc, SCTYPE_SPHERE, 9, 9);  // 128 x 128 texture
@@ -36,6 +36,17 @@ TEST(TextureSave, WritesTxBitmapWithoutRenaming) {
   Pattern(doc->images.TxBitmap, unused);
   doc->images.TxBitmap.Pixel(5, 6)[3] = 77;  // its own alpha is written
   WriteFileAtomic(d / "tex.png", std::string("old"));
+  // With Auto Rename an existing name gets a number; the old file stays.
+  {
+    std::string name = d / "tex.png";
+    ASSERT_TRUE(SaveTexture(*doc, name).ok());
+    EXPECT_EQ(name, d / "tex_001.png");
+    EXPECT_EQ(test::ReadText(d / "tex.png"), "old");
+    EXPECT_EQ(doc->renameLog, "Renamed \"tex.png\" to \"tex_001.png\".");
+    doc->renameLog.clear();
+  }
+  // "File OverWrite" replaces it.
+  doc->settings.FileOverWrite = true;
   for (const char* given : {"tex.png", "tex.bmp"}) {
     std::string name = d / given;
     SaveReport r = SaveTexture(*doc, name);
@@ -48,7 +59,7 @@ TEST(TextureSave, WritesTxBitmapWithoutRenaming) {
     EXPECT_EQ(0, std::memcmp(pic.Bits(), doc->images.TxBitmap.Bits(), 128 * 128 * 4));
   }
   EXPECT_TRUE(doc->renameLog.empty());
-  EXPECT_FALSE(FileExists(d / "tex_001.png"));
+  EXPECT_FALSE(FileExists(d / "tex_002.png"));
 
   std::string name = d / "missing/tex.png";
   SaveReport r = SaveTexture(*doc, name);
@@ -130,9 +141,9 @@ TEST(DividedTextureSave, FailedTilesAreReported) {
   auto doc = NewDocument();
   ScInit(*doc, SCTYPE_SPHERE, 65, 65);
   SaveReport r = SaveDividedTexture(*doc, d / "missing/wall", ".png", "");
-  ASSERT_EQ(r.failed.size(), 4u);
+  ASSERT_EQ(r.failed.size(), 1u);  // the first tile stops the save
   EXPECT_EQ(r.failed[0].file, d / "missing/wall-11.png");
-  EXPECT_EQ(r.failed[3].file, d / "missing/wall-22.png");
+  EXPECT_EQ(r.failed[0].reason, "No such file or directory");
   EXPECT_TRUE(r.written.empty());
 }
 
