@@ -124,7 +124,8 @@ FileInfo ReadFile(const std::string& name) {
   const std::string format = FormatName(ExtractFileExt(name));
   const bool text = LowerCase(ExtractFileExt(name)) == ".txt";
   if (format.empty() && !text) throw ZoltError(name + ": unknown file type (by its extension)");
-  if (!FileExists(name)) throw ZoltError(name + ": no such file");
+  // The system's reason: "No such file or directory", "Is a directory", "Permission denied".
+  if (const std::string why = FileReadProblem(name); !why.empty()) throw ZoltError(name + ": " + why);
   return text ? ReadProjectText(name) : ReadPicture(name, format);
 }
 

@@ -96,7 +96,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 // A decimal integer with an optional sign; false when the field is not one.
-// Values beyond a billion saturate (they are refused as sizes anyway).
+// Values beyond the largest int saturate there (they are refused as sizes
+// anyway); up to it a message quotes the file's own number.
 bool ParseDecimal(std::string_view s, int& v) {
   bool neg = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -107,7 +108,7 @@ bool ParseDecimal(std::string_view s, int& v) {
   long long n = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return false;
-    n = std::min(n * 10 + (c - '0'), 1000000000LL);
+    n = std::min(n * 10 + (c - '0'), 2147483647LL);
   }
   v = static_cast<int>(neg ? -n : n);
   return true;

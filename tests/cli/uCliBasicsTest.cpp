@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "uBitmap.h"
 #include "uCliTestUtil.h"
 #include "uVCLBitmapEx.h"
@@ -70,20 +72,31 @@ TEST(Cli, PictureConvertsAndResamples) {
 TEST(Cli, FileErrorsNameTheFileAndExitOne) {
   test::TempDir d;
   test::WriteBytes(d / "broken.tga", {1, 2, 3});
+  std::filesystem::create_directories(d / "folder.tga");
+  std::filesystem::create_directories(d / "out.tga");
+  TVCLBitmapEx pic;
+  pic.SetSize(64, 64);
+  pic.SaveToFile(d / "map.png");
+  // The cause is the system's: a folder is a folder, a missing file missing.
   struct Case {
     std::vector<std::string> args;
     std::string file;
+    std::string cause;
   } cases[] = {
-      {{"info", d / "missing.png"}, "missing.png"},
-      {{"info", d / "broken.tga"}, "broken.tga"},
-      {{"picture", d / "broken.tga", "-o", d / "x.png"}, "broken.tga"},
-      {{"picture", d / "missing.png", "-o", d / "x.png"}, "missing.png"},
+      {{"info", d / "missing.png"}, "missing.png", "No such file or directory"},
+      {{"info", d / "folder.tga"}, "folder.tga", "Is a directory"},
+      {{"info", d / "broken.tga"}, "broken.tga", ""},
+      {{"picture", d / "broken.tga", "-o", d / "x.png"}, "broken.tga", ""},
+      {{"picture", d / "missing.png", "-o", d / "x.png"}, "missing.png", ""},
+      {{"convert", d / "folder.tga", "--sculpt-map", "-o", d / "x.obj"}, "folder.tga", "Is a directory"},
+      {{"convert", d / "map.png", "--picture", "-o", d / "out.tga", "--overwrite"}, "out.tga", "Is a directory"},
   };
   for (const Case& c : cases) {
     auto r = RunZolt(c.args);
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
+    EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+    if (c.args[0] != "convert") EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
   }
 }
 

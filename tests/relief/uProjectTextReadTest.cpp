@@ -122,6 +122,9 @@ TEST_F(ProjectTextRead, HeaderSizesTheGridCannotHold) {
   EXPECT_EQ(Read(ntSphere, HeaderOnly(ntSphere, " 3"), &err), -1);
   EXPECT_NE(err.find("257 x 5"), std::string::npos) << err;
   before.ExpectSame(*doc, Ed());
+  // The message quotes the file's own numbers, up to the largest int.
+  EXPECT_EQ(Read(ntSphere, HeaderOnly(ntSphere, " 2147483647 2147483647"), &err), -1);
+  EXPECT_NE(err.find("2147483647 x 2147483647"), std::string::npos) << err;
 }
 
 // A point block that ends early with the last line: the rows given, the
