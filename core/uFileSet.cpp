@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -37,6 +38,23 @@ int SyncFolder(const std::string& dir) {
   ::close(fd);
   if (rc != 0 && e != EINVAL && e != ENOTSUP) return e;
   return 0;
+}
+
+// The process's file creation mask, read without changing it (umask() can
+// only be read by setting it, which would race with saves on other threads).
+mode_t CurrentUmask() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f != nullptr) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f) != nullptr) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 bool ProcessAlive(long pid) {
@@ -143,9 +161,8 @@ void FileSet::Add(const std::string& name, const void* data, std::size_t size) {
     left -= static_cast<std::size_t>(n);
   }
   // New files get the usual permissions (mkstemp makes them 0600).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  if (mode_ == 0) mode_ = 0666 & ~CurrentUmask();
+  ::fchmod(fd, mode_);
   if (FsyncRetry(fd) != 0) failOpen(errno);
   if (::close(fd) != 0) Fail(name, errno);
 }

@@ -88,6 +88,7 @@ class FileSet {
   const FileFaults* faults_;
   std::vector<Entry> entries_;
   std::vector<std::string> names_;
+  unsigned mode_ = 0;  // permissions of new files, 0666 less the umask; 0 until the first file
   bool done_ = false;
 };
 

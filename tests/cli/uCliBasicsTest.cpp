@@ -73,7 +73,7 @@ TEST(Cli, FileErrorsNameTheFileAndExitOne) {
   test::TempDir d;
   test::WriteBytes(d / "broken.tga", {1, 2, 3});
   std::filesystem::create_directories(d / "folder.tga");
-  std::filesystem::create_directories(d / "out.tga");
+  std::filesystem::create_directories(d / "out-02.tga");
   TVCLBitmapEx pic;
   pic.SetSize(64, 64);
   pic.SaveToFile(d / "map.png");
@@ -88,8 +88,10 @@ TEST(Cli, FileErrorsNameTheFileAndExitOne) {
       {{"info", d / "broken.tga"}, "broken.tga", ""},
       {{"picture", d / "broken.tga", "-o", d / "x.png"}, "broken.tga", ""},
       {{"picture", d / "missing.png", "-o", d / "x.png"}, "missing.png", ""},
-      {{"convert", d / "folder.tga", "--sculpt-map", "-o", d / "x.obj"}, "folder.tga", "Is a directory"},
-      {{"convert", d / "map.png", "--picture", "-o", d / "out.tga", "--overwrite"}, "out.tga", "Is a directory"},
+      {{"convert", d / "folder.tga", "--sculpt-map", "-o", d / "x.obj"}, "folder.tga", "is a folder"},
+      {{"convert", d / "map.png", "--picture", "--cells", "64x64", "-o", d / "out.tga", "--overwrite"},
+       "out-02.tga",
+       "Is a directory"},
   };
   for (const Case& c : cases) {
     auto r = RunZolt(c.args);
@@ -98,6 +100,9 @@ TEST(Cli, FileErrorsNameTheFileAndExitOne) {
     EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
     if (c.args[0] != "convert") EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
   }
+  // The tiled save that met the folder wrote none of its files.
+  EXPECT_FALSE(std::filesystem::exists(d / "out-01.tga"));
+  EXPECT_FALSE(std::filesystem::exists(d / "out.txt"));
 }
 
 }  // namespace
