@@ -19,8 +19,7 @@ struct SaveReport {
   std::vector<FileFailure> failed;
 
   bool ok() const { return failed.empty(); }
-  // "Could not write "a-02.tga": <reason>" lines joined by "
-" (the reason
+  // "Could not write "a-02.tga": <reason>" lines joined by "\n" (the reason
   // alone when it names the file already: a line names its file once), then
   // that nothing of the save was written; "" when ok.
   std::string FailureText() const {

@@ -151,7 +151,7 @@ TEST(CliGlb, SingleFileRenameAndSculptMapInput) {
   r = RunZolt({"convert", test::DataFile("photo.jpg"), "-o", d / "r\xC3\xA9lief 1.glb", "--no-lod", "--no-physics"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out), std::vector<std::string>{d / "r\xC3\xA9lief 1_001.glb"});
-  EXPECT_NE(r.err.find("is Renamed to"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Renamed \""), std::string::npos) << r.err;
 
   // A sculpt map made by ZOLT, converted to glTF.
   r = RunZolt({"convert", test::DataFile("photo.jpg"), "--type", "plane", "-o", d / "map.tga"});

@@ -271,7 +271,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   const auto again = ExportGlb(*doc, doc->grid, name).written;
   ASSERT_EQ(again.size(), 5u);
   EXPECT_EQ(again[0], dir / "my.house v2-lowest_001.glb");
-  EXPECT_NE(doc->renameLog.find("is Renamed to"), std::string::npos);
+  EXPECT_NE(doc->renameLog.find("Renamed \""), std::string::npos);
 
   // Without levels and physics: the name alone.
   doc->settings.SaveLOD = false;

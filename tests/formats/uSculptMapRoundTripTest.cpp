@@ -369,8 +369,7 @@ TEST(SculptMapSave, FailedSaveWritesNothing) {
     // One sentence that names the file once, then that nothing was saved.
     const std::string text = r.FailureText();
     EXPECT_EQ(text, "Could not write \"" + target + "\": " + r.failed[0].reason +
-                        "
-Nothing was saved: the files there are as they were.");
+                        "\nNothing was saved: the files there are as they were.");
     EXPECT_EQ(text.find(target, text.find(target) + 1), std::string::npos) << text;
   }
 
