@@ -6,6 +6,7 @@
 // when any file failed.
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <new>
 #include <optional>
 #include <ostream>
 
@@ -64,28 +65,50 @@ struct FileInfo {
   int pointsI = 0, pointsJ = 0;
 };
 
+// The picture is described from its header alone, so a huge photograph costs
+// no more than a small one; only a file that proves to be a sculpt map (a few
+// thousand pixels at most) is decoded, for the viewer's grids. A plain 32-bit
+// BMP, whose alpha only its pixels tell, and a header the probe cannot read
+// are decoded as before, so the decoder's own message names the fault.
 FileInfo ReadPicture(const std::string& name, const std::string& format) {
   FileInfo f;
   f.name = name;
   f.format = format;
-  TVCLBitmapEx pic;
+  const auto decode = [&](TVCLBitmapEx& pic) {
+    try {
+      pic.LoadFromFile(name);
+    } catch (const std::bad_alloc&) {
+      throw ZoltError(NotEnoughMemoryMessage(name));
+    } catch (const std::exception& e) {
+      throw ZoltError(name + ": " + e.what());
+    }
+    if (pic.Empty()) throw ZoltError(name + ": the picture is empty");
+  };
+  PictureHeader header;
+  bool probed = false;
   try {
-    pic.LoadFromFile(name);
-  } catch (const std::exception& e) {
-    throw ZoltError(name + ": " + e.what());
-  }
-  if (pic.Empty()) throw ZoltError(name + ": the picture is empty");
-  // The channels the file stores: the viewer makes nothing of a map with
-  // fewer than three.
-  try {
-    f.channels = ProbePicture(name).channels;
+    header = ProbePicture(name);
+    probed = !header.alphaFromPixels && header.width > 0 && header.height > 0;
   } catch (const std::exception&) {
-    f.channels = 4;  // read by the decoder all the same: take its colours
+    probed = false;
   }
-  f.width = pic.Width();
-  f.height = pic.Height();
-  f.alpha = pic.AlphaDefined;
-  f.author = pic.Author;
+  if (probed) {
+    f.width = header.width;
+    f.height = header.height;
+    f.alpha = header.alpha;
+    f.author = header.author;
+    // The channels the file stores: the viewer makes nothing of a map with
+    // fewer than three.
+    f.channels = header.channels;
+  } else {
+    TVCLBitmapEx pic;
+    decode(pic);
+    f.width = pic.Width();
+    f.height = pic.Height();
+    f.alpha = pic.AlphaDefined;
+    f.author = pic.Author;
+    f.channels = header.channels > 0 ? header.channels : 4;  // the decoder's colours all the same
+  }
   if (format == "TGA" || format == "PNG" || format == "BMP") {
     f.sculptTested = true;
     f.sculpt = ProbeSculptMap(name);
@@ -96,6 +119,8 @@ FileInfo ReadPicture(const std::string& name, const std::string& format) {
     } else {
       // The viewer reads the stored colours as they are, whatever the
       // alpha and whichever ZOLT wrote them.
+      TVCLBitmapEx pic;
+      decode(pic);
       f.pixels = pic;
     }
   }

@@ -47,6 +47,26 @@ TEST_F(OutOfMemory, TheCommandSaysSoAndExitsOne) {
   }
 }
 
+// `zolt info` describes a huge picture from its header: a PNG and an RLE
+// TGA of 16384 x 16384 pixels under the same limit, status 0, no decoding.
+TEST_F(OutOfMemory, InfoReadsTheHeaderAlone) {
+  const std::string zolt = std::string(ZOLT_BINARY_DIR) + "/zolt";
+  const std::vector<std::uint8_t> tga = test::HugeRleTga(16384);
+  test::WriteBytes(d / "huge.tga", std::vector<unsigned char>(tga.begin(), tga.end()));
+  for (const std::string& file : {huge, d / "huge.tga"}) {
+    SCOPED_TRACE(file);
+    const std::string cmd = "ulimit -v 500000; XDG_CONFIG_HOME=" + d.path() + " " + zolt + " info " + file + " >" +
+                            d / "out.txt" + " 2>" + d / "err.txt";
+    const int status = std::system(("bash -c '" + cmd + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << test::ReadText(d / "err.txt");
+    const std::string out = test::ReadText(d / "out.txt");
+    EXPECT_NE(out.find("size: 16384 x 16384"), std::string::npos) << out;
+    EXPECT_NE(out.find("sculpt map: no"), std::string::npos) << out;
+    EXPECT_EQ(test::ReadText(d / "err.txt"), "");
+  }
+}
+
 // What the window calls: the base picture fails with the message, the
 // texture source and the height layer stay as they were.
 TEST_F(OutOfMemory, TheProjectStaysAsItWas) {
