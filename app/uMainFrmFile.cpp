@@ -340,6 +340,7 @@ bool TMainFrm::SaveObjectTo(const QString& fn, int fi) {
   doc_->inputFiles = {s.BaseFile};
   if (fi == fiGlb) {
     name = GlbDocumentName(name);
+    if (!MayReplace(*host_, this, *doc_, SaveKind::Glb, name)) return false;
     doc_->renameLog.clear();
     GlbSaveResult result;
     bool saved = Guard([&] { result = ExportGlb(*doc_, doc_->grid, name); });

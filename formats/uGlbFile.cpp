@@ -12,6 +12,7 @@
 #include "uAutoRename.h"
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uSaveSet.h"
 #include "uVCLPNG.h"
 
 #ifndef ZOLT_VERSION
@@ -296,18 +297,17 @@ GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFi
   content.doubleSided = grid.ScType == SCTYPE_PLANE;
 
   GlbSaveResult result;
-  auto write = [&](const std::string& suffix, const ColladaMesh& mesh, const GlbContent& c) {
-    // ".glb" is added before the rename so that a dot inside the stem is not
-    // taken for an extension.
-    const std::string base = suffix.empty() ? stem : stem + "-" + suffix;
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::Glb, stem + ".glb");
+  FileSet set(&doc.fileFaults);
+  std::size_t n = 0;
+  auto write = [&](const ColladaMesh& mesh, const GlbContent& c) {
+    const std::string& file = names.at(n++);
     const std::vector<std::uint8_t> bytes = GlbFileBytes(mesh, c);
     if (bytes.empty()) {
-      result.skipped.push_back(base + ".glb");
+      result.skipped.push_back(file);
       return;
     }
-    const std::string file = AutoRenameFile(doc, base + ".glb", ".glb");
-    WriteFileAtomic(file, bytes);
-    result.written.push_back(file);
+    set.Add(file, bytes);
   };
 
   ColladaMesh mesh;
@@ -321,12 +321,12 @@ GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFi
     for (const auto& l : kLevels) {
       MakeLODGrid(grid, *work, l.level);
       BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-      write(l.suffix, mesh, content);
+      write(mesh, content);
     }
   } else {
     MakeLODGrid(grid, *work, 0);
     BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-    write("", mesh, content);
+    write(mesh, content);
   }
   if (s.SaveCubePhisics) {
     // The box as the Collada save builds it, without material.
@@ -334,9 +334,10 @@ GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFi
     GlbContent box = content;
     box.texture = nullptr;
     box.doubleSided = false;
-    write("physics", mesh, box);
+    write(mesh, box);
   }
   ClearColladaMesh(mesh);
+  result.written = set.Commit();
   return result;
 }
 

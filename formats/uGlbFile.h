@@ -61,10 +61,11 @@ struct GlbSaveResult {
 
 // Writes the files of a grid under the name G (".glb") by the settings
 // "Save LOD", "Save Cube Phisics", "Hard Angle", "Optimize Mesh" and "Scale",
-// each renamed when it exists and "File OverWrite" is off. A level whose mesh
-// has no triangle is not written (glTF has no empty mesh) but named in the
-// result. A file that cannot be written throws ZoltError naming it (the
-// files written before it stay).
+// as one set (uFileSet.h): all of them or none, named by the rules of
+// uSaveSet.h (a name that exists numbers the whole set when "File OverWrite"
+// is off). A level whose mesh has no triangle is not written (glTF has no
+// empty mesh) but named in the result. A file that cannot be written throws
+// FileSetError naming it and its cause; the folder is then as it was.
 GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile);
 // The same with the texture made beforehand (MakeGlbTexture of TxBitmap).
 GlbSaveResult ExportGlb(Document& doc, const TCS& grid, const std::string& glbFile, const GlbTexture& texture);

@@ -162,6 +162,14 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
     case SaveKind::Texture:
       t.push_back({set + ExtractFileExt(ImagePairFileName(name))});
       break;
+    case SaveKind::Glb:
+      if (doc.settings.SaveLOD) {
+        for (const char* suffix : {"lowest", "low", "medium", "high"}) t.push_back({set + "-" + suffix + ".glb"});
+      } else {
+        t.push_back({set + ".glb"});
+      }
+      if (doc.settings.SaveCubePhisics) t.push_back({set + "-physics.glb"});
+      break;
     case SaveKind::DividedTexture: {
       const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
       if (tileI <= 0 || tileJ <= 0) break;

@@ -43,7 +43,8 @@ enum class SaveKind {
   Texture,
   DividedTexture,
   ProjectText,
-  HeightData
+  HeightData,
+  Glb  // the glTF levels and box: house-lowest.glb .. house-high.glb, house-physics.glb (or house.glb)
 };
 
 struct SaveTarget {

@@ -270,7 +270,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   // A second save keeps the first files and picks numbered names.
   const auto again = ExportGlb(*doc, doc->grid, name).written;
   ASSERT_EQ(again.size(), 5u);
-  EXPECT_EQ(again[0], dir / "my.house v2-lowest_001.glb");
+  EXPECT_EQ(again[0], dir / "my.house v2_001-lowest.glb");
   EXPECT_NE(doc->renameLog.find("Renamed \""), std::string::npos);
 
   // Without levels and physics: the name alone.
@@ -309,7 +309,7 @@ TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
 
 // A folder that is not there and a disk that fills up: a clear error naming
 // the file; the files written before stay, nothing is left half written.
-TEST(GlbExport, WriteFailuresNameTheFileAndKeepWhatWasWritten) {
+TEST(GlbExport, WriteFailuresNameTheFileAndLeaveTheFolderAsItWas) {
   TempDir dir;
   auto doc = GridDoc(SCTYPE_SPHERE, 65, 65, 0.01, 2);
   doc->settings.SaveLOD = true;
@@ -322,7 +322,7 @@ TEST(GlbExport, WriteFailuresNameTheFileAndKeepWhatWasWritten) {
   }
 
   // A file size limit between the medium and the high level's sizes: the
-  // high level fails part way through, the lower levels are written.
+  // high level fails part way through, and the set lands whole or not at all.
   std::filesystem::create_directories(dir / "probe");
   const auto probe = ExportGlb(*doc, doc->grid, dir / "probe/full.glb").written;
   ASSERT_EQ(probe.size(), 5u);
@@ -338,13 +338,9 @@ TEST(GlbExport, WriteFailuresNameTheFileAndKeepWhatWasWritten) {
       EXPECT_NE(std::string(e.what()).find("full-high.glb"), std::string::npos) << e.what();
     }
   }
-  EXPECT_TRUE(FileExists(dir / "full-lowest.glb"));
-  EXPECT_TRUE(FileExists(dir / "full-medium.glb"));
-  EXPECT_FALSE(FileExists(dir / "full-high.glb"));
-  EXPECT_FALSE(FileExists(dir / "full-physics.glb"));
   std::size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file();
-  EXPECT_EQ(entries, 3u);  // no temporary file left behind
+  EXPECT_EQ(entries, 0u);  // no level of the failed set, no temporary file
 }
 
 }  // namespace

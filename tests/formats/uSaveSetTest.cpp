@@ -13,6 +13,7 @@
 #include "uDocument.h"
 #include "uError.h"
 #include "uFileUtil.h"
+#include "uGlbFile.h"
 #include "uObjFile.h"
 #include "uScInit.h"
 #include "uSculptMap.h"
@@ -90,6 +91,17 @@ std::vector<SetSave> SetSaves() {
        },
        {"p-tx.png", "p-lowest.dae", "p-low.dae", "p-medium.dae", "p-high.dae", "p.obj", "p.mtl",
         "p-phisics.dae"}},
+      {"glTF set",
+       [](Document& doc) {
+         ScInit(doc, SCTYPE_SPHERE, 9, 9);
+         doc.settings.SaveLOD = true;
+         doc.settings.SaveCubePhisics = true;
+       },
+       [](Document& doc, const test::TempDir& d) {
+         std::string name = d / "g.glb";
+         return Caught([&] { ExportGlb(doc, doc.grid, name); });
+       },
+       {"g-lowest.glb", "g-low.glb", "g-medium.glb", "g-high.glb", "g-physics.glb"}},
   };
 }
 
