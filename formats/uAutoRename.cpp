@@ -12,6 +12,17 @@ std::string ZeroPadded(int n, int digits) {
   return buf;
 }
 
+int StemCounter(const std::string& stem) {
+  const std::size_t n = stem.size();
+  if (n <= 4 || stem[n - 4] != '_') return 0;
+  int value = 0;
+  for (std::size_t k = n - 3; k < n; ++k) {
+    if (stem[k] < '0' || stem[k] > '9') return 0;
+    value = value * 10 + (stem[k] - '0');
+  }
+  return value;
+}
+
 std::string AutoRenameFile(const std::string& name, const std::string& ext, bool fileOverWrite,
                            std::string& renameLog) {
   std::string stem = RemoveFileExt(name);
@@ -20,24 +31,9 @@ std::string AutoRenameFile(const std::string& name, const std::string& ext, bool
   if (fileOverWrite) return candidate;
 
   enum { Plain, Counted, Changed } state = Plain;
-  int count = 0;
   // A stem ending in "_NNN" continues that counter.
-  const std::size_t n = stem.size();
-  if (n > 4 && stem[n - 4] == '_') {
-    bool digits = true;
-    int value = 0;
-    for (std::size_t k = n - 3; k < n; ++k) {
-      if (stem[k] < '0' || stem[k] > '9') {
-        digits = false;
-        break;
-      }
-      value = value * 10 + (stem[k] - '0');
-    }
-    if (digits && value >= 1) {
-      count = value;
-      state = Counted;
-    }
-  }
+  int count = StemCounter(stem);
+  if (count >= 1) state = Counted;
   while (FileExists(candidate)) {
     if (state == Counted) stem.resize(stem.size() - 4);
     ++count;

@@ -21,5 +21,8 @@ std::string AddFileSuffix(const std::string& name, const std::string& suffix);
 // The counter of a numbered file name: n with at least `digits` digits,
 // zero-padded (ZeroPadded(7, 3) -> "007"; a larger number has more digits).
 std::string ZeroPadded(int n, int digits);
+// The counter of a stem that ends in "_NNN" with NNN at least 1 (house_007 ->
+// 7), else 0: a numbered name goes on from it rather than adding another.
+int StemCounter(const std::string& stem);
 
 }  // namespace zolt

@@ -310,25 +310,6 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
   return out;
 }
 
-std::string WriteDaeFile(Document& doc, const std::string& stem, const std::string& suffix,
-                         const std::string& textureFile, ColladaMesh& mesh, std::string& buffer) {
-  // The ".dae" is added before the rename so that a dot inside the stem
-  // ("my.house") is not taken for an extension.
-  const std::string base = suffix.empty() ? stem : stem + "-" + suffix;
-  const std::string file = AutoRenameFile(doc, base + ".dae", ".dae");
-  buffer.clear();
-  AppendColladaDocument(buffer, stem, file, textureFile, mesh, doc.settings.Scale,
-                        ColladaTimeStamp(std::time(nullptr)));
-  WriteFileAtomic(file, buffer);
-  return file;
-}
-
-std::string WriteDaeFile(Document& doc, const std::string& stem, const std::string& suffix,
-                         const std::string& textureFile, ColladaMesh& mesh) {
-  std::string buffer;
-  return WriteDaeFile(doc, stem, suffix, textureFile, mesh, buffer);
-}
-
 namespace {
 
 // Writes the documents of a grid (and the OBJ beside them) into the set under

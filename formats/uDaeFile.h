@@ -43,15 +43,6 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
 void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
                            const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
                            const std::string& timeStamp);
-// Writes one document named stem + "-" + suffix (or stem alone when suffix is
-// empty) + ".dae", renamed when it exists and "File OverWrite" is off.
-// textureFile may be empty (no texture). Returns the written file name.
-std::string WriteDaeFile(Document& doc, const std::string& stem, const std::string& suffix,
-                         const std::string& textureFile, ColladaMesh& mesh);
-// The same, building the text in the given buffer (reused across documents).
-std::string WriteDaeFile(Document& doc, const std::string& stem, const std::string& suffix,
-                         const std::string& textureFile, ColladaMesh& mesh, std::string& buffer);
-
 // Writes the documents of a grid under the document name D (".dae"), by the
 // settings "Save LOD", "Save Cube Phisics", "Save OBJ2", "Hard Angle",
 // "Optimize Mesh" and "Scale", referring to the texture T written before.

@@ -93,25 +93,9 @@ bool IsTileListFile(const std::string& name) {
 
 std::string NumberedStem(const std::string& stem, int k) {
   if (k <= 0) return stem;
-  std::string base = stem;
-  int start = 0;
-  const std::size_t n = stem.size();
-  // A stem ending in "_NNN" (NNN at least 1) goes on from that counter.
-  if (n > 4 && stem[n - 4] == '_') {
-    bool digits = true;
-    int value = 0;
-    for (std::size_t p = n - 3; p < n; ++p) {
-      if (stem[p] < '0' || stem[p] > '9') {
-        digits = false;
-        break;
-      }
-      value = value * 10 + (stem[p] - '0');
-    }
-    if (digits && value >= 1) {
-      start = value;
-      base.resize(n - 4);
-    }
-  }
+  // A stem ending in "_NNN" goes on from that counter.
+  const int start = StemCounter(stem);
+  const std::string base = start >= 1 ? stem.substr(0, stem.size() - 4) : stem;
   return base + "_" + ZeroPadded(start + k, 3);
 }
 

@@ -207,11 +207,7 @@ class FileActionsTest : public QObject {
   void init() {
     QFile::remove(Path("settings.ini"));
     // Every test starts from an empty folder (the settings file apart).
-    for (const QFileInfo& fi : QDir(dir_.path()).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
-      if (fi.isDir())
-        QDir(fi.filePath()).removeRecursively();
-      else
-        QFile::remove(fi.filePath());
+    EmptyFolder(dir_.path());
   }
 
   // ---- The command table.

@@ -175,11 +175,7 @@ class ProjectHistoryTest : public QObject {
 
  private slots:
   void init() {
-    for (const QFileInfo& fi : QDir(dir_.path()).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
-      if (fi.isDir())
-        QDir(fi.filePath()).removeRecursively();
-      else
-        QFile::remove(fi.filePath());
+    EmptyFolder(dir_.path());
   }
 
   // ---- The modified mark is the undo position against the saved one.

@@ -3,6 +3,9 @@
 // folder of the test's own, no Directions dialog, dialogs answered by a host
 // of the test's choice.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QSize>
 #include <QString>
@@ -49,6 +52,16 @@ inline std::unique_ptr<TMainFrm> ShowTestWindow(TMainFrmOptions o, bool active =
 inline void Hover(QWidget* w, QPoint at) {
   QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
+}
+
+// Empties a test's folder (the folder itself stays), so each test case
+// starts from nothing.
+inline void EmptyFolder(const QString& dir) {
+  for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
+    if (fi.isDir())
+      QDir(fi.filePath()).removeRecursively();
+    else
+      QFile::remove(fi.filePath());
 }
 
 }  // namespace zolt::app

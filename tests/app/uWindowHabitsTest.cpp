@@ -158,11 +158,7 @@ class WindowHabitsTest : public QObject {
 
  private slots:
   void init() {
-    for (const QFileInfo& fi : QDir(dir_.path()).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
-      if (fi.isDir())
-        QDir(fi.filePath()).removeRecursively();
-      else
-        QFile::remove(fi.filePath());
+    EmptyFolder(dir_.path());
   }
 
   // ---- Save, Discard or Cancel before unsaved changes are lost.

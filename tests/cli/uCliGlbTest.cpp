@@ -15,17 +15,9 @@
 namespace zolt {
 namespace {
 
-using test::RunZolt;
+using test::Lines;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t p = 0, q;
-  while ((q = text.find('\n', p)) != std::string::npos) {
-    out.push_back(text.substr(p, q - p));
-    p = q + 1;
-  }
-  return out;
-}
+using test::RunZolt;
 
 // A COLLADA document's triangle count and the bounds of its positions with
 // the node's scale, turned to Y up: (x, y, z) -> (x, z, -y).
@@ -126,19 +118,7 @@ TEST(CliGlb, EveryProjectTypeMatchesItsColladaSetAndValidates) {
       }
     }
 
-  if (test::HaveGltfValidator()) {
-    const auto reports = test::ValidateGlb(files);
-    for (std::size_t k = 0; k < files.size(); ++k) {
-      EXPECT_TRUE(reports[k].ran) << files[k] << "\n" << reports[k].report;
-      EXPECT_EQ(reports[k].errors, 0) << files[k] << "\n" << reports[k].report;
-      EXPECT_EQ(reports[k].warnings, 0) << files[k] << "\n" << reports[k].report;
-    }
-  }
-  if (test::HaveAssimpTool())
-    for (std::size_t k = 0; k < files.size(); ++k) {
-      std::string report;
-      EXPECT_EQ(test::AssimpGlbFaces(files[k], &report), triangles[k]) << files[k] << "\n" << report;
-    }
+  test::ExpectValidatorAndAssimpAgree(files, triangles);
 }
 
 // Without levels and physics one file; a second save renames; the COLLADA

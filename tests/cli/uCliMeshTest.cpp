@@ -10,6 +10,8 @@
 namespace zolt {
 namespace {
 
+using test::Lines;
+
 using test::RunZolt;
 
 std::string WritePicture(const test::TempDir& d) {
@@ -25,16 +27,6 @@ std::string WritePicture(const test::TempDir& d) {
     }
   pic.SaveToFile(d / "pic.png");
   return d / "pic.png";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t p = 0, q;
-  while ((q = text.find('\n', p)) != std::string::npos) {
-    out.push_back(text.substr(p, q - p));
-    p = q + 1;
-  }
-  return out;
 }
 
 TEST(CliMesh, ColladaSaveWritesLevelsPhysicsAndTextureThenRenames) {

@@ -35,4 +35,15 @@ inline CliResult RunZolt(const std::vector<std::string>& args) {
   return r;
 }
 
+// The lines of what a command printed, each ended by '\n'.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t p = 0, q;
+  while ((q = text.find('\n', p)) != std::string::npos) {
+    out.push_back(text.substr(p, q - p));
+    p = q + 1;
+  }
+  return out;
+}
+
 }  // namespace zolt::test

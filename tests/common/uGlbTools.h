@@ -196,4 +196,22 @@ inline long long AssimpGlbFaces(const std::string& file, std::string* report = n
 }
 inline bool HaveAssimpTool() { return std::filesystem::exists("/usr/bin/assimp"); }
 
+// Every file passes the Khronos validator with no error and no warning, and
+// assimp counts the triangles given, where those tools are installed.
+inline void ExpectValidatorAndAssimpAgree(const std::vector<std::string>& files, const std::vector<long long>& triangles) {
+  if (test::HaveGltfValidator()) {
+    const auto reports = test::ValidateGlb(files);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      EXPECT_TRUE(reports[k].ran) << files[k] << "\n" << reports[k].report;
+      EXPECT_EQ(reports[k].errors, 0) << files[k] << "\n" << reports[k].report;
+      EXPECT_EQ(reports[k].warnings, 0) << files[k] << "\n" << reports[k].report;
+    }
+  }
+  if (test::HaveAssimpTool())
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      std::string report;
+      EXPECT_EQ(test::AssimpGlbFaces(files[k], &report), triangles[k]) << files[k] << "\n" << report;
+    }
+}
+
 }  // namespace zolt::test

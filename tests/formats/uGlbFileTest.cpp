@@ -74,22 +74,6 @@ void ExpectCornersMatch(const ColladaMesh& mesh, const test::GlbParts& g, double
   EXPECT_EQ(c, idx.size());
 }
 
-void ExpectValidatorAndAssimpAgree(const std::vector<std::string>& files, const std::vector<long long>& triangles) {
-  if (test::HaveGltfValidator()) {
-    const auto reports = test::ValidateGlb(files);
-    for (std::size_t k = 0; k < files.size(); ++k) {
-      EXPECT_TRUE(reports[k].ran) << files[k] << "\n" << reports[k].report;
-      EXPECT_EQ(reports[k].errors, 0) << files[k] << "\n" << reports[k].report;
-      EXPECT_EQ(reports[k].warnings, 0) << files[k] << "\n" << reports[k].report;
-    }
-  }
-  if (test::HaveAssimpTool())
-    for (std::size_t k = 0; k < files.size(); ++k) {
-      std::string report;
-      EXPECT_EQ(test::AssimpGlbFaces(files[k], &report), triangles[k]) << files[k] << "\n" << report;
-    }
-}
-
 // One level file of each stitching type: the corners, the bounds, the
 // material by type and transparency, the embedded picture, the generator.
 TEST(GlbFile, LevelFileHoldsTheMeshTurnedScaledAndTextured) {
@@ -155,7 +139,7 @@ TEST(GlbFile, LevelFileHoldsTheMeshTurnedScaledAndTextured) {
     EXPECT_EQ(mat["alphaMode"], k.transparent ? "MASK" : "OPAQUE");
     EXPECT_EQ(j["images"][0]["mimeType"], "image/png");
     EXPECT_EQ(test::GlbView(g, j["images"][0]["bufferView"]), tex.png);
-    ExpectValidatorAndAssimpAgree({file}, {counts.triangles});
+    test::ExpectValidatorAndAssimpAgree({file}, {counts.triangles});
   }
 }
 
@@ -265,7 +249,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   EXPECT_EQ(pa["max"][1].get<double>(), static_cast<float>(hi[2]));
   EXPECT_EQ(pa["max"][2].get<double>(), static_cast<float>(-lo[1]));
   triangles.push_back(12);
-  ExpectValidatorAndAssimpAgree(expected, triangles);
+  test::ExpectValidatorAndAssimpAgree(expected, triangles);
 
   // A second save keeps the first files and picks numbered names.
   const auto again = ExportGlb(*doc, doc->grid, name).written;
