@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "uCli.h"
-#include "uZoltApp.h"
+#include "cli.h"
+#include "zolt_app.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -3,9 +3,9 @@
 // written here). Goal: under 1 s.
 #include <benchmark/benchmark.h>
 
-#include "uDaeFile.h"
-#include "uMeshBenchGrid.h"
-#include "uScCollada.h"
+#include "collada_writer.h"
+#include "mesh_bench_grid.h"
+#include "collada_mesh.h"
 
 namespace zolt {
 namespace {

@@ -12,10 +12,10 @@
 
 #include <cmath>
 
-#include "uDaeFile.h"
-#include "uGlbFile.h"
-#include "uMeshBenchGrid.h"
-#include "uScCollada.h"
+#include "collada_writer.h"
+#include "glb_writer.h"
+#include "mesh_bench_grid.h"
+#include "collada_mesh.h"
 
 namespace zolt {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 // into almost nothing).
 std::unique_ptr<Document> BenchProject(bool photo) {
   auto doc = bench::NormalProject257();
-  TBitmap& tx = doc->images.TxBitmap;
+  Bitmap& tx = doc->images.TxBitmap;
   tx.Fill(230, 230, 230, 255);
   for (int y = 0; y < tx.Height() && photo; ++y)
     for (int x = 0; x < tx.Width(); ++x) {

@@ -3,9 +3,9 @@
 // which this program leaves as lattice257.obj in $ZOLT_BENCH_DIR.
 #include <benchmark/benchmark.h>
 
-#include "uMeshBenchGrid.h"
-#include "uObjFile.h"
-#include "uObjImport.h"
+#include "mesh_bench_grid.h"
+#include "obj_writer.h"
+#include "obj_reader.h"
 
 namespace zolt {
 namespace {

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <random>
 
-#include "uDocument.h"
-#include "uHeightPen.h"
+#include "document.h"
+#include "height_pen.h"
 
 namespace zolt {
 namespace {

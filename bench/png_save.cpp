@@ -10,22 +10,22 @@
 #include <random>
 #include <string>
 
-#include "uFileUtil.h"
-#include "uVCLBitmapEx.h"
-#include "uVCLPNG.h"
+#include "file_util.h"
+#include "picture.h"
+#include "png_codec.h"
 
 namespace {
 
 using namespace zolt;
 
-TBitmap MakePicture(bool noisy) {
+Bitmap MakePicture(bool noisy) {
   const char* dir = std::getenv("ZOLT_BENCH_PNG_DIR");
   if (dir != nullptr) {
-    TVCLBitmapEx pic;
+    Picture pic;
     pic.LoadFromFile(std::string(dir) + (noisy ? "/noisy.png" : "/smooth.png"));
     return pic;
   }
-  TBitmap pic(4096, 4096);
+  Bitmap pic(4096, 4096);
   std::mt19937 rng(7);
   for (int y = 0; y < 4096; ++y)
     for (int x = 0; x < 4096; ++x) {
@@ -40,7 +40,7 @@ TBitmap MakePicture(bool noisy) {
 }
 
 void Save(benchmark::State& state, bool noisy) {
-  const TBitmap pic = MakePicture(noisy);
+  const Bitmap pic = MakePicture(noisy);
   const char* outDir = std::getenv("ZOLT_BENCH_OUT_DIR");
   const std::string target = std::string(outDir ? outDir : "/tmp") + (noisy ? "/zolt-noisy.png" : "/zolt-smooth.png");
   std::vector<std::uint8_t> buffer;

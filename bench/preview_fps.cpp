@@ -20,19 +20,19 @@
 #include <cstdio>
 #include <numbers>
 
-#include "uPreviewGL.h"
+#include "preview_pane.h"
 
-using zolt::TPreviewMesh;
-using zolt::TPreviewTexture;
-using zolt::app::TPreviewGL;
+using zolt::PreviewMesh;
+using zolt::PreviewTexture;
+using zolt::app::PreviewPane;
 
 namespace {
 
 // A closed, bumpy sphere of n x n points, laid out as the preview mesh is:
 // rows from the top (j = n - 1) down, columns i = 0 .. n - 1 along each row,
 // texture coordinates (i / (n - 1), j / (n - 1)), two triangles per cell.
-TPreviewMesh BumpySphere(int n) {
-  TPreviewMesh m;
+PreviewMesh BumpySphere(int n) {
+  PreviewMesh m;
   const double pi = std::numbers::pi;
   for (int j = n - 1; j >= 0; --j)
     for (int i = 0; i < n; ++i) {
@@ -57,8 +57,8 @@ TPreviewMesh BumpySphere(int n) {
 // Squares of 256 texels in two colours, lines every 128 texels in the
 // preview's grid-line colours, and (when asked) a transparent band at the
 // equator.
-TPreviewTexture Checker(int size, bool transparentBand) {
-  TPreviewTexture t;
+PreviewTexture Checker(int size, bool transparentBand) {
+  PreviewTexture t;
   t.width = t.height = size;
   t.rgba.resize(std::size_t(size) * size * 4);
   for (int y = 0; y < size; ++y)
@@ -107,13 +107,13 @@ int main(int argc, char** argv) {
   const int points = std::clamp(parser.value("points").toInt(), 2, 257);
   const int texels = std::clamp(parser.value("texture").toInt(), 1, 16384);
 
-  TPreviewGL pane;
+  PreviewPane pane;
   if (!pane.GlAvailable()) {
     std::fprintf(stderr, "bench_preview_fps: no OpenGL: %s\n", qPrintable(pane.UnavailableText()));
     return 1;
   }
-  const TPreviewMesh mesh = BumpySphere(points);
-  const TPreviewTexture texture = Checker(texels, parser.isSet("transparent"));
+  const PreviewMesh mesh = BumpySphere(points);
+  const PreviewTexture texture = Checker(texels, parser.isSet("transparent"));
 
   // First frame: the window shown and the uploads. Then `frames` frames, one
   // orbit step each.
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   double cpuStart = 0;
   int swapped = 0;
   qint64 firstFrameMs = 0;
-  QObject::connect(&pane, &TPreviewGL::frameSwapped, &app, [&] {
+  QObject::connect(&pane, &PreviewPane::frameSwapped, &app, [&] {
     if (swapped == 0) {
       firstFrameMs = clock.elapsed();
       clock.restart();

@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "uScInit.h"
-#include "uScPrim.h"
+#include "grid_init.h"
+#include "preview_mesh.h"
 
 #ifdef ZOLT_HAVE_QTCANVAS
 #include <QGuiApplication>
 #include <QImage>
 
-#include "uQtCanvas.h"
+#include "qt_canvas.h"
 #endif
 
 namespace {
@@ -23,8 +23,8 @@ using namespace zolt;
 // selected and a few locked points, and a texture of stripes.
 std::unique_ptr<Document> MarkedGrid(int I, int J) {
   auto doc = NewDocument();
-  ScInit(*doc, SCTYPE_SPHERE, I, J);
-  TCS& cs = doc->grid;
+  GridInit(*doc, SCTYPE_SPHERE, I, J);
+  ControlGrid& cs = doc->grid;
   for (int i = I / 4; i < I / 2; ++i)
     for (int j = J / 4; j < J / 2; ++j) cs.SP[CellIndex(i, j)] = true;
   for (int i = 0; i < I; i += 8) cs.RP[CellIndex(i, J / 2)] = true;
@@ -45,7 +45,7 @@ std::unique_ptr<Document> MarkedGrid(int I, int J) {
 void BM_BuildPreviewMesh257(benchmark::State& state) {
   auto doc = MarkedGrid(257, 257);
   doc->settings.ViewLevel = static_cast<int>(state.range(0));
-  TPreviewMesh mesh;
+  PreviewMesh mesh;
   for (auto _ : state) {
     BuildPreviewMesh(*doc, doc->grid, mesh);
     benchmark::DoNotOptimize(mesh.normals.data());
@@ -58,7 +58,7 @@ BENCHMARK(BM_BuildPreviewMesh257)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMill
 void BM_SendPreviewTexture(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   auto doc = MarkedGrid(n, n);
-  TPreviewTexture tex;
+  PreviewTexture tex;
   for (auto _ : state) {
     SendPreviewTexture(*doc, tex);
     benchmark::DoNotOptimize(tex.rgba.data());
@@ -75,8 +75,8 @@ void BM_MarkingRefresh(benchmark::State& state) {
   doc->ShowMeshOverlay = state.range(1) != 0;
   QImage bits = WrapBitmap(doc->images.PreviewBitmap);
   QImage alpha = WrapAlpha(doc->images.PreviewAlpha);
-  TQtCanvas bc(bits), ac(alpha);
-  TPreviewTexture tex;
+  QtCanvas bc(bits), ac(alpha);
+  PreviewTexture tex;
   for (auto _ : state) {
     RefreshPreviewImage(*doc, doc->grid, bc, ac);
     SendPreviewTexture(*doc, tex);

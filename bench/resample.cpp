@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "uVCLBitmapEx.h"
-#include "uVCLProc.h"
+#include "picture.h"
+#include "picture_ops.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ using namespace zolt;
 
 // A photograph-like input: smooth gradients plus noise. With ZOLT_BENCH_INPUT
 // set, that picture file is used instead (the script passes the peers' input).
-const TBitmap& Input(int w, int h) {
-  static TBitmap pic;
+const Bitmap& Input(int w, int h) {
+  static Bitmap pic;
   if (pic.Width() == w && pic.Height() == h) return pic;
   const char* file = std::getenv(w == 4000 ? "ZOLT_BENCH_INPUT" : "ZOLT_BENCH_INPUT_SMALL");
   if (file != nullptr) {
-    TVCLBitmapEx loaded;
+    Picture loaded;
     loaded.LoadFromFile(file);
     if (loaded.Width() == w && loaded.Height() == h) {
       pic = loaded;
@@ -43,10 +43,10 @@ const TBitmap& Input(int w, int h) {
   return pic;
 }
 
-void Run(benchmark::State& state, int sw, int sh, int dw, int dh, TResampleFilter filter) {
-  const TBitmap& src = Input(sw, sh);
+void Run(benchmark::State& state, int sw, int sh, int dw, int dh, ResampleFilter filter) {
+  const Bitmap& src = Input(sw, sh);
   const int threads = static_cast<int>(state.range(0));
-  TBitmap dst(dw, dh);
+  Bitmap dst(dw, dh);
   for (auto _ : state) {
     ResampleDispatch(src, dst, filter, threads);
     benchmark::DoNotOptimize(dst.Bits());

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "uDocument.h"
-#include "uProject.h"
-#include "uTexture.h"
+#include "document.h"
+#include "project.h"
+#include "texture.h"
 
 namespace zolt {
 namespace {
@@ -36,7 +36,7 @@ struct Normal257 {
 
   explicit Normal257(bool edited) {
     project.ProjectInit(ntSphere, true, 257, 257);
-    TBitmap pic(1024, 1024);
+    Bitmap pic(1024, 1024);
     for (int y = 0; y < 1024; ++y)
       for (int x = 0; x < 1024; ++x) {
         std::uint8_t* p = pic.Pixel(x, y);
@@ -46,11 +46,11 @@ struct Normal257 {
         p[3] = 255;
       }
     SourceFromPicture(*doc, pic);
-    TScZoltBase& ed = project.Active();
+    ReliefEditor& ed = project.Active();
     if (edited)
       for (int i = ed.nr_i0; i <= ed.nr_i1; ++i)
         for (int j = ed.nr_j0; j <= ed.nr_j1; ++j) {
-          TDbl3D& P = doc->grid.P(i, j);
+          Vec3& P = doc->grid.P(i, j);
           const double y = P[1], z = P[2];
           P[1] = std::clamp(y + 0.05 * std::sin(3 * z + 2 * y), -1.0, 1.0);
           P[2] = std::clamp(z + 0.05 * std::cos(4 * y - z), -1.0, 1.0);
@@ -65,7 +65,7 @@ struct Normal257 {
 // update).
 void TxCreateLoop(benchmark::State& state, bool edited, bool newSource) {
   Normal257 n(edited);
-  TScZoltBase& ed = n.project.Active();
+  ReliefEditor& ed = n.project.Active();
   for (auto _ : state) {
     if (newSource) n.doc->txSource.MutableEntry(0, 0);
     ed.TxCreate(n.doc->grid, false);

@@ -10,11 +10,11 @@
 
 #include <vector>
 
-#include "uDorve.h"
-#include "uFileUtil.h"
-#include "uImagePair.h"
-#include "uMeshBenchGrid.h"
-#include "uSculptMap.h"
+#include "dorve_list.h"
+#include "file_util.h"
+#include "image_pair.h"
+#include "mesh_bench_grid.h"
+#include "sculpt_map_writer.h"
 
 namespace zolt {
 namespace {
@@ -53,8 +53,8 @@ void BM_TiledSavePerFilePeer(benchmark::State& state) {
   const int tileI = doc->layout.TileCellsI, tileJ = doc->layout.TileCellsJ;
   const int tilesI = 256 / tileI, tilesJ = 256 / tileJ;
   for (auto _ : state) {
-    TBitmap image(tileI * s, tileJ * s);
-    TBitmap8 alpha(image.Width(), image.Height());
+    Bitmap image(tileI * s, tileJ * s);
+    Bitmap8 alpha(image.Width(), image.Height());
     alpha.Fill(255);
     std::vector<std::string> lines;
     int n = 0;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "uDocument.h"
-#include "uTileLayout.h"
-#include "uUBuf.h"
+#include "document.h"
+#include "tile_layout.h"
+#include "undo_ring.h"
 
 namespace zolt {
 namespace {
@@ -28,11 +28,11 @@ BENCHMARK(BM_Memcpy2MiB)->Unit(benchmark::kMicrosecond);
 // the destination is no longer in cache.
 void BM_Memcpy2MiB_IntoRing(benchmark::State& state) {
   std::vector<std::uint8_t> src(2 << 20, 1);
-  std::vector<std::vector<std::uint8_t>> ring(kUBufSlots, std::vector<std::uint8_t>(2 << 20, 2));
+  std::vector<std::vector<std::uint8_t>> ring(kUndoSlots, std::vector<std::uint8_t>(2 << 20, 2));
   int k = 0;
   for (auto _ : state) {
     std::memcpy(ring[k].data(), src.data(), src.size());
-    k = (k + 1) % kUBufSlots;
+    k = (k + 1) % kUndoSlots;
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(src.size()));
@@ -43,7 +43,7 @@ BENCHMARK(BM_Memcpy2MiB_IntoRing)->Unit(benchmark::kMicrosecond);
 // holds a grid of that size (the steady state of a long session).
 std::unique_ptr<Document> FullRing() {
   auto doc = NewDocument();
-  TCS& cs = doc->grid;
+  ControlGrid& cs = doc->grid;
   cs.CPMaxI = cs.CPMaxJ = 257;
   for (int g = 0; g < kGridSlots; ++g) {
     cs.CP[g] = {g * 1e-5, -g * 1e-5, 0.25};
@@ -51,15 +51,15 @@ std::unique_ptr<Document> FullRing() {
     cs.GP[g] = g;
   }
   ComputeTileLayout(cs, doc->layout, doc->images);
-  UBufInit(*doc, 0);
-  for (int k = 0; k < kUBufSlots; ++k) UBufPush(*doc, 0);
+  UndoStart(*doc, 0);
+  for (int k = 0; k < kUndoSlots; ++k) PushUndo(*doc, 0);
   return doc;
 }
 
 void BM_UBufPush_257x257(benchmark::State& state) {
   auto doc = FullRing();
   for (auto _ : state) {
-    UBufPush(*doc, 0);
+    PushUndo(*doc, 0);
     benchmark::ClobberMemory();
   }
 }
@@ -69,7 +69,7 @@ BENCHMARK(BM_UBufPush_257x257)->Unit(benchmark::kMicrosecond);
 void BM_UBufUndo_257x257(benchmark::State& state) {
   auto doc = FullRing();
   for (auto _ : state) {
-    UBufUndo(*doc, 0);  // a full ring can always step back
+    UndoStep(*doc, 0);  // a full ring can always step back
     benchmark::ClobberMemory();
   }
 }

@@ -10,9 +10,9 @@
 #include <QImage>
 #include <memory>
 
-#include "uDocument.h"
-#include "uProject.h"
-#include "uQtCanvas.h"
+#include "document.h"
+#include "project.h"
+#include "qt_canvas.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void Redraw(benchmark::State& state) {
   project.SetPixelScale(scale);
   project.ProjectInit(ntSphere, false, size, size);
   for (int k = 0; k < kHDCells; ++k) doc->heights.data[k] = static_cast<std::uint8_t>((k / 256 + k % 256) / 2);
-  TScZoltBase& ed = project.Active();
+  ReliefEditor& ed = project.Active();
   ed.ScThicknessMod(doc->grid);
   ed.SelectAll(doc->grid, true);
   ed.ScCount(doc->grid);
@@ -36,8 +36,8 @@ void Redraw(benchmark::State& state) {
   doc->settings.ViewGridStep = 1;
   ed.ZOOM_MX = ed.ZOOM_MY = 500;  // the view square is 1000 pixels: every point in view
   QImage image(1280 * scale, 1024 * scale, QImage::Format_ARGB32);
-  TQtCanvas canvas(image);
-  const TDisp disp = simple ? &TScBase::DispGDISimple : &TScBase::DispGDI;
+  QtCanvas canvas(image);
+  const RedrawFn disp = simple ? &GridEditor::DrawEditViewSimple : &GridEditor::DrawEditView;
   (ed.*disp)(doc->grid, canvas);
   int n = 0;
   for (auto _ : state) {

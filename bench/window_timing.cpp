@@ -39,12 +39,12 @@
 #include <string>
 #include <vector>
 
-#include "uEditView.h"
-#include "uMainFrm.h"
-#include "uPreviewGL.h"
-#include "uProject.h"
-#include "uScPrim.h"
-#include "uSplashFrm.h"
+#include "edit_view.h"
+#include "main_window.h"
+#include "preview_pane.h"
+#include "project.h"
+#include "preview_mesh.h"
+#include "splash_screen.h"
 
 using namespace zolt;
 using namespace zolt::app;
@@ -99,7 +99,7 @@ QString Renderer() {
 
 // Answers the window's dialogs without showing any: New Project with the
 // type and size asked for, Load Base Picture with the picture asked for.
-class QuietHost : public TMainFrmHost {
+class QuietHost : public MainWindowHost {
  public:
   int newType = 0, newPoints = 33;
   QString nextFile;
@@ -119,8 +119,8 @@ class QuietHost : public TMainFrmHost {
   }
 };
 
-TMainFrmOptions Options(const QTemporaryDir& dir, QuietHost** host = nullptr) {
-  TMainFrmOptions o;
+MainWindowOptions Options(const QTemporaryDir& dir, QuietHost** host = nullptr) {
+  MainWindowOptions o;
   o.settingsFile = dir.filePath("settings.ini");
   o.showDirections = false;
   auto h = std::make_unique<QuietHost>();
@@ -183,11 +183,11 @@ bool WaitFor(F done, int ms = 20000) {
 int RunStartup(QApplication& app, bool splash, bool stay, double execToMain) {
   QTemporaryDir dir;
   if (splash) ShowSplash();
-  TMainFrm w(Options(dir));
+  MainWindow w(Options(dir));
   PaintCounter edit(w.EditView());
   double frameMs = -1;
   const bool gl = w.PreviewView()->GlAvailable();
-  QObject::connect(w.PreviewView(), &TPreviewGL::frameSwapped, &app, [&] {
+  QObject::connect(w.PreviewView(), &PreviewPane::frameSwapped, &app, [&] {
     if (frameMs < 0) frameMs = MsSince(g_mainStart);
   });
   w.show();
@@ -212,13 +212,13 @@ int RunStartup(QApplication& app, bool splash, bool stay, double execToMain) {
 
 struct Bench {
   QTemporaryDir dir;
-  std::unique_ptr<TMainFrm> w;
+  std::unique_ptr<MainWindow> w;
 };
 
-bool OpenWindow(Bench& b, TZoltType type, int points, QSize view, const QString& picture) {
+bool OpenWindow(Bench& b, ProjectType type, int points, QSize view, const QString& picture) {
   QuietHost* host = nullptr;
-  b.w = std::make_unique<TMainFrm>(Options(b.dir, &host));
-  TMainFrm& w = *b.w;
+  b.w = std::make_unique<MainWindow>(Options(b.dir, &host));
+  MainWindow& w = *b.w;
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) return false;
   // File > New Project, then File > Load Base Picture, as a user does.
@@ -251,8 +251,8 @@ bool OpenWindow(Bench& b, TZoltType type, int points, QSize view, const QString&
   return WaitFor([&] { return !w.IdlePending(); });
 }
 
-QPoint PointPos(TMainFrm& w, int i, int j) {
-  const TPoint p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+QPoint PointPos(MainWindow& w, int i, int j) {
+  const Point p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
   return {p.x, p.y};
 }
 
@@ -264,11 +264,11 @@ void SendMouse(QWidget* v, QEvent::Type type, QPoint pos, Qt::MouseButton button
 // One move of a point drag: the mouse event (the editor's MouseDrag and the
 // drawing of the view into its picture), then the event loop until the view
 // was painted and the window flushed to the screen.
-int RunDrag(TZoltType type, int points, int moves, QSize view, const QString& picture) {
+int RunDrag(ProjectType type, int points, int moves, QSize view, const QString& picture) {
   Bench b;
   if (!OpenWindow(b, type, points, view, picture)) return 1;
-  TMainFrm& w = *b.w;
-  TEditImage* v = w.EditView();
+  MainWindow& w = *b.w;
+  EditViewWidget* v = w.EditView();
   PaintCounter paints(v);
   const int mid = points / 2;
   // Nothing selected, so that the press grabs the point under it.
@@ -277,7 +277,7 @@ int RunDrag(TZoltType type, int points, int moves, QSize view, const QString& pi
   const QPoint start = PointPos(w, mid, mid);
   SendMouse(v, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
   QCoreApplication::processEvents();
-  const std::vector<TDbl3D> before(w.Doc().grid.CP, w.Doc().grid.CP + 257 * 257);
+  const std::vector<Vec3> before(w.Doc().grid.CP, w.Doc().grid.CP + 257 * 257);
 
   std::vector<double> editor, total;
   const double cpu0 = CpuMs();
@@ -305,7 +305,7 @@ int RunDrag(TZoltType type, int points, int moves, QSize view, const QString& pi
   const double cpu = CpuMs() - cpu0;
   SendMouse(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   QCoreApplication::processEvents();
-  const bool moved = !std::equal(before.begin(), before.end(), w.Doc().grid.CP, D3Equal);
+  const bool moved = !std::equal(before.begin(), before.end(), w.Doc().grid.CP, Vec3Equal);
 
   const Stats e = Summarise(editor), t = Summarise(total);
   std::printf("drag: %s %d x %d points, edit view %d x %d (window %d x %d), %d moves, points moved: %s\n",
@@ -334,21 +334,21 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 int RunJobs(int points, int repeats, const QString& picture) {
   Bench b;
   if (!OpenWindow(b, ntSphere, points, QSize(640, 640), picture)) return 1;
-  TMainFrm& w = *b.w;
-  TPreviewGL* gl = w.PreviewView();
+  MainWindow& w = *b.w;
+  PreviewPane* gl = w.PreviewView();
   if (!gl->GlAvailable()) {
     std::fprintf(stderr, "bench_window_timing: no OpenGL: %s\n", qPrintable(gl->UnavailableText()));
     return 1;
   }
   int frames = 0;
   Clock::time_point frameAt;
-  QObject::connect(gl, &TPreviewGL::frameSwapped, gl, [&] {
+  QObject::connect(gl, &PreviewPane::frameSwapped, gl, [&] {
     ++frames;
     frameAt = Clock::now();
   });
   int jobs = 0, framesAtJob = 0;
   Clock::time_point jobAt;
-  QObject::connect(&w, &TMainFrm::idleJobDone, &w, [&] {
+  QObject::connect(&w, &MainWindow::idleJobDone, &w, [&] {
     ++jobs;
     jobAt = Clock::now();
     framesAtJob = frames;
@@ -385,7 +385,7 @@ int RunJobs(int points, int repeats, const QString& picture) {
   for (int k = 0; k < repeats; ++k) {
     settle();
     const auto t0 = Clock::now();
-    TPreviewMesh m;
+    PreviewMesh m;
     BuildPreviewMesh(w.Doc(), w.Doc().grid, m);
     const auto t1 = Clock::now();
     gl->SetMesh(m);
@@ -400,7 +400,7 @@ int RunJobs(int points, int repeats, const QString& picture) {
   for (int k = 0; k < repeats; ++k) {
     settle();
     const auto t0 = Clock::now();
-    TPreviewTexture t;
+    PreviewTexture t;
     SendPreviewTexture(w.Doc(), t);
     const auto t1 = Clock::now();
     gl->SetTexture(t);
@@ -416,7 +416,7 @@ int RunJobs(int points, int repeats, const QString& picture) {
   // What the texture job would cost with a buffer kept between jobs (no
   // fresh 64 MiB to fault in) and handed over by move instead of by copy.
   std::vector<double> reusedBuild, moveHandOver, moveFrame;
-  TPreviewTexture kept;
+  PreviewTexture kept;
   SendPreviewTexture(w.Doc(), kept);
   for (int k = 0; k < repeats; ++k) {
     settle();
@@ -424,7 +424,7 @@ int RunJobs(int points, int repeats, const QString& picture) {
     SendPreviewTexture(w.Doc(), kept);
     const auto t1 = Clock::now();
     reusedBuild.push_back(Ms(t0, t1));
-    TPreviewTexture t = kept;  // not timed: stands for the buffer the pane would hand back
+    PreviewTexture t = kept;  // not timed: stands for the buffer the pane would hand back
     settle();
     const auto t2 = Clock::now();
     gl->SetTexture(std::move(t));
@@ -454,9 +454,9 @@ int RunJobs(int points, int repeats, const QString& picture) {
     surface.create();
     if (ctx.create() && ctx.makeCurrent(&surface)) {
       QOpenGLFunctions* f = ctx.functions();
-      TPreviewMesh m;
+      PreviewMesh m;
       BuildPreviewMesh(w.Doc(), w.Doc().grid, m);
-      TPreviewTexture t;
+      PreviewTexture t;
       SendPreviewTexture(w.Doc(), t);
       GLuint buf[2], tex = 0;
       f->glGenBuffers(2, buf);
@@ -512,7 +512,7 @@ int RunJobs(int points, int repeats, const QString& picture) {
   return 0;
 }
 
-TZoltType TypeOf(const QString& s) { return s == "plane" ? ntPlane1 : ntSphere; }
+ProjectType TypeOf(const QString& s) { return s == "plane" ? ntPlane1 : ntSphere; }
 
 QSize SizeOf(const QString& s) {
   const QStringList p = s.split('x');

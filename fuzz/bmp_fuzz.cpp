@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "uError.h"
-#include "uFuzzImaging.h"
-#include "uVCLBMP.h"
+#include "error.h"
+#include "fuzz_imaging.h"
+#include "bmp_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zolt::TBitmap pic;
+  zolt::Bitmap pic;
   bool alpha = false;
   try {
     alpha = zolt::LoadBMPMemory(data, size, pic, zolt::fuzz::kFuzzMaxPixels);
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::vector<std::uint8_t> out = zolt::EncodeBMP(pic, alpha);
-  zolt::TBitmap back;
+  zolt::Bitmap back;
   if (zolt::LoadBMPMemory(out.data(), out.size(), back) != alpha) std::abort();
   zolt::fuzz::RequireSame(pic, back, "BMP");
   return 0;

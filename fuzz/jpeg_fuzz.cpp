@@ -2,12 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "uError.h"
-#include "uFuzzImaging.h"
-#include "uVCLJPEG.h"
+#include "error.h"
+#include "fuzz_imaging.h"
+#include "jpeg_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zolt::TBitmap pic;
+  zolt::Bitmap pic;
   try {
     zolt::LoadJPEGMemory(data, size, pic, zolt::fuzz::kFuzzMaxPixels);
   } catch (const zolt::ZoltError&) {

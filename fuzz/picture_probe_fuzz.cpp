@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "uError.h"
-#include "uFuzzImaging.h"
-#include "uPictureProbe.h"
-#include "uVCLBMP.h"
-#include "uVCLJPEG.h"
-#include "uVCLPNG.h"
-#include "uVCLPSD.h"
-#include "uVCLTGA.h"
+#include "error.h"
+#include "fuzz_imaging.h"
+#include "picture_probe.h"
+#include "bmp_codec.h"
+#include "jpeg_codec.h"
+#include "png_codec.h"
+#include "psd_codec.h"
+#include "tga_codec.h"
 
 namespace {
 
-void Decode(const std::string& ext, const std::uint8_t* data, std::size_t size, zolt::TBitmap& b) {
+void Decode(const std::string& ext, const std::uint8_t* data, std::size_t size, zolt::Bitmap& b) {
   constexpr long long kMax = zolt::fuzz::kFuzzMaxPixels;
   if (ext == ".tga") zolt::LoadTGAMemory(data, size, b);
   if (ext == ".psd") zolt::LoadPSDMemory(data, size, b, nullptr, kMax);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Only headers of a size the fuzz ceiling allows are decoded.
     if (probed && h.Pixels() > zolt::fuzz::kFuzzMaxPixels) continue;
-    zolt::TBitmap b;
+    zolt::Bitmap b;
     try {
       Decode(ext, data, size, b);
     } catch (const zolt::ZoltError&) {

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "uDocument.h"
-#include "uProject.h"
-#include "uProjectText.h"
+#include "document.h"
+#include "project.h"
+#include "project_text.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int detected = DetectProjectTextData(text, &why);
   Check(detected >= 0 && detected <= 5 && (detected == 0) == !why.empty());
   const int kind = detected != 0 ? detected : 1 + (size > 0 ? data[0] % 5 : 0);
-  TScZoltBase& ed = prj.Editor(static_cast<TZoltType>(kind));
-  TCS& cs = doc->grid;
+  ReliefEditor& ed = prj.Editor(static_cast<ProjectType>(kind));
+  ControlGrid& cs = doc->grid;
 
   std::string err = "unset";
   const int r = ImportProjectTextData(ed, kind, text, cs, &err);

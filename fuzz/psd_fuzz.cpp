@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "uError.h"
-#include "uFuzzImaging.h"
-#include "uVCLPSD.h"
+#include "error.h"
+#include "fuzz_imaging.h"
+#include "psd_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zolt::TBitmap pic;
+  zolt::Bitmap pic;
   try {
     if (!zolt::LoadPSDMemory(data, size, pic, nullptr, zolt::fuzz::kFuzzMaxPixels)) return 0;
   } catch (const zolt::ZoltError&) {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int y = 0; y < pic.Height(); ++y)
     for (int x = 0; x < pic.Width(); ++x) pic.Pixel(x, y)[3] = 255;
   const std::vector<std::uint8_t> out = zolt::EncodePSD(pic);
-  zolt::TBitmap back;
+  zolt::Bitmap back;
   if (!zolt::LoadPSDMemory(out.data(), out.size(), back)) std::abort();
   zolt::fuzz::RequireSame(pic, back, "PSD");
   return 0;

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "uError.h"
-#include "uFuzzImaging.h"
-#include "uVCLTGA.h"
+#include "error.h"
+#include "fuzz_imaging.h"
+#include "tga_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zolt::TBitmap pic;
+  zolt::Bitmap pic;
   bool alpha = false;
   try {
     zolt::LoadTGAMemory(data, size, pic, &alpha);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int y = 0; y < pic.Height(); ++y)
       for (int x = 0; x < pic.Width(); ++x) pic.Pixel(x, y)[3] = 255;
   const std::vector<std::uint8_t> out = zolt::EncodeTGA(pic, "fuzz", alpha);
-  zolt::TBitmap back;
+  zolt::Bitmap back;
   zolt::LoadTGAMemory(out.data(), out.size(), back);
   zolt::fuzz::RequireSame(pic, back, "TGA");
   return 0;

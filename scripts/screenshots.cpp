@@ -31,9 +31,9 @@
 #include <functional>
 #include <memory>
 
-#include "uEditView.h"
-#include "uMainFrm.h"
-#include "uPreviewGL.h"
+#include "edit_view.h"
+#include "main_window.h"
+#include "preview_pane.h"
 
 using namespace zolt;
 using namespace zolt::app;
@@ -42,7 +42,7 @@ namespace {
 
 // Answers New Project and Load Base Picture; any message is printed and
 // fails the run.
-class ScriptHost : public TMainFrmHost {
+class ScriptHost : public MainWindowHost {
  public:
   QString nextFile;
   int messages = 0;
@@ -60,7 +60,7 @@ class ScriptHost : public TMainFrmHost {
   // once it shows, then answered Cancel; without a shot to take, Discard.
   QString questionShot;
   bool questionSaved = false;
-  std::unique_ptr<TMainFrmHost> real = NewDialogHost();
+  std::unique_ptr<MainWindowHost> real = NewDialogHost();
   Unsaved AskUnsaved(QWidget* parent, const QString& title, const QString& text) override {
     if (questionShot.isEmpty()) return unsavedDiscard;
     auto take = std::make_shared<std::function<void()>>();
@@ -113,14 +113,14 @@ void Drag(QWidget* v, const QList<QPoint>& path) {
 
 // Grid point (i, j) in the edit view's logical pixels (the engine counts
 // device pixels).
-QPoint PointPos(TMainFrm& w, int i, int j) {
-  const TPoint p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+QPoint PointPos(MainWindow& w, int i, int j) {
+  const Point p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
   const double s = w.Doc().pixelScale;
   return {static_cast<int>(p.x / s), static_cast<int>(p.y / s)};
 }
 
 // The deferred jobs served and the preview drawn with their result.
-bool Settle(TMainFrm& w) {
+bool Settle(MainWindow& w) {
   if (!WaitFor([&] { return !w.IdlePending(); })) return false;
   QTest::qWait(300);
   return WaitFor([&] { return !w.IdlePending(); });
@@ -129,10 +129,10 @@ bool Settle(TMainFrm& w) {
 // The whole window. The preview draws in a native window of its own, which
 // Qt's grab of the main window leaves out: the pane's own frame is drawn
 // over its place.
-bool Shot(TMainFrm& w, const QString& file) {
+bool Shot(MainWindow& w, const QString& file) {
   if (!Settle(w)) return false;
   QImage img = w.grab().toImage();
-  TPreviewGL* gl = w.PreviewView();
+  PreviewPane* gl = w.PreviewView();
   if (gl->GlAvailable() && gl->isVisible()) {
     const QImage frame = gl->GrabFrame();
     QPainter p(&img);
@@ -164,13 +164,13 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
 
   QTemporaryDir dir;
-  TMainFrmOptions o;
+  MainWindowOptions o;
   o.settingsFile = dir.filePath("settings.ini");
   o.showDirections = false;
   auto hostOwned = std::make_unique<ScriptHost>();
   ScriptHost* host = hostOwned.get();
   o.host = std::move(hostOwned);
-  TMainFrm w(std::move(o));
+  MainWindow w(std::move(o));
   w.resize(1200, 800);
   w.move(0, 0);
   w.show();
@@ -181,14 +181,14 @@ int main(int argc, char** argv) {
   host->nextFile = picture;
   w.Action("ActFileLoadBasePicture")->trigger();
   // Some relief: Overall Thickness and Relief Height.
-  w.TrackBar0->setValue(30);
-  w.TrackBar1->setValue(110);
+  w.ThicknessSlider->setValue(30);
+  w.ReliefHeightSlider->setValue(110);
   // The preview turned a little, to show the relief from the side.
   w.PreviewView()->Orbit(18, -32);
   if (!Settle(w)) return 1;
 
   // GRAVON: one point dragged up and to the right, the moved point selected.
-  TEditImage* v = w.EditView();
+  EditViewWidget* v = w.EditView();
   w.Action("ActSelectNone")->trigger();
   const QPoint p = PointPos(w, 22, 20);
   Drag(v, {p, p + QPoint(10, -8), p + QPoint(20, -16), p + QPoint(30, -22)});
@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
   // ZOLT: a stroke of the absolute pen along the saucer.
   w.SetTabIndex(tabZolt);
   w.SpeedButton[0]->click();
-  w.TrackBar2->setValue(230);
-  w.TrackBar3->setValue(12);
+  w.PenHeightSlider->setValue(230);
+  w.PenWidthSlider->setValue(12);
   const QPoint c = v->rect().center();
   Drag(v, {c + QPoint(-160, 170), c + QPoint(-80, 200), c + QPoint(0, 210), c + QPoint(80, 200),
            c + QPoint(160, 170)});
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 2; ++k) {
     w.Action(items[k])->trigger();
     if (!Settle(w)) return 1;
-    TPreviewGL* gl = w.PreviewView();
+    PreviewPane* gl = w.PreviewView();
     levels[k] = gl->GlAvailable() ? gl->GrabFrame() : gl->grab().toImage();
     words[k] = w.findChild<QLabel*>("SlLodStatus")->text();
   }

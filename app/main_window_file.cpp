@@ -1,0 +1,466 @@
+// The window's file commands: the File menu, the Texture menu and the
+// height-data entries at the end of the View menu.
+//
+// Every command that asks for a file goes through the host (Host()), so the
+// tests answer the dialogs. A command starts its dialog at the file it
+// remembers ("BaseFile", "SclpFile", "TxtrFile", "HighFile") and remembers
+// the new file only when the load or save succeeded; a cancelled dialog
+// changes nothing. Saves empty the collected rename messages first and show
+// them afterwards (MessageDisp).
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <algorithm>
+#include <vector>
+
+#include "collada_writer.h"
+#include "file_util.h"
+#include "glb_writer.h"
+#include "height_data.h"
+#include "main_window.h"
+#include "obj_writer.h"
+#include "image_pair.h"
+#include "save_report.h"
+#include "save_set.h"
+#include "second_life_lod.h"
+#include "sculpt_map_writer.h"
+#include "texture_save.h"
+
+namespace zolt::app {
+
+namespace {
+
+// The file type lists, written as "Name|*.a;*.b|Name|*.c".
+const char* const kPictureFilter =
+    "All Files|*.tga;*.jpg;*.jpeg;*.png;*.bmp;*.psd|TGA File|*.tga|JPEG File|*.jpg;*.jpeg|PNG File|*.png|"
+    "BMP File|*.bmp|PSD File|*.psd";
+// The sculpt maps, the OBJ files and the project texts Load Sculpted Prim reads.
+const char* const kSculptLoadFilter =
+    "All Files|*.tga;*.png;*.bmp;*.obj;*.txt|TGA File|*.tga|PNG File|*.png|BMP File|*.bmp|OBJ File|*.obj|"
+    "ZOLT Template File|*.txt";
+const char* const kSculptSaveFilter =
+    "TGA File|*.tga|PNG File|*.png|OBJ File|*.obj|Collada File|*.dae|ZOLT Text File|*.txt|"
+    "glTF Binary File|*.glb";
+const char* const kTextureSaveFilter = "PNG File|*.png|TGA File|*.tga";
+const char* const kHeightLoadFilter =
+    "All Files|*.tga;*.jpg;*.jpeg;*.png;*.bmp;*.psd;*.raw|TGA File|*.tga|JPEG File|*.jpg;*.jpeg|PNG File|*.png|"
+    "BMP File|*.bmp|PSD File|*.psd|Terrain File|*.raw";
+const char* const kHeightSaveFilter = "TGA File|*.tga|PNG File|*.png";
+
+// Filter indexes (0-based) of the sculpt map save.
+enum { fiTga = 0, fiPng = 1, fiObj = 2, fiDae = 3, fiTxt = 4, fiGlb = 5 };
+
+// The project types by the New Project dialog's type index, and back.
+const ProjectType kTypeByIndex[5] = {ntSphere, ntPlane1, ntPlane2, ntHSpher, ntHCylin};
+int TypeIndexOf(ProjectType t) {
+  switch (t) {
+    case ntPlane1: return 1;
+    case ntPlane2: return 2;
+    case ntHSpher: return 3;
+    case ntHCylin: return 4;
+    default: return 0;
+  }
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+// The lower-cased extension of a file name: "dir/a.B.TGA" -> ".tga".
+std::string LowerExt(const std::string& fn) { return LowerCase(ExtractFileExt(fn)); }
+
+// The preselected filter of the sculpt map save, by the file's extension.
+int SaveFilterOf(const std::string& fn) {
+  const std::string ext = LowerExt(fn);
+  return ext == ".png"   ? fiPng
+         : ext == ".obj" ? fiObj
+         : ext == ".dae" ? fiDae
+         : ext == ".txt" ? fiTxt
+         : ext == ".glb" ? fiGlb
+                         : fiTga;
+}
+
+// "All Files|*.tga;*.jpg|TGA File|*.tga" -> "All Files (*.tga *.jpg);;TGA File (*.tga)".
+// For an open dialog (bothCases) each pattern comes in both letter cases,
+// "*.jpg *.JPG": a camera's IMG_0042.JPG shows on a case-sensitive file
+// system too.
+QString QtNameFilters(const QString& list, bool bothCases = false) {
+  const QStringList parts = list.split('|');
+  QStringList out;
+  for (int k = 0; k + 1 < parts.size(); k += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[k + 1].split(';', Qt::SkipEmptyParts)) {
+      patterns << p;
+      if (bothCases && p.toUpper() != p) patterns << p.toUpper();
+    }
+    out << parts[k] + " (" + patterns.join(' ') + ")";
+  }
+  return out.join(";;");
+}
+
+// The filter a typed name asks for: a name that ends in one of the dialog's
+// extensions (any letter case) saves in that format, whatever filter is
+// selected; any other name keeps the selected filter.
+int FilterOfTypedName(const std::string& name, std::initializer_list<const char*> exts, int selected) {
+  const std::string ext = LowerExt(name);
+  int k = 0;
+  for (const char* e : exts) {
+    if (ext == e) return k;
+    ++k;
+  }
+  return selected;
+}
+
+// With "File OverWrite" on, asks before a save replaces files that are not
+// the project's own; false when the user declines. With Auto Rename the save
+// numbers its set instead and nothing is asked.
+bool MayReplace(MainWindowHost& host, QWidget* parent, Document& doc, SaveKind kind, const std::string& name) {
+  if (!doc.settings.FileOverWrite) return true;
+  const std::vector<std::string> existing = FilesToReplace(doc, kind, name);
+  if (existing.empty()) return true;
+  QStringList names;
+  for (const std::string& f : existing) names << Q(ExtractFileName(f));
+  const int shown = 6;
+  QString list = names.mid(0, shown).join("\n");
+  if (names.size() > shown) list += QString("\n... and %1 more").arg(names.size() - shown);
+  const QString text = names.size() == 1
+                           ? QString("\"%1\" already exists.\nDo you want to replace it?").arg(names[0])
+                           : QString("These files already exist:\n%1\nDo you want to replace them?").arg(list);
+  return host.Ask(parent, "ZOLT", text, "Replace", "Cancel");
+}
+
+}  // namespace
+
+void MainWindow::BuildFileActions() {
+  Settings& s = doc_->settings;
+
+  // ---- File menu.
+  QAction* newA = NewAction("ActFileNewProject", tr("&New Project ..."));
+  connect(newA, &QAction::triggered, this, [this, &s] {
+    if (!MayDiscardChanges()) return;
+    int type = TypeIndexOf(ZoltType_);
+    int w = doc_->grid.CPMaxI - 1, h = doc_->grid.CPMaxJ - 1;
+    if (!host_->NewProject(this, s, type, w, h)) return;
+    if (!Guard([&] { ProjectInit(kTypeByIndex[std::clamp(type, 0, 4)], false, w, h); })) return;
+    projectFile_.clear();
+    doc_->ownFiles.clear();  // a fresh project has no file of its own yet
+    EditPaneUpdate();
+    // A fresh project: nothing in it to lose, and nothing of the project
+    // before it to undo.
+    NewHistory();
+  });
+
+  QAction* resetA = NewAction("ActFileResetPoints", tr("&Reset Points"));
+  connect(resetA, &QAction::triggered, this, [this] {
+    // Undoable like any edit of the project, so nothing is lost: no question.
+    if (!Guard([&] { ProjectInit(ZoltType_, false, doc_->grid.CPMaxI, doc_->grid.CPMaxJ); })) return;
+    ImageDisp();
+  });
+
+  QAction* baseA = NewAction("ActFileLoadBasePicture", tr("&Load Base Picture ..."));
+  connect(baseA, &QAction::triggered, this, [this, &s] {
+    if (!MayDiscardChanges()) return;
+    int fi = 0;
+    const QString fn = host_->OpenFile(this, "Load Base Picture", QtNameFilters(kPictureFilter, true), Q(s.BaseFile), fi);
+    if (!fn.isEmpty()) LoadBasePicture(fn);
+  });
+
+  QAction* loadA = NewAction("ActFileLoadObject", tr("L&oad Sculpted Prim ..."));
+  connect(loadA, &QAction::triggered, this, [this, &s] {
+    if (!MayDiscardChanges()) return;
+    int fi = 0;
+    const QString fn = host_->OpenFile(this, "Load Sculpted Prim Picture / ZOLT Template",
+                                       QtNameFilters(kSculptLoadFilter, true), Q(s.SclpFile), fi);
+    if (fn.isEmpty()) return;
+    if (SculptLoad(fn)) s.SclpFile = S(fn);
+  });
+
+  QAction* saveA = NewAction("ActFileSaveObject", tr("&Save Sculpted Prim / Collada ..."),
+                             QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  connect(saveA, &QAction::triggered, this, [this] { SaveObject(); });
+
+  QAction* setupA = NewAction("ActFileSetup", tr("S&etup ..."));
+  connect(setupA, &QAction::triggered, this, [this, &s] {
+    host_->Setup(this, s);
+    // Whether confirmed or not: the settings the window shows follow.
+    Guard([&] { Editor().ScThicknessMod(doc_->grid); });
+    isMesh = true;
+    setProperty("zoltOverwritePrompt", s.FileOverWrite);
+    EditPaneUpdate();
+    ScrollBarSet();
+    UpdateActions();
+  });
+
+  QAction* exitA = NewAction("ActFileExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  exitA->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  connect(exitA, &QAction::triggered, this, &QWidget::close);  // closeEvent asks about unsaved changes
+
+  MenuFile->addActions({newA, resetA, baseA});
+  MenuFile->addSeparator();
+  MenuFile->addActions({loadA, saveA});
+  MenuFile->addSeparator();
+  MenuFile->addAction(setupA);
+  MenuFile->addSeparator();
+  MenuFile->addAction(exitA);
+
+  // ---- Texture menu.
+  QAction* txReset = NewAction("ActTextureReset", tr("&Reset"));
+  connect(txReset, &QAction::triggered, this, [this] { TxInit(); });
+
+  QAction* txUpdate = NewAction("ActTextureUpdate", tr("&Update"));
+  connect(txUpdate, &QAction::triggered, this, [this] {
+    TxUpdate(false);
+    // A white texture source paints white: say what gives the colours.
+    if (doc_->txSource.IsBlank()) host_->Message(this, MainWindowHost::boxInformation, "ZOLT", BlankTextureText());
+  });
+
+  QAction* txLoad = NewAction("ActTextureLoad", tr("&Load ..."));
+  connect(txLoad, &QAction::triggered, this, [this, &s] {
+    int fi = 0;
+    const QString fn = host_->OpenFile(this, "Load Texture", QtNameFilters(kPictureFilter, true), Q(s.TxtrFile), fi);
+    if (!fn.isEmpty() && TxLoad(fn)) s.TxtrFile = S(fn);
+  });
+
+  QAction* txSave = NewAction("ActTextureSave", tr("&Save ..."));
+  connect(txSave, &QAction::triggered, this, [this, &s] {
+    int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
+    const QString fn = host_->SaveFile(this, "Save Texture", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
+    if (fn.isEmpty()) return;
+    fi = FilterOfTypedName(S(fn), {".png", ".tga"}, fi);
+    std::string name = ChangeFileExt(S(fn), fi == 1 ? ".tga" : ".png");
+    doc_->inputFiles = {s.BaseFile};
+    if (!MayReplace(*host_, this, *doc_, SaveKind::Texture, name)) return;
+    doc_->renameLog.clear();
+    SaveReport report;
+    if (Guard([&] { report = SaveTexture(*doc_, name); })) {
+      if (report.ok())
+        s.TxtrFile = name;
+      else
+        ShowError(Q(report.FailureText()));
+    }
+    MessageDisp();
+  });
+
+  QAction* txDivided = NewAction("ActTextureDividedSave", tr("&Divided Save ..."));
+  connect(txDivided, &QAction::triggered, this, [this, &s] {
+    if ((doc_->grid.CPMaxI - 1) * (doc_->grid.CPMaxJ - 1) <= 1024) return;  // one map: nothing to divide
+    int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
+    const QString fn =
+        host_->SaveFile(this, "Save Divided Textures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
+    if (fn.isEmpty()) return;
+    fi = FilterOfTypedName(S(fn), {".png", ".tga"}, fi);
+    const std::string stem = RemoveFileExt(S(fn)), ext = fi == 1 ? ".tga" : ".png";
+    doc_->inputFiles = {s.BaseFile, s.TxtrFile};
+    if (!MayReplace(*host_, this, *doc_, SaveKind::DividedTexture, stem + ext)) return;
+    doc_->renameLog.clear();
+    SaveReport report;
+    // The tiles are cut from the remembered texture file when it can be read.
+    if (Guard([&] { report = SaveDividedTexture(*doc_, stem, ext, s.TxtrFile); }) && !report.ok())
+      ShowError(Q(report.FailureText()));  // nothing of the set was written
+    MessageDisp();
+  });
+
+  MenuTexture->addActions({txReset, txUpdate, txLoad, txSave, txDivided});
+
+  // ---- Height data, at the end of the View menu.
+  QAction* hdLoad = NewAction("ActViewLoadHightData", tr("L&oad Height Data ..."));
+  connect(hdLoad, &QAction::triggered, this, [this, &s] {
+    if (TabIndex() == tabBitmap) return;
+    int fi = 0;
+    const QString fn =
+        host_->OpenFile(this, "Load Height Data Picture", QtNameFilters(kHeightLoadFilter, true), Q(s.HighFile), fi);
+    if (fn.isEmpty()) return;
+    // Read into a layer of its own, so that a file that cannot be read
+    // leaves the heights as they were.
+    std::vector<std::uint8_t> layer(kHDCells, 100);
+    int r = -1;
+    try {
+      r = HDLoadFromFile(S(fn), layer.data(), s);
+    } catch (const std::exception& e) {
+      ShowError(tr("Cannot load the height data \"%1\": %2").arg(fn, QString::fromStdString(e.what())));
+      return;
+    }
+    if (r != 0) {
+      ShowError(tr("\"%1\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.").arg(fn));
+      return;
+    }
+    std::copy(layer.begin(), layer.end(), doc_->heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
+    Guard([&] { Editor().ScThicknessMod(doc_->grid); });
+    ImageDisp();
+    UndoPush();
+    isMesh = true;
+    s.HighFile = S(fn);
+  });
+
+  QAction* hdSave = NewAction("ActViewSaveHeightData", tr("&Save Height Data ..."));
+  connect(hdSave, &QAction::triggered, this, [this, &s] {
+    if (TabIndex() == tabBitmap) return;
+    int fi = LowerExt(s.HighFile) == ".png" ? 1 : 0;
+    const QString fn = host_->SaveFile(this, "Save Height Data", QtNameFilters(kHeightSaveFilter), Q(s.HighFile), fi);
+    if (fn.isEmpty()) return;
+    std::string name = S(fn);
+    // A name without extension gets the filter's; one with an extension keeps
+    // it (".png" in any case writes PNG, any other TGA).
+    if (ExtractFileExt(name).empty()) name += fi == 0 ? ".tga" : ".png";
+    name = ImagePairFileName(name);
+    doc_->inputFiles = {s.BaseFile};
+    if (!MayReplace(*host_, this, *doc_, SaveKind::HeightData, name)) return;
+    doc_->renameLog.clear();
+    std::string written;
+    if (Guard([&] {
+          name = PlanSave(*doc_, SaveKind::HeightData, name).at(0);
+          written = HDSaveToFile(name, doc_->heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
+        }))
+      s.HighFile = written;
+    MessageDisp();
+  });
+
+  MenuView->addSeparator();
+  MenuView->addActions({hdLoad, hdSave});
+}
+
+bool MainWindow::SaveObject() {
+  Settings& s = doc_->settings;
+  if (s.ViewLevel != 1 || s.ViewSlLevel >= 0)
+    host_->Message(this, MainWindowHost::boxWarning, "ZOLT",
+                   "\"Level Of Detail\" is not Near.\nPlease set \"Level Of Detail\" to Near and check the "
+                   "global image of a sculpted Prim saved.");
+  int fi = SaveFilterOf(s.SclpFile);
+  const QString fn = host_->SaveFile(this, "Save Sculpted Prim / Collada", QtNameFilters(kSculptSaveFilter),
+                                     Q(s.SclpFile), fi);
+  if (fn.isEmpty()) return false;
+  return SaveObjectTo(fn, fi);
+}
+
+bool MainWindow::SaveObjectTo(const QString& fn, int fi) {
+  Settings& s = doc_->settings;
+  std::string name = S(fn);
+  fi = FilterOfTypedName(name, {".tga", ".png", ".obj", ".dae", ".txt", ".glb"}, fi);
+  // The Collada options choose the levels, the physics box and the mesh.
+  if ((fi == fiDae || fi == fiGlb) && !host_->ColladaOptions(this, s)) return false;  // nothing written
+  doc_->inputFiles = {s.BaseFile};
+  if (fi == fiGlb) {
+    name = GlbDocumentName(name);
+    if (!MayReplace(*host_, this, *doc_, SaveKind::Glb, name)) return false;
+    doc_->renameLog.clear();
+    GlbSaveResult result;
+    bool saved = Guard([&] { result = ExportGlb(*doc_, doc_->grid, name); });
+    if (saved && result.written.empty()) {
+      ShowError(Q(result.SkippedText()) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
+      saved = false;
+    } else if (saved && !result.skipped.empty()) {
+      host_->Message(this, MainWindowHost::boxWarning, "ZOLT", Q(result.SkippedText()));
+    }
+    if (saved) {
+      s.SclpFile = name;
+      projectFile_.clear();
+      doc_->ownFiles = result.written;  // a glTF set does not reopen: not in Open Recent
+      MarkSaved();
+    }
+    MessageDisp();
+    return saved;
+  }
+  // The name as the format writes it, and the set it stands for.
+  SaveKind kind = SaveKind::SculptMap;
+  switch (fi) {
+    case fiPng: name = ChangeFileExt(name, ".png"); break;
+    case fiObj: name = ChangeFileExt(name, ".obj"), kind = SaveKind::Obj; break;
+    case fiDae: name = ColladaDocumentName(name), kind = SaveKind::Collada; break;
+    case fiTxt: name = ChangeFileExt(name, ".txt"), kind = SaveKind::ProjectText; break;
+    default: name = ChangeFileExt(name, ".tga"); break;
+  }
+  if (!MayReplace(*host_, this, *doc_, kind, name)) return false;
+  doc_->renameLog.clear();
+  std::vector<std::string> written;
+  SaveReport report;
+  bool saved = false;
+  switch (kind) {
+    case SaveKind::SculptMap: {
+      ScTypeNotice();
+      if (!Guard([&] { report = SaveSculptMap(*doc_, name); })) break;
+      if (!report.ok()) {
+        ShowError(Q(report.FailureText()));  // nothing of the set was written
+        break;
+      }
+      written = report.written;
+      saved = true;
+      // What the Second Life viewer will make of the map: one more line in
+      // the save's message box; the save stands.
+      std::string slWarning;
+      Guard([&] { slWarning = SlSaveWarning(*doc_); });
+      if (!slWarning.empty()) doc_->renameLog += (doc_->renameLog.empty() ? "" : "\r\n") + slWarning;
+      break;
+    }
+    case SaveKind::Obj:
+      saved = Guard([&] { written = ExportObj(*doc_, doc_->grid, name); });
+      break;
+    case SaveKind::Collada:
+      saved = Guard([&] { written = SaveCollada(*doc_, doc_->grid, name); });
+      break;
+    default:
+      saved = Guard([&] {
+        name = PlanSave(*doc_, SaveKind::ProjectText, name).at(0);
+        Editor().ExportToFile(doc_->grid, name);
+        written = {name};
+      });
+      break;
+  }
+  if (saved) {
+    s.SclpFile = name;
+    // A Collada set is written with options of its own: saving it again asks
+    // for them, so it is no file to save back to without a dialog.
+    const bool single = written.size() == 1 && kind == SaveKind::SculptMap;
+    projectFile_ = kind == SaveKind::Collada ? QString() : Q(kind == SaveKind::SculptMap ? name : written.front());
+    doc_->ownFiles = written;
+    MarkSaved();
+    // Open Recent names what reopens: the project text, the OBJ, a single
+    // sculpt map; a COLLADA set or divided maps add nothing.
+    if (kind == SaveKind::ProjectText || kind == SaveKind::Obj || single) AddRecentFile(Q(written.front()));
+  }
+  MessageDisp();
+  return saved;
+}
+
+bool MainWindow::SaveProject() {
+  if (!projectFile_.isEmpty() && QFileInfo(projectFile_).isFile())
+    return SaveObjectTo(projectFile_, SaveFilterOf(S(projectFile_)));
+  return SaveObject();
+}
+
+bool MainWindow::MayDiscardChanges() {
+  if (!IsModified()) return true;
+  const QString name = projectFile_.isEmpty() ? tr("The project") : "\"" + QFileInfo(projectFile_).fileName() + "\"";
+  switch (host_->AskUnsaved(this, "ZOLT",
+                            tr("%1 has changes that have not been saved.\nSave them before going on?").arg(name))) {
+    case MainWindowHost::unsavedSave: return SaveProject();
+    case MainWindowHost::unsavedDiscard: return true;
+    default: return false;
+  }
+}
+
+void MainWindow::UpdateFileActions() {
+  const ControlGrid& g = doc_->grid;
+  Action("ActTextureUpdate")->setVisible(doc_->settings.ManualTextureUpdate);
+  Action("ActTextureDividedSave")->setEnabled((g.CPMaxI - 1) * (g.CPMaxJ - 1) > 1024);
+  const bool heights = TabIndex() != tabBitmap;
+  Action("ActViewLoadHightData")->setEnabled(heights);
+  Action("ActViewSaveHeightData")->setEnabled(heights);
+}
+
+void MainWindow::ScTypeNotice() {
+  const char* kind = doc_->grid.ScType == SCTYPE_PLANE      ? "plane"
+                     : doc_->grid.ScType == SCTYPE_CYLINDER ? "cylinder"
+                                                            : nullptr;
+  if (kind)
+    host_->Message(this, MainWindowHost::boxInformation, "ZOLT",
+                   QString("Stitching type of this sculpted prim is \"%1\".").arg(kind));
+}
+
+void MainWindow::MessageDisp() {
+  if (doc_->renameLog.empty()) return;
+  QString text = Q(doc_->renameLog);
+  text.replace("\r\n", "\n");
+  doc_->renameLog.clear();
+  host_->Message(this, MainWindowHost::boxWarning, "ZOLT", text);
+}
+
+}  // namespace zolt::app

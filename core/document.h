@@ -1,0 +1,65 @@
+#pragma once
+// The document: every piece of mutable state of one editing session.
+//
+// The main window (or a command of the command line) owns one Document and
+// hands it by reference to the operations. There is no other mutable state.
+// A Document is large (several MB): create it on the heap.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "editor_state.h"
+#include "file_set.h"
+#include "height_store.h"
+#include "pen_state.h"
+#include "rounding.h"
+#include "sculpt_map_view_state.h"
+#include "settings.h"
+#include "texture_source.h"
+#include "tile_layout.h"
+#include "undo_ring.h"
+
+namespace zolt {
+
+struct Document {
+  Settings settings;
+  ControlGrid grid;
+  HeightData heights;           // both layers 100 at start
+  PenStroke pen;
+  UndoRing undo;
+  TileLayout layout;
+  TextureImages images;
+  TextureSource txSource;       // white at start
+  EditorShared ed;
+  Vec3 sizeFactor{1, 1, 1};   // object size along x, y, z (0.01..10)
+  std::string renameLog;        // rename messages of one save action, CR LF separated
+  // Saves (save_set.h): the files this project was loaded from or last saved
+  // to, which a save may replace without a number or a question; the files
+  // the work was read from (input, base picture, texture), which a save never
+  // writes over as a companion; and the file layer's test seam.
+  std::vector<std::string> ownFiles;
+  std::vector<std::string> inputFiles;
+  FileFaults fileFaults;
+  bool ShowMeshOverlay = true;  // the preview texture shows the grid overlay
+  SculptMapViewState smView;    // the Bitmap tab's scroll position and drag
+  // Device pixels per logical pixel of the views (2 on a typical high-DPI
+  // screen). The views draw and take mouse positions in device pixels; zoom
+  // and marker sizes are counted in logical pixels and multiplied by this.
+  // Change it through ZoltProject::SetPixelScale, which keeps the pan.
+  double pixelScale = 1;
+
+  Document() = default;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+};
+
+inline std::unique_ptr<Document> NewDocument() { return std::make_unique<Document>(); }
+
+// n logical pixels of the views in device pixels (at least 1 for n >= 1).
+inline int DevicePixels(const Document& doc, int n) {
+  return n <= 0 ? n : std::max(1, RoundEven(n * doc.pixelScale));
+}
+
+}  // namespace zolt

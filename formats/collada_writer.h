@@ -1,0 +1,68 @@
+#pragma once
+// Collada documents: the export driver (levels of detail, physics shape, OBJ
+// beside) and the writer of one ".dae".
+//
+// Saving "house.dae" with levels and physics writes
+//   house-lowest.dae  house-low.dae  house-medium.dae  house-high.dae  house-phisics.dae
+// all referring to one texture picture (house-tx.png) that the caller writes
+// first (SaveColladaTexture).
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "document.h"
+#include "collada_mesh.h"
+
+namespace zolt {
+
+// The Collada namespace written into every document.
+inline constexpr const char* kColladaNamespace = "http://www.collada.org/2005/11/COLLADASchema";
+
+// The id made from a file name: the file name part without its last extension,
+// with every character other than an ASCII letter, digit, "_" or "-" ("." and
+// " " included) replaced by "_" (a multi-byte character by a single one), and
+// a leading "_" when it does not begin with a letter or "_" (so every id is a
+// valid XML id).
+std::string ColladaId(const std::string& fileName);
+// Escapes &, <, >, " and ' for XML text and attribute values.
+std::string XmlEscape(const std::string& text);
+// The reference from the document to the texture: the texture's path relative
+// to the document's folder, as a URI reference (characters a URI cannot carry
+// are %-escaped; letters, digits, "_", "-", ".", "/" stay). Not XML-escaped.
+std::string ColladaTextureRef(const std::string& documentFile, const std::string& textureFile);
+// Local time as 2012-03-04T17:05:09.
+std::string ColladaTimeStamp(std::time_t t);
+
+// The text of one document (UTF-8 with its byte-order mark, CR LF lines).
+// Numbers the entries in use of the mesh (their field p). documentFile is the
+// file the text goes to (for the texture reference); stem gives the ids.
+std::string ColladaDocumentText(const std::string& stem, const std::string& documentFile,
+                                const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
+                                const std::string& timeStamp);
+// The same, appended to out.
+void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
+                           const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
+                           const std::string& timeStamp);
+// Writes the documents of a grid under the document name D (".dae"), by the
+// settings "Save LOD", "Save Cube Phisics", "Save OBJ2", "Hard Angle",
+// "Optimize Mesh" and "Scale", referring to the texture T written before.
+// The documents are one set (file_set.h, names by save_set.h): all of them or
+// none. Returns the written files in order; throws ZoltError (FileSetError
+// for a file that could not be written).
+std::vector<std::string> ExportCollada(Document& doc, const ControlGrid& grid, const std::string& documentFile,
+                                       const std::string& textureFile);
+// The whole COLLADA save of the window's and the command line's save: the
+// texture (TxBitmap as D's "-tx" picture) and the documents, as one set.
+// Returns the written files, the texture first; documentFile then holds the
+// set's name (numbered when the set was renamed: house_001.dae).
+std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile);
+
+// Helpers for the save command.
+// The chosen name with ".dae", every blank of its file name part replaced by "_".
+std::string ColladaDocumentName(const std::string& chosenName);
+// Writes TxBitmap as the document's texture alone: AddFileSuffix(D, "-tx") +
+// ".png", named by the rules of save_set.h. Returns the written name; throws
+// ZoltError when the picture cannot be written.
+std::string SaveColladaTexture(Document& doc, const std::string& documentFile);
+
+}  // namespace zolt

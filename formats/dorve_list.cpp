@@ -1,0 +1,67 @@
+#include "dorve_list.h"
+
+#include "auto_rename.h"
+#include "file_util.h"
+#include "number_format.h"
+#include "grid_init.h"
+
+namespace zolt {
+
+namespace {
+
+std::string DorveTriple(double a, double b, double c) {
+  return "<" + FormatFixed(a, 8) + "," + FormatFixed(b, 8) + "," + FormatFixed(c, 8) + ">";
+}
+
+}  // namespace
+
+std::string DorveBoxText(const Vec3& lo, const Vec3& hi, const Vec3& sizeFactor) {
+  // The sculpt range -1..1 becomes -0.5..0.5 before scaling.
+  auto half = [](double v) { return (v + 1) / 2 - 0.5; };
+  double pos[3], size[3];
+  for (int k = 0; k < 3; ++k) {
+    const double a = half(hi[k]) * sizeFactor[k];
+    const double b = half(lo[k]) * sizeFactor[k];
+    pos[k] = (a + b) / 2;
+    size[k] = a - b;
+  }
+  return DorveTriple(pos[0], pos[1], pos[2]) + ":" + DorveTriple(size[0], size[1], size[2]);
+}
+
+std::string TileTypeName(const ControlGrid& cs, int i0, int j0, int nI, int nJ) {
+  switch (DetectTileType(cs, i0, j0, nI, nJ)) {
+    case SCTYPE_SPHERE: return "SPHERE";
+    case SCTYPE_TORUS: return "TORUS";
+    case SCTYPE_CYLINDER: return "CYLINDER";
+    case SCTYPE_PLANE: break;
+  }
+  return "PLANE";
+}
+
+std::string DorveLine(const std::string& name, const std::string& boxText, const std::string& typeName) {
+  return name + ":" + boxText + ":" + kDorveRotation + ":" + typeName;
+}
+
+std::string DorveListText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+void WriteDorveList(const std::string& mapName, const std::vector<std::string>& lines, bool fileOverWrite,
+                    std::string& renameLog, SaveReport& report) {
+  // AutoRenameFile drops the extension itself; handing it the map's name
+  // rather than its stem keeps a dotted stem whole (my.house.tga -> my.house.txt).
+  std::string log = renameLog;
+  const std::string name = AutoRenameFile(mapName, ".txt", fileOverWrite, log);
+  try {
+    WriteFileAtomic(name, DorveListText(lines));
+  } catch (const std::exception& e) {
+    report.failed.push_back({name, e.what()});
+    return;
+  }
+  renameLog = log;
+  report.written.push_back(name);
+}
+
+}  // namespace zolt

@@ -1,0 +1,73 @@
+#pragma once
+// glTF 2.0 binary files (".glb") of the Collada meshes: the same levels of
+// detail and physics box as the Collada save, each level one self-contained
+// file with its texture inside.
+//
+// Saving "house.glb" with levels and physics writes
+//   house-lowest.glb  house-low.glb  house-medium.glb  house-high.glb  house-physics.glb
+// and "house.glb" alone without levels.
+//
+// A file holds one mesh of one primitive of indexed triangles. ZOLT's grid is
+// Z up in units of half the "Scale" setting; glTF is Y up in metres:
+//
+//      ZOLT   (x, y, z)  ->  glTF  (x, z, -y) * Scale / 2
+//      texture (u, v)    ->  (u, 1 - v)        (glTF's v runs downwards)
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "document.h"
+#include "collada_mesh.h"
+
+namespace zolt {
+
+// The texture a level file carries: the PNG bytes of the Collada save's
+// texture picture and whether any of its pixels is not fully opaque.
+struct GlbTexture {
+  std::vector<std::uint8_t> png;
+  bool transparent = false;
+};
+
+// What goes into one file besides the mesh.
+struct GlbContent {
+  std::string name;                     // the node and mesh name
+  double scaleSetting = 1;              // "Scale": the mesh is scaled by half of it
+  const GlbTexture* texture = nullptr;  // none: no material and no texture coordinates (the physics box)
+  bool doubleSided = false;             // an open sheet, seen from both sides
+};
+
+// "ZOLT <version>", the asset's generator.
+std::string GlbGenerator();
+
+// The texture of the level files: TxBitmap as the Collada save's PNG.
+GlbTexture MakeGlbTexture(const Bitmap& txBitmap);
+
+// The bytes of one .glb of the entries in use of the mesh. Empty when the
+// mesh has no triangle in use (glTF has no empty mesh).
+std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent& content);
+
+// The chosen name with ".glb" (its other dots and blanks stay).
+std::string GlbDocumentName(const std::string& chosenName);
+
+// What a save of the glTF set wrote, and the levels it left out.
+struct GlbSaveResult {
+  std::vector<std::string> written;  // in the order they were written
+  std::vector<std::string> skipped;  // the names of levels whose mesh has no triangle (not written)
+  // "\"x-lowest.glb\" is not written: its mesh has no triangles." lines
+  // joined by "\n"; "" when nothing was left out.
+  std::string SkippedText() const;
+};
+
+// Writes the files of a grid under the name G (".glb") by the settings
+// "Save LOD", "Save Cube Phisics", "Hard Angle", "Optimize Mesh" and "Scale",
+// as one set (file_set.h): all of them or none, named by the rules of
+// save_set.h (a name that exists numbers the whole set when "File OverWrite"
+// is off). A level whose mesh has no triangle is not written (glTF has no
+// empty mesh) but named in the result. A file that cannot be written throws
+// FileSetError naming it and its cause; the folder is then as it was.
+GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile);
+// The same with the texture made beforehand (MakeGlbTexture of TxBitmap).
+GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture);
+
+}  // namespace zolt

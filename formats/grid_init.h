@@ -1,0 +1,29 @@
+#pragma once
+// Grid initialisation, the default shape of each stitching type, the seam
+// copy and the detection of the stitching type from the points.
+#include "geometry.h"
+#include "document.h"
+#include "tile_layout.h"
+
+namespace zolt {
+
+// Size, type, tile layout, no selection, no locks, no groups, default shape, seams.
+// Throws ZoltError, changing nothing, for a size outside 2..257 points.
+void GridInit(ControlGrid& cs, StitchType type, int I, int J, TileLayout& layout, TextureImages& images);
+inline void GridInit(Document& doc, StitchType type, int I, int J) {
+  GridInit(doc.grid, type, I, J, doc.layout, doc.images);
+}
+// Writes the default shape of the grid's stitching type into CP.
+void ScDefaultShape(ControlGrid& cs, const TileLayout& layout);
+// Re-establishes the seams of the grid's stitching type (points, flags, groups);
+// the poles take the points of column a.
+void ScSeamCopy(ControlGrid& cs, int a);
+// The requested type when it is 0..3, otherwise the type detected from the points.
+StitchType ScDetectType(const ControlGrid& cs, int requested);
+// The stitching type of the nI x nJ points starting at (i0, j0), tested on
+// those points alone with exact equality: first column = last column
+// (else a plane), first and last row each a single point (a sphere), first
+// row = last row (a torus), otherwise a cylinder.
+StitchType DetectTileType(const ControlGrid& cs, int i0, int j0, int nI, int nJ);
+
+}  // namespace zolt

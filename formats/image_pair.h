@@ -1,0 +1,29 @@
+#pragma once
+// The single writer of TGA and PNG pictures (a colour image plus an alpha
+// image), and its reader.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "tile_layout.h"
+
+namespace zolt {
+
+// Writes PNG when the extension is ".png" (any case), TGA otherwise, with the
+// author "TORVA PROJECT". On return fileName holds the written name. Returns 0
+// on success, -1 on failure; *error (when given) receives the reason.
+int SaveImagePair(std::string& fileName, const Bitmap& color, const Bitmap8* alpha, std::string* error = nullptr);
+// The bytes SaveImagePair writes for fileName (PNG or TGA by its extension),
+// for a save that puts them into a FileSet.
+std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const Bitmap& color, const Bitmap8* alpha);
+// The name SaveImagePair writes for fileName: its extension becomes ".png"
+// when it is ".png" in any case, ".tga" otherwise.
+std::string ImagePairFileName(const std::string& fileName);
+// Loads a picture into the two images (alpha 255 when the picture has none).
+// False when the picture is empty or cannot be read.
+bool LoadImagePair(const std::string& fileName, Bitmap& color, Bitmap8& alpha);
+// Copies the alpha rows when both images are TxHeight rows high.
+void CopyAlphaImage(const Bitmap8& src, Bitmap8& dst, const TileLayout& layout);
+
+}  // namespace zolt

@@ -1,0 +1,36 @@
+#pragma once
+// What a save did: the files written (the whole set, now in place), or the
+// file that could not be written with the system's cause. A save writes its
+// files as one set (file_set.h), so after a failure nothing of it is in
+// place and the folder is as it was; the caller shows the failure (the window
+// in a warning box, the command line on its error stream with exit status 1).
+#include <string>
+#include <vector>
+
+namespace zolt {
+
+struct FileFailure {
+  std::string file;    // the name the save tried to write
+  std::string reason;  // why it failed, for the user
+};
+
+struct SaveReport {
+  std::vector<std::string> written;  // in the order they were written
+  std::vector<FileFailure> failed;
+
+  bool ok() const { return failed.empty(); }
+  // "Could not write "a-02.tga": <reason>" lines joined by "\n" (the reason
+  // alone when it names the file already: a line names its file once), then
+  // that nothing of the save was written; "" when ok.
+  std::string FailureText() const {
+    std::string text;
+    for (const FileFailure& f : failed) {
+      if (!text.empty()) text += "\n";
+      text += f.reason.find(f.file) != std::string::npos ? f.reason : "Could not write \"" + f.file + "\": " + f.reason;
+    }
+    if (!text.empty()) text += "\nNothing was saved: the files there are as they were.";
+    return text;
+  }
+};
+
+}  // namespace zolt

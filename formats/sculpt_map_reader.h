@@ -1,0 +1,90 @@
+#pragma once
+// Reading a sculpt map back into the grid.
+//
+// The picture's size tells the grid's size (every accepted map has 1024
+// cells), its colours the points, its seams the stitching type:
+//
+//   width / height   points   accepted widths (block size 2, 4, 8, 16)
+//   1                33 x 33   64, 128, 256, 512
+//   4                65 x 17   128 .. 1024
+//   16              129 x 9    256 .. 2048
+//   64              257 x 5    512 .. 4096
+//   1/4              17 x 65   32 .. 256
+//   1/16              9 x 129  16 .. 128
+//   1/64              5 x 257  8 .. 64
+#include <string>
+
+#include "bitmap.h"
+#include "geometry.h"
+#include "document.h"
+
+namespace zolt {
+
+// The outcome of an import. On failure the grid is the default 33 x 33
+// sphere and error says why, naming the file.
+struct ImportResult {
+  bool ok = true;
+  std::string error;
+  bool zoltWritten = false;  // from a file: a sculpt map ZOLT wrote (see SculptMapInfo)
+};
+
+// Grid size and block size of a W x H sculpt map. False (with *error, when
+// given, saying why) when the size is not in the table.
+bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::string* error = nullptr);
+
+// What LoadSculptImage found, and so how the pixels decode.
+enum SculptPictureKind : int {
+  kSculptUnreadable = -1,
+  kSculptPicture = 0,    // any other picture: red x, green y, blue z
+  kSculptEarlierTga = 1, // a TGA of an earlier ZOLT: author "TORVA PROJECT"
+                         // without the marker below; its axes are swapped
+  kSculptZoltTga = 2,    // a TGA carrying this version's marker (software ID
+                         // "ZOLT", version 4.00 or later): red x, ...
+};
+
+// Reads a picture into image (32 bits per pixel, the stored colours whatever
+// the alpha) and tells its kind; kSculptUnreadable (*error, when given, then
+// says why) when it cannot be read. *zoltWritten, when given, tells whether
+// ZOLT wrote the file (see SculptMapInfo).
+int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* error = nullptr,
+                    bool* zoltWritten = nullptr);
+
+// The point a pixel stands for. A TGA of an earlier ZOLT (swappedAxes)
+// decodes as
+//   x = (127.5 - G) / 127.5, y = (127.5 - R) / 127.5, z = (127.5 - B) / 127.5,
+// any other picture, a TGA of this version among them, as
+//   x = (R - 127.5) / 127.5, y = (G - ...), z = (B - ...).
+Vec3 DecodeSculptPixel(const std::uint8_t* bgra, bool swappedAxes);
+
+// Fills the grid from a sculpt map picture in memory: size from the table,
+// points from the sampled pixels, the stitching type requested (0..3) or
+// detected from the points (any other value), the seams copied. SP, RP, GP
+// and Count are kept. On failure the grid becomes the default 33 x 33 sphere.
+ImportResult ImportSculptImage(ControlGrid& cs, TileLayout& layout, TextureImages& images, const Bitmap& image,
+                               bool swappedAxes, int requested);
+// The same from a file (TGA, PNG, BMP, ...).
+ImportResult ImportSculptMap(ControlGrid& cs, TileLayout& layout, TextureImages& images, const std::string& fileName,
+                             int requested);
+inline ImportResult ImportSculptMap(Document& doc, const std::string& fileName, int requested) {
+  return ImportSculptMap(doc.grid, doc.layout, doc.images, fileName, requested);
+}
+
+// What a picture file is as a sculpt map, without touching any document.
+struct SculptMapInfo {
+  bool ok = false;       // a sculpt map of an accepted size
+  std::string error;     // why not, when !ok
+  int width = 0;         // picture size (0 when it could not be read)
+  int height = 0;
+  int pointsI = 0;       // points along i and j
+  int pointsJ = 0;
+  int blockSize = 0;     // pixels per point
+  StitchType type = SCTYPE_SPHERE;  // stitching type detected from its pixels
+  bool zoltTga = false;      // a TGA written by ZOLT, of this version or an earlier one
+  bool swappedAxes = false;  // decoded as an earlier version's TGA (x and y swapped, all negated)
+  // Written by ZOLT: a TGA as above, or a PNG whose author is ZOLT's maker.
+  // Any other picture of a map's size may as well be a photograph.
+  bool zoltWritten = false;
+};
+SculptMapInfo ProbeSculptMap(const std::string& fileName);
+
+}  // namespace zolt

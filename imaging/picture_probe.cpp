@@ -1,0 +1,432 @@
+#include "picture_probe.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ansi_text.h"
+#include "error.h"
+#include "file_util.h"
+#include "picture_limits.h"
+
+namespace zolt {
+
+namespace {
+
+// Bytes of a file (or of memory) read at any offset; a read past the end gives
+// fewer bytes. The probes read through it only the few parts they look at.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual std::uint64_t Size() const = 0;
+  // Up to n bytes from offset (fewer at the end of the data).
+  virtual std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t n) const = 0;
+};
+
+class MemorySource : public Source {
+ public:
+  MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t n) const override {
+    if (offset >= size_) return {};
+    const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
+    return std::vector<std::uint8_t>(data_ + offset, data_ + offset + k);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+};
+
+class FileSource : public Source {
+ public:
+  explicit FileSource(const std::string& name) : name_(name) {
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw ZoltError("Cannot open \"" + name + "\": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      throw ZoltError("Cannot read \"" + name + "\": not a regular file");
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+  }
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::uint64_t Size() const override { return size_; }
+  std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t n) const override {
+    if (offset >= size_) return {};
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
+    std::vector<std::uint8_t> bytes(n);
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd_, bytes.data() + got, n - got, static_cast<off_t>(offset + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) throw ZoltError("Cannot read \"" + name_ + "\": " + std::strerror(errno));
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    bytes.resize(got);
+    return bytes;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint32_t Be32(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+// A 0-terminated text field of at most n bytes.
+std::string FieldText(const std::uint8_t* p, std::size_t n) {
+  std::size_t len = 0;
+  while (len < n && p[len] != 0) ++len;
+  return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+// ---- TGA: the 18-byte header; author and software from the extension area.
+
+PictureHeader ProbeTGA(const Source& src) {
+  constexpr std::size_t kHeaderSize = 18, kFooterSize = 26, kExtensionSize = 495;
+  PictureHeader r;
+  r.format = "TGA";
+  const std::vector<std::uint8_t> h = src.Read(0, kHeaderSize);
+  if (h.size() < kHeaderSize) throw ZoltError("It is not TGA File.");
+  const int imageType = h[2], depth = h[16], mapType = h[1];
+  const int w = Le16(&h[12]), ht = Le16(&h[14]);
+  if (!((imageType == 2 || imageType == 10) && (depth == 24 || depth == 32) && (mapType == 0 || mapType == 1) &&
+        w > 0 && ht > 0))
+    throw ZoltError("It is not TGA File.");
+  CheckPictureSize(w, ht, "TGA");
+  r.width = w;
+  r.height = ht;
+  r.channels = depth == 32 ? 4 : 3;
+  r.alpha = depth == 32;
+  // The smallest encoding of the pixels must fit in the file, as the decoder checks.
+  const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(ht);
+  const std::uint64_t bpp = depth / 8;
+  std::uint64_t start = kHeaderSize + h[0];
+  if (mapType == 1) start += static_cast<std::uint64_t>(Le16(&h[5])) * ((h[7] + 7u) / 8u);
+  const std::uint64_t minBytes = imageType == 10 ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
+  if (start > src.Size() || minBytes > src.Size() - start) throw ZoltError("The TGA file ends early.");
+
+  if (src.Size() < kHeaderSize + kFooterSize) return r;
+  const std::vector<std::uint8_t> footer = src.Read(src.Size() - kFooterSize, kFooterSize);
+  if (footer.size() < kFooterSize || FieldText(&footer[8], 18) != "TRUEVISION-XFILE.") return r;
+  const std::uint32_t offset = Le32(&footer[0]);
+  if (offset == 0 || offset > src.Size() || src.Size() - offset < kExtensionSize) return r;
+  const std::vector<std::uint8_t> ext = src.Read(offset, kExtensionSize);
+  if (ext.size() < kExtensionSize) return r;
+  r.author = AnsiToUtf8(FieldText(&ext[2], 41));
+  r.softwareID = AnsiToUtf8(FieldText(&ext[426], 41));
+  r.softwareVersion = Le16(&ext[467]);
+  return r;
+}
+
+// ---- PNG: the header chunk, then every chunk's length and type; tRNS before
+// the pixel data and the text chunks keyed "Author" are read.
+
+// Inflates a zlib stream of at most maxOut bytes; "" when it is broken or longer.
+std::string Inflate(const std::uint8_t* p, std::size_t n, std::size_t maxOut) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return {};
+  std::string out;
+  std::uint8_t buf[16384];
+  z.next_in = const_cast<std::uint8_t*>(p);
+  z.avail_in = static_cast<uInt>(n);
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = buf;
+    z.avail_out = sizeof buf;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(reinterpret_cast<const char*>(buf), sizeof buf - z.avail_out);
+    if (out.size() > maxOut || (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0)) rc = Z_DATA_ERROR;
+  }
+  inflateEnd(&z);
+  return rc == Z_STREAM_END ? out : std::string();
+}
+
+// The author of a text chunk keyed "Author", as the PNG decoder takes it
+// (tEXt and zTXt hold Windows-1252, iTXt UTF-8); false for another key.
+bool PngAuthor(const std::string& type, const std::vector<std::uint8_t>& d, std::string& author) {
+  const std::size_t keyEnd = std::find(d.begin(), d.end(), 0) - d.begin();
+  if (keyEnd >= d.size() || std::string(d.begin(), d.begin() + keyEnd) != "Author") return false;
+  std::size_t p = keyEnd + 1;
+  constexpr std::size_t kMaxText = 1 << 20;
+  if (type == "tEXt") {
+    author = AnsiToUtf8(std::string(d.begin() + p, d.end()));
+  } else if (type == "zTXt") {
+    if (p >= d.size()) return false;
+    author = AnsiToUtf8(Inflate(d.data() + p + 1, d.size() - p - 1, kMaxText));
+  } else {  // iTXt: compression flag and method, language and translated key, text
+    if (p + 2 > d.size()) return false;
+    const bool compressed = d[p] != 0;
+    p += 2;
+    for (int k = 0; k < 2; ++k) {
+      while (p < d.size() && d[p] != 0) ++p;
+      if (p >= d.size()) return false;
+      ++p;
+    }
+    author = compressed ? Inflate(d.data() + p, d.size() - p, kMaxText) : std::string(d.begin() + p, d.end());
+  }
+  return true;
+}
+
+PictureHeader ProbePNG(const Source& src) {
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PictureHeader r;
+  r.format = "PNG";
+  const std::vector<std::uint8_t> h = src.Read(0, 33);
+  if (h.size() < 8 || std::memcmp(h.data(), kSignature, 8) != 0) throw ZoltError("It is not a PNG file.");
+  if (h.size() < 33 || std::memcmp(&h[12], "IHDR", 4) != 0 || Be32(&h[8]) != 13)
+    throw ZoltError("Broken PNG file: the file does not start with its header chunk.");
+  CheckPictureSize(Be32(&h[16]), Be32(&h[20]), "PNG");
+  r.width = static_cast<int>(Be32(&h[16]));
+  r.height = static_cast<int>(Be32(&h[20]));
+  const int colorType = h[25];
+  switch (colorType) {
+    case 0: r.channels = 1; break;
+    case 2: case 3: r.channels = 3; break;
+    case 4: r.channels = 2; break;
+    case 6: r.channels = 4; break;
+    default: throw ZoltError("Broken PNG file: invalid color type.");
+  }
+  r.alpha = (colorType & 4) != 0;
+  bool pixelsSeen = false;
+  const std::uint64_t size = src.Size();
+  for (std::uint64_t pos = 8;;) {
+    if (size - pos < 12) throw ZoltError("Broken PNG file: the file ends early.");
+    const std::vector<std::uint8_t> c = src.Read(pos, 8);
+    if (c.size() < 8) throw ZoltError("Broken PNG file: the file ends early.");
+    const std::uint32_t len = Be32(c.data());
+    if (len > size - pos - 12) throw ZoltError("Broken PNG file: a chunk runs past the end of the file.");
+    const std::string type(c.begin() + 4, c.end());
+    if (type == "IDAT") pixelsSeen = true;
+    if (type == "tRNS" && !pixelsSeen && !r.alpha) {
+      r.alpha = true;
+      ++r.channels;
+    }
+    if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && len <= (1u << 20))
+      PngAuthor(type, src.Read(pos + 8, len), r.author);
+    pos += 12 + static_cast<std::uint64_t>(len);
+    if (type == "IEND") break;
+  }
+  return r;
+}
+
+// ---- JPEG: the markers up to the frame header (SOFn).
+
+PictureHeader ProbeJPEG(const Source& src) {
+  PictureHeader r;
+  r.format = "JPEG";
+  const std::vector<std::uint8_t> head = src.Read(0, 3);
+  if (head.size() < 3 || head[0] != 0xFF || head[1] != 0xD8) throw ZoltError("It is not a JPEG file.");
+  const auto broken = [] { return ZoltError("Broken JPEG file: the file ends before its frame header."); };
+  std::uint64_t pos = 2;
+  for (;;) {
+    // A marker: 0xFF (any number of fill bytes), then its code.
+    std::vector<std::uint8_t> m = src.Read(pos, 2);
+    if (m.size() < 2) throw broken();
+    if (m[0] != 0xFF) {
+      // Stray bytes before a marker: the decoder skips them too.
+      for (;;) {
+        const std::vector<std::uint8_t> run = src.Read(pos, 4096);
+        if (run.empty()) throw broken();
+        const auto ff = std::find(run.begin(), run.end(), 0xFF);
+        pos += static_cast<std::uint64_t>(ff - run.begin());
+        if (ff != run.end()) break;
+      }
+      continue;
+    }
+    if (m[1] == 0xFF) {
+      ++pos;
+      continue;
+    }
+    const int code = m[1];
+    pos += 2;
+    if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) continue;  // markers without a segment
+    if (code == 0xD9 || code == 0xDA) throw ZoltError("Broken JPEG file: the pixel data comes before the frame header.");
+    const std::vector<std::uint8_t> seg = src.Read(pos, 8);
+    if (seg.size() < 2) throw broken();
+    const std::uint16_t len = Be16(seg.data());
+    if (len < 2) throw ZoltError("Broken JPEG file: a segment of length " + std::to_string(len) + ".");
+    const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+    if (frame) {
+      if (seg.size() < 8 || len < 8) throw broken();
+      const int height = Be16(&seg[3]), width = Be16(&seg[5]), components = seg[7];
+      CheckPictureSize(width, height, "JPEG");
+      if (components != 1 && components != 3 && components != 4)
+        throw ZoltError("Broken JPEG file: " + std::to_string(components) + " colour components.");
+      r.width = width;
+      r.height = height;
+      r.channels = components;
+      r.alpha = false;
+      return r;
+    }
+    pos += len;
+  }
+}
+
+// ---- BMP: the file and info headers and the bit masks.
+
+PictureHeader ProbeBMP(const Source& src) {
+  PictureHeader r;
+  r.format = "BMP";
+  const auto bad = [](const std::string& what) { return ZoltError("Unsupported or broken BMP file: " + what + "."); };
+  const std::vector<std::uint8_t> h = src.Read(0, 14 + 1024 + 16);
+  if (h.size() < 2 || h[0] != 'B' || h[1] != 'M') throw ZoltError("It is not a BMP file.");
+  const auto need = [&](std::size_t end) {
+    if (h.size() < end) throw ZoltError("The BMP file ends early.");
+  };
+  need(18);
+  const std::uint32_t offBits = Le32(&h[10]);
+  const std::uint32_t infoSize = Le32(&h[14]);
+  long long w = 0, ht = 0;
+  int bpp = 0;
+  std::uint32_t compression = 0;
+  std::uint32_t masks[4] = {0, 0, 0, 0};
+  bool haveMasks = false;
+  if (infoSize == 12) {
+    need(26);
+    w = Le16(&h[18]);
+    ht = Le16(&h[20]);
+    bpp = Le16(&h[24]);
+  } else if (infoSize >= 40 && infoSize <= 1024) {
+    need(54);
+    w = static_cast<std::int32_t>(Le32(&h[18]));
+    ht = static_cast<std::int32_t>(Le32(&h[22]));
+    bpp = Le16(&h[28]);
+    compression = Le32(&h[30]);
+    if (infoSize >= 52) {
+      const int n = infoSize >= 56 ? 4 : 3;
+      need(54 + 4 * n);
+      for (int k = 0; k < n; ++k) masks[k] = Le32(&h[54 + 4 * k]);
+      haveMasks = true;
+    }
+  } else {
+    throw bad("unknown header size " + std::to_string(infoSize));
+  }
+  const std::size_t afterInfo = 14 + infoSize;
+  need(afterInfo);
+  if (compression == 3 || compression == 6) {
+    if (bpp != 16 && bpp != 32) throw bad("bit fields with " + std::to_string(bpp) + " bits per pixel");
+    if (!haveMasks) {
+      const int n = compression == 6 ? 4 : 3;
+      need(afterInfo + 4 * n);
+      for (int k = 0; k < n; ++k) masks[k] = Le32(&h[afterInfo + 4 * k]);
+    }
+  } else if ((compression == 1 && bpp != 8) || (compression == 2 && bpp != 4)) {
+    throw bad("compression " + std::to_string(compression) + " with " + std::to_string(bpp) + " bits per pixel");
+  } else if (compression != 0 && compression != 1 && compression != 2) {
+    throw bad("compression " + std::to_string(compression) + " (only uncompressed files and bit fields are read)");
+  }
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    throw bad(std::to_string(bpp) + " bits per pixel");
+  if (ht < 0) ht = -ht;
+  CheckPictureSize(w, ht, "BMP");
+  r.width = static_cast<int>(w);
+  r.height = static_cast<int>(ht);
+  if (bpp == 32 && compression == 0) masks[3] = 0xFF000000u;
+  if (bpp == 16 && compression == 0) masks[3] = 0;
+  r.alpha = (bpp == 16 || bpp == 32) && masks[3] != 0;
+  r.alphaFromPixels = bpp == 32 && compression == 0;
+  r.channels = r.alpha ? 4 : 3;
+  if (compression == 0 || compression == 3 || compression == 6) {
+    // The pixels must fit in the file, as the decoder checks (the last row
+    // needs no padding).
+    const std::uint64_t stride = (static_cast<std::uint64_t>(w) * bpp + 31) / 32 * 4;
+    const std::uint64_t lastRow = (static_cast<std::uint64_t>(w) * bpp + 7) / 8;
+    const std::uint64_t start = offBits != 0 ? offBits : afterInfo;
+    if (start > src.Size() || src.Size() - start < stride * static_cast<std::uint64_t>(ht - 1) + lastRow)
+      throw ZoltError("The BMP file ends early.");
+  }
+  return r;
+}
+
+// ---- PSD: the 26-byte header and the colour mode data length.
+
+PictureHeader ProbePSD(const Source& src) {
+  PictureHeader r;
+  r.format = "PSD";
+  const std::vector<std::uint8_t> h = src.Read(0, 30);
+  if (h.size() < 26 || std::memcmp(h.data(), "8BPS", 4) != 0) throw ZoltError("It is not a PSD file.");
+  const int version = Be16(&h[4]);
+  const int channels = Be16(&h[12]);
+  const std::int32_t height = static_cast<std::int32_t>(Be32(&h[14]));
+  const std::int32_t width = static_cast<std::int32_t>(Be32(&h[18]));
+  const int depth = Be16(&h[22]), mode = Be16(&h[24]);
+  if (version != 1) throw ZoltError("Unsupported PSD file: version " + std::to_string(version) + ".");
+  const bool modeOk = (mode == 0 && depth == 1) || ((mode == 1 || mode == 3) && depth == 8);
+  if (!modeOk)
+    throw ZoltError("Unsupported PSD file: colour mode " + std::to_string(mode) + " with depth " +
+                    std::to_string(depth) + " (8-bit RGB, 8-bit grey and 1-bit bitmap files are read).");
+  if (channels == 0) throw ZoltError("Unsupported PSD file: no channels.");
+  if (h.size() < 30) throw ZoltError("The PSD file ends early.");
+  if (Be32(&h[26]) != 0) throw ZoltError("Unsupported PSD file: it has colour mode data.");
+  CheckPictureSize(width, height, "PSD");
+  r.width = width;
+  r.height = height;
+  r.channels = channels;
+  r.alpha = true;  // the PSD decoder's pictures always count their alpha
+  return r;
+}
+
+PictureHeader Probe(const Source& src, const std::string& ext) {
+  const std::string e = LowerCase(ext);
+  if (e == ".tga") return ProbeTGA(src);
+  if (e == ".png") return ProbePNG(src);
+  if (e == ".jpg" || e == ".jpeg") return ProbeJPEG(src);
+  if (e == ".bmp") return ProbeBMP(src);
+  if (e == ".psd") return ProbePSD(src);
+  throw ZoltError("No picture format is known by the extension \"" + ext + "\".");
+}
+
+}  // namespace
+
+PictureHeader ProbePicture(const std::string& fileName) {
+  const std::string ext = ExtractFileExt(fileName);
+  const std::string e = LowerCase(ext);
+  if (e != ".tga" && e != ".png" && e != ".jpg" && e != ".jpeg" && e != ".bmp" && e != ".psd")
+    throw ZoltError("No picture format is known by the extension \"" + ext + "\".");
+  const FileSource src(fileName);
+  return Probe(src, ext);
+}
+
+PictureHeader ProbePictureMemory(const std::uint8_t* data, std::size_t size, const std::string& ext) {
+  const MemorySource src(data, size);
+  return Probe(src, ext);
+}
+
+std::string NotEnoughMemoryMessage(const std::string& fileName) noexcept {
+  try {
+    std::string message = "not enough memory to read " + fileName;
+    try {
+      const PictureHeader h = ProbePicture(fileName);
+      message += " (" + std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels)";
+    } catch (const std::exception&) {
+    }
+    return message;
+  } catch (...) {
+    return "not enough memory";
+  }
+}
+
+}  // namespace zolt

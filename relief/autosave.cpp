@@ -1,0 +1,249 @@
+#include "autosave.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "error.h"
+#include "file_util.h"
+#include "project_text.h"
+
+namespace zolt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kHeightsMagic[] = "ZOLTHD1\n";
+constexpr std::size_t kHeightsMagicSize = 8;
+constexpr std::size_t kHeightsSize = kHeightsMagicSize + 2 * kHDCells;
+
+constexpr char kGridMagic[] = "ZOLTGR1\n";
+constexpr std::size_t kGridMagicSize = 8;
+
+// The grid exactly: size, then per point (i outer, j inner) x, y, z as
+// doubles and the selected and locked flags.
+std::string GridBytes(const ControlGrid& g) {
+  std::string b(kGridMagic, kGridMagicSize);
+  const std::int32_t size[2] = {g.CPMaxI, g.CPMaxJ};
+  b.append(reinterpret_cast<const char*>(size), sizeof size);
+  for (int i = 0; i < g.CPMaxI; ++i)
+    for (int j = 0; j < g.CPMaxJ; ++j) {
+      const int c = CellIndex(i, j);
+      b.append(reinterpret_cast<const char*>(&g.CP[c]), sizeof(Vec3));
+      b.push_back(g.SP[c] ? 1 : 0);
+      b.push_back(g.RP[c] ? 1 : 0);
+    }
+  return b;
+}
+
+constexpr std::size_t kPointBytes = sizeof(Vec3) + 2;
+
+// Puts the exact points back over a grid of the same size.
+bool ApplyGridBytes(const std::vector<std::uint8_t>& b, ControlGrid& g) {
+  if (b.size() < kGridMagicSize + 8 || std::memcmp(b.data(), kGridMagic, kGridMagicSize) != 0) return false;
+  std::int32_t size[2];
+  std::memcpy(size, b.data() + kGridMagicSize, sizeof size);
+  if (size[0] != g.CPMaxI || size[1] != g.CPMaxJ) return false;
+  if (b.size() != kGridMagicSize + 8 + static_cast<std::size_t>(size[0]) * size[1] * kPointBytes) return false;
+  const std::uint8_t* p = b.data() + kGridMagicSize + 8;
+  for (int i = 0; i < g.CPMaxI; ++i)
+    for (int j = 0; j < g.CPMaxJ; ++j, p += kPointBytes) {
+      const int c = CellIndex(i, j);
+      std::memcpy(&g.CP[c], p, sizeof(Vec3));
+      g.SP[c] = p[sizeof(Vec3)] != 0;
+      g.RP[c] = p[sizeof(Vec3) + 1] != 0;
+    }
+  return true;
+}
+
+std::string In(const std::string& dir, const char* name) { return (fs::path(dir) / name).string(); }
+
+struct Manifest {
+  int version = 0;
+  int type = 0;
+  int side = 0;
+  long long textSize = -1;
+  long long heightsSize = -1;
+  long long gridSize = -1;
+};
+
+bool ParseManifest(const std::string& text, Manifest& m, std::string* why) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line.rfind("ZOLT autosave ", 0) != 0) {
+    if (why) *why = "it is no autosave of this program";
+    return false;
+  }
+  try {
+    m.version = std::stoi(line.substr(14));
+    while (std::getline(in, line)) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+      if (key == "type") m.type = std::stoi(value);
+      if (key == "side") m.side = std::stoi(value);
+      if (key == "text") m.textSize = std::stoll(value);
+      if (key == "heights") m.heightsSize = std::stoll(value);
+      if (key == "grid") m.gridSize = std::stoll(value);
+    }
+  } catch (const std::exception&) {
+    if (why) *why = "its list of files is damaged";
+    return false;
+  }
+  return true;
+}
+
+long long SizeOf(const std::string& fn) {
+  std::error_code ec;
+  const auto s = fs::file_size(fn, ec);
+  return ec ? -1 : static_cast<long long>(s);
+}
+
+}  // namespace
+
+bool WriteAutosave(ZoltProject& project, const std::string& dir) {
+  if (project.ZoltType() == ntNone) return false;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw ZoltError("Cannot create the folder \"" + dir + "\": " + ec.message());
+  Document& doc = project.doc;
+  const std::string text = In(dir, "project.txt");
+  project.Active().ExportToFile(doc.grid, text);
+  std::string heights(kHeightsMagic, kHeightsMagicSize);
+  heights.append(reinterpret_cast<const char*>(doc.heights.data), 2 * kHDCells);
+  WriteFileAtomic(In(dir, "heights.bin"), heights);
+  const std::string grid = GridBytes(doc.grid);
+  WriteFileAtomic(In(dir, "grid.bin"), grid);
+  std::ostringstream m;
+  m << "ZOLT autosave " << kAutosaveVersion << "\n"
+    << "type=" << static_cast<int>(project.ZoltType()) << "\n"
+    << "side=" << project.Active().CModeIndex << "\n"
+    << "text=" << SizeOf(text) << "\n"
+    << "heights=" << heights.size() << "\n"
+    << "grid=" << grid.size() << "\n";
+  WriteFileAtomic(In(dir, "autosave.ini"), m.str());
+  return true;
+}
+
+AutosaveState ProbeAutosave(const std::string& dir, std::string* why) {
+  const std::string ini = In(dir, "autosave.ini");
+  std::error_code ec;
+  if (!fs::exists(ini, ec)) {
+    // Data without its list: an autosave cut short.
+    if (fs::exists(In(dir, "project.txt"), ec) || fs::exists(In(dir, "heights.bin"), ec) ||
+        fs::exists(In(dir, "grid.bin"), ec)) {
+      if (why) *why = "it was not written completely";
+      return AutosaveState::Unusable;
+    }
+    return AutosaveState::None;
+  }
+  Manifest m;
+  std::string text;
+  try {
+    const auto bytes = ReadFileBytes(ini, 4096);
+    text.assign(bytes.begin(), bytes.end());
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return AutosaveState::Unusable;
+  }
+  if (!ParseManifest(text, m, why)) return AutosaveState::Unusable;
+  if (m.version > kAutosaveVersion) {
+    if (why) *why = "it was written by a newer version of ZOLT";
+    return AutosaveState::Unusable;
+  }
+  if (m.type < ntSphere || m.type > ntHSpher || m.side < 0 || m.side > 1 ||
+      SizeOf(In(dir, "project.txt")) != m.textSize || m.textSize <= 0 ||
+      SizeOf(In(dir, "heights.bin")) != m.heightsSize || m.heightsSize != static_cast<long long>(kHeightsSize) ||
+      SizeOf(In(dir, "grid.bin")) != m.gridSize || m.gridSize <= 0) {
+    if (why) *why = "its files are incomplete";
+    return AutosaveState::Unusable;
+  }
+  return AutosaveState::Usable;
+}
+
+namespace {
+bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string* why);
+}
+
+bool RestoreAutosave(ZoltProject& project, const std::string& dir, std::string* why) {
+  try {
+    return RestoreUnguarded(project, dir, why);
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return false;
+  }
+}
+
+namespace {
+
+bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string* why) {
+  if (ProbeAutosave(dir, why) != AutosaveState::Usable) return false;
+  Manifest m;
+  std::string iniText;
+  std::vector<std::uint8_t> heights, grid;
+  try {
+    grid = ReadFileBytes(In(dir, "grid.bin"), std::size_t(16) << 20);
+    const auto ini = ReadFileBytes(In(dir, "autosave.ini"), 4096);
+    iniText.assign(ini.begin(), ini.end());
+    heights = ReadFileBytes(In(dir, "heights.bin"), kHeightsSize);
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return false;
+  }
+  ParseManifest(iniText, m, why);
+  if (heights.size() != kHeightsSize || std::memcmp(heights.data(), kHeightsMagic, kHeightsMagicSize) != 0) {
+    if (why) *why = "its height data is damaged";
+    return false;
+  }
+  const std::string text = In(dir, "project.txt");
+  const ProjectType type = static_cast<ProjectType>(m.type);
+  if (DetectProjectText(text, why) != m.type) {
+    if (why && why->empty()) *why = "its project text is damaged";
+    return false;
+  }
+  // Read into a scratch document first, so that a failure changes nothing.
+  Document& doc = project.doc;
+  {
+    auto scratch = NewDocument();
+    scratch->settings = doc.settings;
+    ZoltProject check(*scratch);
+    check.Activate(type);
+    if (ImportProjectText(check.Active(), m.type, text, scratch->grid, why) != 0) return false;
+    if (!ApplyGridBytes(grid, scratch->grid)) {
+      if (why) *why = "its grid does not match its project text";
+      return false;
+    }
+  }
+  std::memcpy(doc.heights.data, heights.data() + kHeightsMagicSize, 2 * kHDCells);
+  project.Activate(type);
+  if (ImportProjectText(project.Active(), m.type, text, doc.grid, why) != 0) return false;
+  if (m.side != project.Active().CModeIndex) project.RotateObject();
+  // The text holds the points to a byte; the exact ones come last.
+  ApplyGridBytes(grid, doc.grid);
+  project.Active().ScFDSet(doc.grid);
+  project.Active().ScCount(doc.grid);
+  project.Active().RgSet(doc.grid, false);
+  return true;
+}
+
+}  // namespace
+
+void RemoveAutosave(const std::string& dir) {
+  std::error_code ec;
+  for (const char* n : {"autosave.ini", "project.txt", "heights.bin", "grid.bin"}) fs::remove(In(dir, n), ec);
+}
+
+std::string SetAsideAutosave(const std::string& dir) {
+  std::error_code ec;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string to = dir + "-unusable-" + std::to_string(n);
+    if (fs::exists(to, ec)) continue;
+    fs::rename(dir, to, ec);
+    return ec ? std::string() : to;
+  }
+  return {};
+}
+
+}  // namespace zolt

@@ -1,0 +1,40 @@
+#pragma once
+// The autosave of a project with unsaved changes, and its recovery.
+//
+// An autosave is a folder holding three files, each written atomically:
+//   project.txt   the project text of the active editor
+//   grid.bin      the grid's points exactly (the text holds them to a byte)
+//   heights.bin   "ZOLTHD1\n", then both height layers (2 x 256 x 256 bytes)
+//   autosave.ini  written last: "ZOLT autosave 1", the project type, the
+//                 side, and the sizes of the other two files
+// A folder whose manifest is missing, of a newer version, or whose files do
+// not have the sizes it states cannot be restored.
+#include <string>
+
+#include "project.h"
+
+namespace zolt {
+
+constexpr int kAutosaveVersion = 1;
+
+// Writes the project's autosave into `dir` (created when missing). Throws
+// ZoltError when it cannot be written; a project of no type is not saved
+// (returns false).
+bool WriteAutosave(ZoltProject& project, const std::string& dir);
+
+enum class AutosaveState { None, Usable, Unusable };
+// What `dir` holds; *why says what is wrong with an unusable one.
+AutosaveState ProbeAutosave(const std::string& dir, std::string* why = nullptr);
+
+// Restores the autosave into the project: the heights, the project of its
+// type read from its text, the side. False, with *why, when it cannot be
+// restored; the document is then as it was.
+bool RestoreAutosave(ZoltProject& project, const std::string& dir, std::string* why = nullptr);
+
+// Removes the autosave's files (nothing when there are none).
+void RemoveAutosave(const std::string& dir);
+// Renames the folder aside (dir + "-unusable-N") so that it is kept but no
+// longer offered; returns the new name, empty when it could not be renamed.
+std::string SetAsideAutosave(const std::string& dir);
+
+}  // namespace zolt

@@ -1,0 +1,74 @@
+#include "half_sphere_type.h"
+
+#include "project_text.h"
+
+namespace zolt {
+
+EditRange HalfSphereType::RangeFor(int I, int J, int side) const {
+  const int a = (I - 1) / 2;
+  return side == 1 ? EditRange{a, I - 1, 2, J - 3} : EditRange{0, a, 2, J - 3};
+}
+
+// Side 0 gets the even grid of the common part; the back half starts as a
+// flat plate at the far back.
+void HalfSphereType::InitHD(ControlGrid& CS, bool isHDInit) {
+  CheckLayout(CS);
+  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  nr_j0 = 2;
+  nr_j1 = J - 3;
+  CS.ScType = SCTYPE_SPHERE;
+  ReliefEditor::InitHD(CS, isHDInit);
+  BackPlate(CS);
+  for (int i = 0; i < I; ++i) {
+    CS.P(i, 1) = Mid(CS.P(i, 0), CS.P(i, 2));
+    CS.P(i, J - 2) = Mid(CS.P(i, J - 1), CS.P(i, J - 3));
+  }
+}
+
+void HalfSphereType::CModeSet(int i) {
+  CModeIndex = i == 1 ? 1 : 0;
+  ReliefEditor::CModeSet(i);
+}
+
+void HalfSphereType::SideChange(int i, int CPMaxI) { TwoSidedSideChange(i, CPMaxI); }
+
+void HalfSphereType::ShapeFix(ControlGrid& CS) {
+  if (!ShapeFits(CS)) return;
+  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const double f = Floor();
+  // 1. The relief of the current side follows its heights.
+  Reproject(CS);
+  // 2. Each pole at the mean view position of its relief row, at the floor.
+  const int n = nr_i1 - nr_i0 + 1;
+  auto pole = [&](int row, int to) {
+    Vec3 A{0, 0, 0};
+    for (int i = nr_i0; i <= nr_i1; ++i) Vec3AddTo(A, CS.P(i, row));
+    A[CMode.X] /= n;
+    A[CMode.Y] /= n;
+    A[CMode.Z] = f;
+    for (int k = 0; k < I; ++k) CS.P(k, to) = A;
+  };
+  pole(nr_j0, 0);
+  pole(nr_j1, J - 1);
+  // 3. On the back side the edited seam column is the last one; column 0
+  //    follows it (the seam copy then runs from column 0 as always).
+  if (nr_i0 != 0)
+    for (int j = nr_j0; j <= nr_j1; ++j) CS.P(0, j) = CS.P(I - 1, j);
+  // 4. The two columns where the sides meet held at the floor.
+  if (settings().FixedEdge)
+    for (int j = nr_j0; j <= nr_j1; ++j) {
+      CS.P(0, j)[CMode.Z] = f;
+      CS.P((I - 1) / 2, j)[CMode.Z] = f;
+    }
+  // 5. The rows beside the poles halfway between pole and relief.
+  for (int i = nr_i0; i <= nr_i1; ++i) {
+    CS.P(i, 1) = Mid(CS.P(i, 0), CS.P(i, 2));
+    CS.P(i, J - 2) = Mid(CS.P(i, J - 1), CS.P(i, J - 3));
+  }
+}
+
+int HalfSphereType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, 5, fn, CS); }
+
+void HalfSphereType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, 5, CS, fn); }
+
+}  // namespace zolt

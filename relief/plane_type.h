@@ -1,0 +1,22 @@
+#pragma once
+// Plane: a bare sheet, the whole grid carries the relief.
+#include <string>
+
+#include "relief_editor.h"
+
+namespace zolt {
+
+class PlaneType : public ReliefEditor {
+ public:
+  using ReliefEditor::ReliefEditor;
+
+  void InitHD(ControlGrid& CS, bool isHDInit) override;
+  void CModeSet(int i) override;
+  void ShapeFix(ControlGrid& CS) override;
+  int ImportFromFile(const std::string& fn, ControlGrid& CS) override;
+  void ExportToFile(ControlGrid& CS, const std::string& fn) override;
+  ProjectType ZoltType() const override { return ntPlane1; }
+  EditRange RangeFor(int I, int J, int side) const override;
+};
+
+}  // namespace zolt

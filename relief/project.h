@@ -1,0 +1,64 @@
+#pragma once
+// The five relief editors of a document and the active one, with the steps
+// of the project actions that concern the grid and the height data. The
+// caller adds the texture (TxInit / TxCreate) and the undo record (PushUndo).
+//
+//   ZoltProject p(doc);
+//   p.ProjectInit(ntSphere, false, 33, 33);   // New Project, 32 x 32 cells
+//   p.LoadHeightData("relief.png");           // Load Height Data
+//   p.FlipHeightData();  p.Wrap();  p.RotateObject();
+//   p.Active()                                // the editor for everything else
+#include <memory>
+#include <string>
+
+#include "document.h"
+#include "relief_editor.h"
+#include "project_type.h"
+
+namespace zolt {
+
+class ZoltProject {
+ public:
+  explicit ZoltProject(Document& doc);
+
+  // The editor of a type (ntNone: the Normal editor).
+  ReliefEditor& Editor(ProjectType t);
+  ReliefEditor& Active() { return *active_; }
+  ProjectType ZoltType() const { return type_; }
+  ControlGrid& Grid() { return doc.grid; }
+
+  // New Project, Reset Points, the start-up project: makes the type's editor
+  // active, re-creates the grid with the type's stitching and width x height
+  // points (GridInit) and lets the editor build the project on it (InitHD; both
+  // height layers reset to 100 when isHDInit). Throws ZoltError, changing
+  // nothing, when the type cannot be built on a grid of that size.
+  void ProjectInit(ProjectType type, bool isHDInit, int width, int height);
+  // Makes the type's editor active without touching the grid (after an import).
+  void Activate(ProjectType type);
+  // The views' device pixels per logical pixel (doc.pixelScale, limited to
+  // 0.25..8); every editor's pan follows, so the view shows the same part of
+  // the plane. False when nothing changed (or the scale is not a number).
+  bool SetPixelScale(double scale);
+
+  // Load Height Data: the file (picture or ".raw") into the active layer,
+  // then the grid follows it. Returns HDLoadFromFile's result; the grid is
+  // rebuilt also when the loader fails or throws (its error is passed on).
+  int LoadHeightData(const std::string& fn);
+  // Flip Height Data and Wrap of the active editor (Wrap: false and nothing
+  // changed when the active layer is uniform).
+  bool FlipHeightData();
+  bool Wrap();
+  // Rotate Object (the Side button): the two-sided types switch to their
+  // other side and its height layer, with the selection cleared and the grid
+  // rebuilt. False, and nothing changed, for the one-sided types.
+  bool RotateObject();
+
+  Document& doc;
+
+ private:
+  std::unique_ptr<ReliefEditor> editors_[5];  // by ProjectType - 1
+  ReliefEditor* active_ = nullptr;
+  ProjectType type_ = ntSphere;
+};
+
+}  // namespace zolt

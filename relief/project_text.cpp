@@ -1,0 +1,516 @@
+#include "project_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "file_util.h"
+#include "height_data.h"
+#include "rounding.h"
+#include "grid_init.h"
+#include "relief_editor.h"
+#include "project_type.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr const char* kHeaders[6] = {"",
+                                     "--ZOLT DATA V1",
+                                     "--ZOLT PLANE DATA V1",
+                                     "--ZOLT PLANE DATA V2",
+                                     "--ZOLT CYLINDER HALF DATA V1",
+                                     "--ZOLT SPHERE HALF DATA V1"};
+constexpr const char* kEnds[6] = {"",
+                                  "--END OF ZOLT DATA V1",
+                                  "--END OF ZOLT PLANE DATA V1",
+                                  "--END OF ZOLT PLANE DATA V2",
+                                  "--END OF ZOLT CYLINDER HALF DATA V1",
+                                  "--END OF ZOLT SPHERE HALF DATA V1"};
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr int kHeightLineChars = 2 * kHDSize;  // 512
+constexpr int kDefaultPoints = 33;
+
+bool ValidKind(int kind) { return kind >= 1 && kind <= 5; }
+bool TwoSided(int kind) { return kind == 4 || kind == 5; }
+ProjectType KindType(int kind) { return static_cast<ProjectType>(kind); }
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// s for a message: bytes outside printable ASCII shown as '?'.
+std::string Printable(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return out;
+}
+
+// ---- Lines ----
+
+// The lines of a text, one at a time; a line ends at LF, a CR before the LF
+// is dropped (files written on any system read alike).
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  // The current line, without moving on.
+  std::string_view Peek() const {
+    std::size_t end = text_.find('\n', pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    std::string_view line = text_.substr(pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+  std::string_view Next() {
+    const std::string_view line = Peek();
+    const std::size_t end = text_.find('\n', pos_);
+    pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+    ++number_;
+    return line;
+  }
+  // 1-based number of the line Peek returns.
+  int Number() const { return number_ + 1; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int number_ = 0;
+};
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The fields of a header line: runs of characters between spaces (or tabs).
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t k = 0;
+  while (k < line.size()) {
+    while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+    const std::size_t start = k;
+    while (k < line.size() && line[k] != ' ' && line[k] != '\t') ++k;
+    if (k > start) out.push_back(line.substr(start, k - start));
+  }
+  return out;
+}
+
+// A decimal integer with an optional sign; false when the field is not one.
+// Values beyond the largest int saturate there (they are refused as sizes
+// anyway); up to it a message quotes the file's own number.
+bool ParseDecimal(std::string_view s, int& v) {
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return false;
+  long long n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    n = std::min(n * 10 + (c - '0'), 2147483647LL);
+  }
+  v = static_cast<int>(neg ? -n : n);
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte of the two hex digits at s[k], s[k + 1]; -1 when they are not hex.
+int HexPair(std::string_view s, std::size_t k) {
+  const int hi = HexDigit(s[k]), lo = HexDigit(s[k + 1]);
+  return (hi < 0 || lo < 0) ? -1 : hi * 16 + lo;
+}
+
+void AppendHex(std::string& s, int v) {
+  s += kHex[(v >> 4) & 15];
+  s += kHex[v & 15];
+}
+
+// ---- Sizes ----
+
+// "needs 8 to 257 points across and 6 to 257 down" for the type.
+std::string SizeNeeds(int kind) {
+  const ProjectType t = KindType(kind);
+  int minI = 1, minJ = 1;
+  while (minI <= kMaxPoints && !ZoltLayoutFits(t, minI, kMaxPoints)) ++minI;
+  while (minJ <= kMaxPoints && !ZoltLayoutFits(t, kMaxPoints, minJ)) ++minJ;
+  return "a " + std::string(ZoltTypeName(t)) + " project needs " + std::to_string(minI) + " to " +
+         std::to_string(kMaxPoints) + " points across and " + std::to_string(minJ) + " to " +
+         std::to_string(kMaxPoints) + " down";
+}
+
+// The size a header gives: after the w words of the first-line text either
+// two sizes (33 for a field that is no number), or one size code (0 for a
+// field that is no number), otherwise 33 x 33.
+void HeaderSize(int kind, std::string_view line, int& I, int& J) {
+  const std::size_t w = Fields(kHeaders[kind]).size();
+  const std::vector<std::string_view> f = Fields(line);
+  I = J = kDefaultPoints;
+  if (f.size() == w + 2) {
+    if (!ParseDecimal(f[w], I)) I = kDefaultPoints;
+    if (!ParseDecimal(f[w + 1], J)) J = kDefaultPoints;
+  } else if (f.size() == w + 1) {
+    int code = 0;
+    if (!ParseDecimal(f[w], code)) code = 0;
+    SizeCodeToDims(code, I, J);
+  }
+}
+
+// ---- Reading ----
+
+// One import: the cursor over the file, the editor and its grid. Each step
+// returns false with the reason in err.
+class Reader {
+ public:
+  Reader(ReliefEditor& ed, int kind, std::string_view text, ControlGrid& CS)
+      : ed_(ed), kind_(kind), lines_(text), CS_(CS), end_(kEnds[kind]) {}
+
+  bool Run(std::string& err);
+
+ private:
+  // Whether the block in hand stops here: the last line is next (it is left
+  // for the step that expects it).
+  bool AtLastLine() const { return !lines_.AtEnd() && lines_.Peek() == end_; }
+  bool Fail(std::string msg) {
+    err_ = std::move(msg);
+    return false;
+  }
+  bool FailAt(const std::string& msg) { return Fail("line " + std::to_string(lines_.Number()) + ": " + msg); }
+  // The next line of a block; false when the file ends first (the last line
+  // was checked to follow the header, so only a reader bug gets here).
+  bool NextLine(std::string_view& line) {
+    if (lines_.AtEnd()) return Fail("the file ends before " + Quoted(end_));
+    line = lines_.Next();
+    return true;
+  }
+  bool Pair(std::string_view line, int k, int& v) {
+    v = HexPair(line, static_cast<std::size_t>(k));
+    if (v < 0)
+      return Fail("line " + std::to_string(lines_.Number() - 1) + ": " + Quoted(Printable(line.substr(k, 2))) +
+                  " at character " + std::to_string(k + 1) + " is not a hexadecimal number");
+    return true;
+  }
+
+  bool Header(int& I, int& J);
+  // A point block: for every row of the range from nr_j1 down, the points
+  // of columns i1 down to i0 as (y, z) pairs.
+  bool PointBlock(int i0, int i1);
+  // The back block of the two-sided kinds.
+  bool BackBlock();
+  // The columns of the back half the file leaves out (a + 1 .. CPMaxI - a)
+  // placed evenly between column a and the first stored back column.
+  void FillUnstoredColumns(int j, bool withDepth);
+  // A height block into the layer.
+  bool HeightBlock(std::uint8_t* layer);
+  bool LastLine();
+
+  ReliefEditor& ed_;
+  const int kind_;
+  LineCursor lines_;
+  ControlGrid& CS_;
+  const std::string_view end_;
+  std::string err_;
+};
+
+bool Reader::Header(int& I, int& J) {
+  const std::string_view head = kHeaders[kind_];
+  while (!lines_.AtEnd() && !StartsWith(lines_.Peek(), head)) lines_.Next();
+  if (lines_.AtEnd()) return Fail("no line begins with " + Quoted(head));
+  const std::string_view line = lines_.Next();
+  // Everything that follows needs the last line; check for it now so that a
+  // file without one changes nothing.
+  LineCursor rest = lines_;
+  while (!rest.AtEnd() && rest.Peek() != end_) rest.Next();
+  if (rest.AtEnd()) return Fail("no " + Quoted(end_) + " line follows the header");
+  HeaderSize(kind_, line, I, J);
+  if (!ZoltLayoutFits(KindType(kind_), I, J))
+    return Fail("the header gives " + std::to_string(I) + " x " + std::to_string(J) + " points; " + SizeNeeds(kind_));
+  return true;
+}
+
+bool Reader::PointBlock(int i0, int i1) {
+  const int n = i1 - i0 + 1;
+  for (int j = ed_.nr_j1; j >= ed_.nr_j0; --j) {
+    if (AtLastLine()) return true;
+    std::string_view line;
+    if (!NextLine(line)) return false;
+    if (line.size() != static_cast<std::size_t>(4 * n))
+      return Fail("line " + std::to_string(lines_.Number() - 1) + ": a point line of " + std::to_string(n) +
+                  " points must have " + std::to_string(4 * n) + " characters, not " + std::to_string(line.size()));
+    for (int k = 0; k < n; ++k) {
+      int y, z;
+      if (!Pair(line, 4 * k, y) || !Pair(line, 4 * k + 2, z)) return false;
+      Vec3& P = CS_.P(i1 - k, j);
+      P[1] = -HexToCoord(y);
+      P[2] = HexToCoord(z);
+    }
+  }
+  return true;
+}
+
+bool Reader::BackBlock() {
+  const int I = CS_.CPMaxI, a = (I - 1) / 2, n = a - 1;
+  // Column CPMaxI - 1 is the seam copy of column 0; where the file does not
+  // give it (rows after an early end, or no back column stored at all in a
+  // grid of 3 or 4 columns) it follows column 0 of the front block, so that
+  // the seam steps below do not bring back the initial one.
+  int given = ed_.nr_j1 + 1;  // rows given .. nr_j1 hold their back line
+  for (int j = ed_.nr_j1; j >= ed_.nr_j0; --j) {
+    if (AtLastLine()) break;
+    std::string_view line;
+    if (!NextLine(line)) return false;
+    // Older files store the depth too: three pairs a point (y, x, z).
+    const bool withDepth = line.size() == static_cast<std::size_t>(6 * n);
+    if (!withDepth && line.size() != static_cast<std::size_t>(4 * n))
+      return Fail("line " + std::to_string(lines_.Number() - 1) + ": a back point line of " + std::to_string(n) +
+                  " points must have " + std::to_string(4 * n) + " or " + std::to_string(6 * n) +
+                  " characters, not " + std::to_string(line.size()));
+    const int step = withDepth ? 6 : 4;
+    for (int k = 0; k < n; ++k) {
+      Vec3& P = CS_.P(I - 1 - k, j);
+      int y, z;
+      if (!Pair(line, step * k, y)) return false;
+      P[1] = -HexToCoord(y);
+      if (withDepth) {
+        int x;
+        if (!Pair(line, step * k + 2, x)) return false;
+        P[0] = -HexToCoord(x);
+      }
+      if (!Pair(line, step * k + step - 2, z)) return false;
+      P[2] = HexToCoord(z);
+    }
+    FillUnstoredColumns(j, withDepth);
+    given = j;
+  }
+  const int seamFrom = n > 0 ? given : ed_.nr_j1 + 1;
+  for (int j = ed_.nr_j0; j < seamFrom; ++j) CS_.P(I - 1, j) = CS_.P(0, j);
+  return true;
+}
+
+//   front block        left out     back block
+//   a  ..  0           a+1 .. I-a   I-1 .. I-a+1 = s
+//   column a and column s are the two ends the gap is spread between.
+void Reader::FillUnstoredColumns(int j, bool withDepth) {
+  const int I = CS_.CPMaxI, a = (I - 1) / 2, s = I - a + 1;
+  if (a < 2) return;  // no back column stored
+  const Vec3 A = CS_.P(a, j), B = CS_.P(s, j);
+  for (int c = a + 1; c < s; ++c) {
+    const double t = static_cast<double>(c - a) / (s - a);
+    Vec3& P = CS_.P(c, j);
+    for (int k = withDepth ? 0 : 1; k < 3; ++k) P[k] = A[k] + (B[k] - A[k]) * t;
+  }
+}
+
+bool Reader::HeightBlock(std::uint8_t* layer) {
+  for (int y = 0; y < kHDSize; ++y) {
+    if (AtLastLine()) return true;
+    std::string_view line;
+    if (!NextLine(line)) return false;
+    if (line.size() != static_cast<std::size_t>(kHeightLineChars))
+      return Fail("line " + std::to_string(lines_.Number() - 1) + ": a height line must have " +
+                  std::to_string(kHeightLineChars) + " characters, not " + std::to_string(line.size()));
+    // A pair that is not a hex number reads as 0.
+    for (int x = 0; x < kHDSize; ++x) layer[HeightData::Cell(x, y)] = static_cast<std::uint8_t>(std::max(0, HexPair(line, 2 * x)));
+  }
+  return true;
+}
+
+bool Reader::LastLine() {
+  if (AtLastLine()) return true;
+  if (lines_.AtEnd()) return Fail("the file ends before " + Quoted(end_));
+  return FailAt(Quoted(end_) + " expected after the height data");
+}
+
+bool Reader::Run(std::string& err) {
+  int I = 0, J = 0;
+  bool ok = Header(I, J);
+  if (ok) {
+    HeightData& hd = ed_.doc.heights;
+    if (kind_ == 1) ed_.HDIndex = 0;
+    // A fresh project of the current size first (when the grid can hold
+    // one), then of the file's size: the range spread evenly over the view,
+    // both layers at 100, no selection, no locks.
+    if (ZoltLayoutFits(KindType(kind_), CS_.CPMaxI, CS_.CPMaxJ)) ed_.InitHD(CS_, true);
+    GridInit(CS_, ZoltScType(KindType(kind_)), I, J, ed_.doc.layout, ed_.doc.images);
+    ed_.InitHD(CS_, true);
+
+    if (TwoSided(kind_)) {
+      ok = PointBlock(0, (I - 1) / 2) && BackBlock() && HeightBlock(hd.Layer(0));
+      if (ok && AtLastLine()) {
+        // One height block: both sides take their relief from it.
+        std::memcpy(hd.Layer(1), hd.Layer(0), kHDCells);
+      } else if (ok) {
+        ok = HeightBlock(hd.Layer(1)) && LastLine();
+        if (ok) {
+          // The back side settles with its own layer.
+          ed_.SideChange(1, I);
+          ed_.ScCPSettle(CS_);
+          ed_.SideChange(0, I);
+        }
+      }
+      if (ok)
+        for (int j = ed_.nr_j0; j <= ed_.nr_j1; ++j) CS_.P(0, j) = CS_.P(I - 1, j);
+    } else {
+      ok = PointBlock(ed_.nr_i0, ed_.nr_i1) && HeightBlock(hd.Layer(0)) && LastLine();
+    }
+    if (ok) {
+      ed_.ScCPSettle(CS_);
+      ed_.RgSet(CS_, true);
+    }
+  }
+  err = ok ? std::string() : err_;
+  return ok;
+}
+
+std::string ReadText(const std::string& fn) {
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(fn, kMaxProjectTextBytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+const char* ProjectTextHeader(int kind) { return ValidKind(kind) ? kHeaders[kind] : ""; }
+const char* ProjectTextEnd(int kind) { return ValidKind(kind) ? kEnds[kind] : ""; }
+
+int CoordToHex(double v) { return std::clamp(RoundEven(127.5 - 127.5 * v), 0, 255); }
+
+double HexToCoord(int n) { return (n - 127.5) / 127.5; }
+
+void SizeCodeToDims(int code, int& CPMaxI, int& CPMaxJ) {
+  static constexpr int kWidths[7] = {kDefaultPoints, 65, 129, 257, 17, 9, 5};
+  if (code < 1 || code > 6) {
+    CPMaxI = CPMaxJ = kDefaultPoints;
+    return;
+  }
+  CPMaxI = kWidths[code];
+  CPMaxJ = 1024 / (CPMaxI - 1) + 1;
+}
+
+// ---- Detection ----
+
+int DetectProjectTextData(std::string_view text, std::string* why) {
+  LineCursor lines(text);
+  int kind = 0;
+  while (!lines.AtEnd() && kind == 0) {
+    const std::string_view line = lines.Next();
+    for (int k = 1; k <= 5 && kind == 0; ++k)
+      if (StartsWith(line, kHeaders[k])) kind = k;
+  }
+  if (kind == 0) {
+    if (why) *why = "no line begins with a ZOLT project header";
+    return 0;
+  }
+  while (!lines.AtEnd())
+    if (lines.Next() == kEnds[kind]) return kind;
+  if (why) *why = "the header " + Quoted(kHeaders[kind]) + " is not followed by " + Quoted(kEnds[kind]);
+  return 0;
+}
+
+int DetectProjectText(const std::string& fn, std::string* why) {
+  std::string text;
+  try {
+    text = ReadText(fn);
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return 0;
+  }
+  return DetectProjectTextData(text, why);
+}
+
+// ---- Import ----
+
+int ImportProjectTextData(ReliefEditor& ed, int kind, std::string_view text, ControlGrid& CS, std::string* error) {
+  std::string err;
+  bool ok = false;
+  if (!ValidKind(kind)) {
+    err = "unknown project text kind " + std::to_string(kind);
+  } else if (ed.ZoltType() != KindType(kind)) {
+    err = "a " + std::string(ZoltTypeName(KindType(kind))) + " project text cannot be read by the " +
+          ZoltTypeName(ed.ZoltType()) + " editor";
+  } else {
+    try {
+      ok = Reader(ed, kind, text, CS).Run(err);
+    } catch (const std::exception& e) {
+      err = e.what();
+      ok = false;
+    }
+  }
+  if (error) *error = err;
+  return ok ? 0 : -1;
+}
+
+int ImportProjectText(ReliefEditor& ed, int kind, const std::string& fn, ControlGrid& CS, std::string* error) {
+  std::string text;
+  try {
+    text = ReadText(fn);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return -1;
+  }
+  return ImportProjectTextData(ed, kind, text, CS, error);
+}
+
+// ---- Export ----
+
+std::string ProjectTextData(const ReliefEditor& ed, int kind, const ControlGrid& CS) {
+  if (!ValidKind(kind)) throw ZoltError("Unknown project text kind " + std::to_string(kind) + ".");
+  if (ed.ZoltType() != KindType(kind))
+    throw ZoltError("A " + std::string(ZoltTypeName(KindType(kind))) + " project text cannot be written by the " +
+                    ZoltTypeName(ed.ZoltType()) + " editor.");
+  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  if (!ZoltLayoutFits(KindType(kind), I, J))
+    throw ZoltError("A grid of " + std::to_string(I) + " x " + std::to_string(J) +
+                    " points cannot be saved as a project text: " + SizeNeeds(kind) + ".");
+  // The type's range for this grid, not the editor's own (which may have
+  // been set for another grid size and would write lines that do not match
+  // the header).
+  const EditRange r = ed.RangeFor(I, J, 0);
+  std::vector<std::string> lines;
+  lines.push_back(std::string(kHeaders[kind]) + " " + std::to_string(I) + " " + std::to_string(J));
+  // One line a row, rows j1 down to j0, columns i1 down to i0.
+  auto block = [&](int i0, int i1) {
+    for (int j = r.j1; j >= r.j0; --j) {
+      std::string line;
+      line.reserve(4 * static_cast<std::size_t>(i1 - i0 + 1));
+      for (int i = i1; i >= i0; --i) {
+        AppendHex(line, CoordToHex(CS.P(i, j)[1]));
+        AppendHex(line, CoordToHex(-CS.P(i, j)[2]));
+      }
+      lines.push_back(std::move(line));
+    }
+  };
+  const HeightData& hd = ed.doc.heights;
+  if (TwoSided(kind)) {
+    const int a = (I - 1) / 2;
+    block(0, a);
+    block(I - a + 1, I - 1);
+    HDToStrings(lines, hd.Layer(0));
+    HDToStrings(lines, hd.Layer(1));
+  } else {
+    block(r.i0, r.i1);
+    HDToStrings(lines, hd.Layer(0));
+  }
+  lines.push_back(kEnds[kind]);
+
+  std::size_t size = 0;
+  for (const std::string& l : lines) size += l.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void ExportProjectText(ReliefEditor& ed, int kind, ControlGrid& CS, const std::string& fn) {
+  WriteFileAtomic(fn, ProjectTextData(ed, kind, CS));
+}
+
+}  // namespace zolt

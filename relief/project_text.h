@@ -1,0 +1,81 @@
+#pragma once
+// The project text files of the five project types: the view positions of
+// the editable range and the height data. The depths are not stored; they
+// follow the heights when the file is read.
+//
+// kind: 1 Normal, 2 Plane, 3 Plane with border, 4 Half Cylinder, 5 Half
+// Sphere (the same numbers as ProjectType).
+//
+//   --ZOLT PLANE DATA V1 33 33          header: first-line text, CPMaxI, CPMaxJ
+//   8000...                             point lines: rows nr_j1 down to nr_j0,
+//   ...                                 columns nr_i1 down to nr_i0, four hex
+//                                       digits a point (y pair, z pair)
+//   6464...  (256 lines of 512 digits)  height block: line y = cells (0..255, y)
+//   --END OF ZOLT PLANE DATA V1
+//
+// Half Cylinder and Half Sphere (a = (CPMaxI - 1) div 2) write two point
+// blocks, the front one with columns a .. 0 and the back one with columns
+// CPMaxI - 1 .. CPMaxI - a + 1, and two height blocks (layer 0, layer 1).
+// Every line ends with CR LF; hex digits are written upper case; no BOM.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "geometry.h"
+
+namespace zolt {
+
+class ReliefEditor;
+
+// Files larger than this are refused (a 257 x 257 two-sided project is
+// about 0.6 MB).
+constexpr std::size_t kMaxProjectTextBytes = std::size_t(4) << 20;
+
+// The first-line and last-line texts of a kind ("" outside 1..5).
+const char* ProjectTextHeader(int kind);
+const char* ProjectTextEnd(int kind);
+
+// round(127.5 - 127.5 v), kept to 0..255: the pair of a view coordinate
+// (y is written as CoordToHex(y), z as CoordToHex(-z)).
+int CoordToHex(double v);
+// (n - 127.5) / 127.5 (y is read as -HexToCoord, z as +HexToCoord).
+double HexToCoord(int n);
+// The grid size of a header's size code (sculpt sizes of 1024 cells):
+// 1 65 x 17, 2 129 x 9, 3 257 x 5, 4 17 x 65, 5 9 x 129, 6 5 x 257, any
+// other 33 x 33.
+void SizeCodeToDims(int code, int& CPMaxI, int& CPMaxJ);
+
+// The kind of a project text, 0 when it is none: the first line beginning
+// with one of the five first-line texts fixes the kind, and a later line
+// equal to that kind's last-line text must follow. A file that cannot be
+// read, or is larger than kMaxProjectTextBytes, gives 0. When why is given
+// and the result is 0, *why says what is missing (the reason alone; the
+// caller names the file).
+int DetectProjectText(const std::string& fn, std::string* why = nullptr);
+int DetectProjectTextData(std::string_view text, std::string* why = nullptr);
+
+// Reads a project text of the kind into the grid, the height data and the
+// editor's range and side (front side active); ed must be the kind's editor
+// and CS the grid of its document. 0 on success, -1 on failure, never an
+// exception for what the file holds; when error is given, *error says why
+// it failed (the reason alone, "line 12: ..."; empty on success).
+//
+// A header whose size the grid cannot hold (more than 257 points either way,
+// or too few for the type's editable range to have two columns and two rows)
+// is refused before the grid or the heights are touched, as is a file
+// without the kind's header or without its last line after the header. A
+// failure found later leaves whatever the reading had written so far; the
+// caller then starts a fresh project.
+int ImportProjectText(ReliefEditor& ed, int kind, const std::string& fn, ControlGrid& CS, std::string* error = nullptr);
+int ImportProjectTextData(ReliefEditor& ed, int kind, std::string_view text, ControlGrid& CS, std::string* error = nullptr);
+
+// Writes the grid and the height data as a project text of the kind,
+// replacing the file (through a temporary file renamed into place). The
+// points are those of the kind's editable range for the grid's size; ed
+// must be the kind's editor. Throws ZoltError when it is not, when the grid
+// cannot hold a project of the kind or when the file cannot be written.
+void ExportProjectText(ReliefEditor& ed, int kind, ControlGrid& CS, const std::string& fn);
+// The text ExportProjectText writes.
+std::string ProjectTextData(const ReliefEditor& ed, int kind, const ControlGrid& CS);
+
+}  // namespace zolt

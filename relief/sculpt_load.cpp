@@ -1,0 +1,141 @@
+#include "sculpt_load.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "obj_reader.h"
+#include "project_text.h"
+#include "sculpt_map_reader.h"
+
+namespace zolt {
+
+namespace {
+
+std::string LowerExt(const std::string& fn) {
+  std::string ext = std::filesystem::path(fn).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+bool IsFile(const std::string& fn) {
+  std::error_code ec;
+  return !fn.empty() && std::filesystem::is_regular_file(fn, ec);
+}
+
+// The grid and its tile layout as they were before an import, put back when
+// the import fails.
+struct GridBackup {
+  explicit GridBackup(Document& d) : doc(d), grid(std::make_unique<ControlGrid>(d.grid)), layout(d.layout) {}
+  void Restore() {
+    doc.grid = *grid;
+    ComputeTileLayout(doc.grid, doc.layout, doc.images);
+  }
+  Document& doc;
+  std::unique_ptr<ControlGrid> grid;
+  TileLayout layout;
+};
+
+SculptLoadResult Failed(const std::string& why) {
+  SculptLoadResult r;
+  r.status = SculptLoadResult::Failed;
+  r.error = why;
+  return r;
+}
+
+}  // namespace
+
+ProjectType RecognizeLoadedGrid(const ControlGrid& CS) {
+  switch (CS.ScType) {
+    case SCTYPE_SPHERE: return RecognizeSphere(CS);
+    case SCTYPE_PLANE: return RecognizePlane(CS);
+    case SCTYPE_CYLINDER: return RecognizeCylinder(CS);
+    case SCTYPE_TORUS: break;
+  }
+  return ntNone;
+}
+
+SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
+  Document& doc = project.doc;
+  const std::string ext = LowerExt(fn);
+  SculptLoadResult r;
+
+  if (ext == ".tga" || ext == ".png" || ext == ".bmp" || ext == ".obj") {
+    if (!IsFile(fn)) return Failed(fn + ": no such file");
+    GridBackup backup(doc);
+    try {
+      if (ext == ".obj") {
+        r.isObj = true;
+        std::string mtl;
+        if (ImportObj(doc, fn, -1, mtl) != 0) {
+          backup.Restore();
+          return Failed(fn + ": no sculpted prim in it (its texture coordinates form no lattice and its "
+                             "vertex count is no sphere's)");
+        }
+        if (!mtl.empty() && IsFile(mtl)) {
+          const std::string tex = ReadMtlTexture(mtl);
+          if (IsFile(tex)) r.texture = tex;
+        }
+      } else {
+        ImportResult ir = ImportSculptMap(doc, fn, -1);
+        if (!ir.ok) {
+          backup.Restore();
+          return Failed(ir.error);
+        }
+        r.zoltWritten = ir.zoltWritten;
+      }
+    } catch (const std::exception& e) {
+      backup.Restore();
+      return Failed(e.what());
+    }
+    r.status = SculptLoadResult::Loaded;
+    r.type = RecognizeLoadedGrid(doc.grid);
+    if (r.type != ntNone) {
+      project.Activate(r.type);
+      project.Active().RangeFit(doc.grid);
+    }
+    return r;
+  }
+
+  if (ext == ".txt") {
+    std::string why;
+    const int kind = DetectProjectText(fn, &why);
+    if (kind < 1 || kind > 5) return Failed(fn + ": no ZOLT project: " + why);
+    const ProjectType type = static_cast<ProjectType>(kind);
+    // A reading that fails half-way has already changed the grid, the
+    // heights and the editor's range; so the file is read into a document
+    // of its own first, and into the project only when that succeeded.
+    try {
+      auto trial = NewDocument();
+      trial->settings = doc.settings;
+      ZoltProject trialProject(*trial);
+      trialProject.Activate(type);
+      if (ImportProjectText(trialProject.Active(), kind, fn, trial->grid, &why) != 0)
+        return Failed(fn + ": no ZOLT project: " + why);
+    } catch (const std::exception& e) {
+      return Failed(fn + ": " + e.what());
+    }
+    project.Activate(type);
+    try {
+      if (ImportProjectText(project.Active(), kind, fn, doc.grid, &why) != 0) {
+        // The file changed between the two readings: what the second left
+        // is kept, as a project of no type.
+        r.status = SculptLoadResult::Loaded;
+        r.error = fn + ": " + why;
+        return r;
+      }
+    } catch (const std::exception& e) {
+      r.status = SculptLoadResult::Loaded;
+      r.error = fn + ": " + e.what();
+      return r;
+    }
+    r.status = SculptLoadResult::Loaded;
+    r.type = type;
+    return r;
+  }
+  return r;  // Ignored
+}
+
+}  // namespace zolt

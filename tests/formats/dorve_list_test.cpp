@@ -1,0 +1,109 @@
+// The DORVE list: the box text, the tile type and the list file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "document.h"
+#include "dorve_list.h"
+#include "file_util.h"
+#include "grid_init.h"
+#include "test_util.h"
+
+namespace zolt {
+namespace {
+
+TEST(DorveBoxText, PlacesTheBoxInObjectUnits) {
+  struct Case {
+    Vec3 lo, hi, factor;
+    const char* text;
+  } cases[] = {
+      {{-1, -1, -1}, {1, 1, 1}, {1, 1, 1},
+       "<0.00000000,0.00000000,0.00000000>:<1.00000000,1.00000000,1.00000000>"},
+      {{0, -1, 0.3}, {1, 1, 0.3}, {1, 1, 1},
+       "<0.25000000,0.00000000,0.15000000>:<0.50000000,1.00000000,0.00000000>"},
+      {{0, -1, 0.3}, {1, 1, 0.3}, {2, 2, 2},
+       "<0.50000000,0.00000000,0.30000000>:<1.00000000,2.00000000,0.00000000>"},
+      // Negative positions keep their sign; each axis its own factor.
+      {{-1, -0.5, -1}, {-0.5, 0, 1}, {1, 0.5, 10},
+       "<-0.37500000,-0.06250000,0.00000000>:<0.25000000,0.12500000,10.00000000>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DorveBoxText(c.lo, c.hi, c.factor), c.text);
+}
+
+TEST(TileTypeName, TestsTheTilesOwnPoints) {
+  auto doc = NewDocument();
+  ControlGrid& cs = doc->grid;
+  // Whole default grids: the tile type agrees with the grid's detection.
+  for (StitchType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
+    GridInit(*doc, t, 17, 9);
+    const char* names[] = {"SPHERE", "TORUS", "PLANE", "CYLINDER"};
+    EXPECT_EQ(TileTypeName(cs, 0, 0, 17, 9), names[t]);
+  }
+  // Half of a sphere: its first and last columns differ.
+  GridInit(*doc, SCTYPE_SPHERE, 17, 9);
+  EXPECT_EQ(TileTypeName(cs, 0, 0, 9, 9), "PLANE");
+  // A tile inside a plane whose own first and last columns match: a cylinder;
+  // with matching first and last rows as well: a torus; rows each one point: a sphere.
+  GridInit(*doc, SCTYPE_PLANE, 9, 9);
+  for (int j = 2; j <= 6; ++j) cs.P(5, j) = cs.P(1, j);
+  EXPECT_EQ(TileTypeName(cs, 1, 2, 5, 5), "CYLINDER");
+  for (int i = 1; i <= 5; ++i) cs.P(i, 6) = cs.P(i, 2);
+  EXPECT_EQ(TileTypeName(cs, 1, 2, 5, 5), "TORUS");
+  for (int i = 1; i <= 5; ++i) cs.P(i, 2) = cs.P(i, 6) = cs.P(1, 2);
+  EXPECT_EQ(TileTypeName(cs, 1, 2, 5, 5), "SPHERE");
+  // Exact equality: a difference of 1e-12 breaks the seam.
+  cs.P(5, 4)[0] += 1e-12;
+  EXPECT_EQ(TileTypeName(cs, 1, 2, 5, 5), "PLANE");
+}
+
+TEST(DorveList, LinesEndInCrLf) {
+  EXPECT_EQ(DorveLine("a-01", kDorveFixedText, "PLANE"), "a-01:<0.0,0.0,0.0>:<1.0,1.0,1.0>:<0.0,0.0,0.0>:PLANE");
+  EXPECT_EQ(DorveListText({"a", "b"}), "a\r\nb\r\n");
+  EXPECT_EQ(DorveListText({}), "");
+}
+
+TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
+  test::TempDir d;
+  std::string log;
+  SaveReport r;
+  WriteDorveList(d / "my.house.tga", {"x"}, false, log, r);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.written, std::vector<std::string>{d / "my.house.txt"});
+  EXPECT_EQ(test::ReadText(d / "my.house.txt"), "x\r\n");
+  EXPECT_TRUE(log.empty());
+
+  // An existing list is kept; the new one gets a numbered name and a log line.
+  WriteDorveList(d / "my.house.tga", {"y"}, false, log, r);
+  EXPECT_EQ(r.written.back(), d / "my.house_001.txt");
+  EXPECT_EQ(test::ReadText(d / "my.house.txt"), "x\r\n");
+  EXPECT_EQ(log, "Renamed \"my.house.txt\" to \"my.house_001.txt\".");
+
+  // "File OverWrite" replaces it.
+  WriteDorveList(d / "my.house.tga", {"z"}, true, log, r);
+  EXPECT_EQ(r.written.back(), d / "my.house.txt");
+  EXPECT_EQ(test::ReadText(d / "my.house.txt"), "z\r\n");
+  EXPECT_TRUE(r.ok());
+}
+
+TEST(DorveList, FailureIsReportedAndNotLogged) {
+  test::TempDir d;
+  std::string log = "before";
+  SaveReport r;
+  WriteDorveList(d / "missing/a.tga", {"x"}, false, log, r);
+  ASSERT_EQ(r.failed.size(), 1u);
+  EXPECT_EQ(r.failed[0].file, d / "missing/a.txt");
+  EXPECT_NE(r.failed[0].reason.find("a.txt"), std::string::npos);
+  EXPECT_TRUE(r.written.empty());
+  // A folder in the way of the renamed name: the rename is not logged.
+  WriteFileAtomic(d / "b.txt", std::string("keep"));
+  std::filesystem::create_directory(d / "b_001.txt");
+  SaveReport r2;
+  WriteDorveList(d / "b.tga", {"x"}, false, log, r2);
+  ASSERT_EQ(r2.failed.size(), 1u);
+  EXPECT_EQ(r2.failed[0].file, d / "b_001.txt");
+  EXPECT_EQ(log, "before");
+  EXPECT_EQ(test::ReadText(d / "b.txt"), "keep");
+}
+
+}  // namespace
+}  // namespace zolt
