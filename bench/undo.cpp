@@ -56,24 +56,24 @@ std::unique_ptr<Document> FullRing() {
   return doc;
 }
 
-void BM_UBufPush_257x257(benchmark::State& state) {
+void BM_PushUndo_257x257(benchmark::State& state) {
   auto doc = FullRing();
   for (auto _ : state) {
     PushUndo(*doc, 0);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_UBufPush_257x257)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PushUndo_257x257)->Unit(benchmark::kMicrosecond);
 
 // The document form: restore plus the tile layout for the restored size.
-void BM_UBufUndo_257x257(benchmark::State& state) {
+void BM_UndoStep_257x257(benchmark::State& state) {
   auto doc = FullRing();
   for (auto _ : state) {
     UndoStep(*doc, 0);  // a full ring can always step back
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_UBufUndo_257x257)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UndoStep_257x257)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zolt

@@ -236,7 +236,7 @@ TEST_F(TextureEditorTest, CutOutRectanglesOfTheProjectTypes) {
   }
 }
 
-TEST_F(TextureEditorTest, PBitmapSetMakesTheCutOutTheSource) {
+TEST_F(TextureEditorTest, LoadTextureFileMakesTheCutOutTheSource) {
   // 320 x 320 in blocks of 10 x 10: red = 8 * block column, green = 8 * block row.
   const std::string fn =
       Save(MakePicture(320, 320, [](int x, int y) { return Rgb(8 * (x / 10), 8 * (y / 10), 77); }), "blocks.png");
@@ -293,7 +293,7 @@ TEST_F(TextureEditorTest, SavedTextureLoadsBackOntoItsCells) {
     }
 }
 
-TEST_F(TextureEditorTest, PBitmapSetFailureNamesTheFileAndKeepsTheSource) {
+TEST_F(TextureEditorTest, LoadTextureFileFailureNamesTheFileAndKeepsTheSource) {
   New(ntSphere, 33, 33);
   SourceFromPicture(*doc, MakePicture(1024, 1024, [](int x, int y) { return Rgb(x & 255, y & 255, 1); }));
   const std::vector<std::uint8_t> before = doc->txSource.Bytes();
