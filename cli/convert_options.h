@@ -23,7 +23,7 @@ struct ConvertOptions {
   PictureRole role = PictureRole::Automatic;
 
   // New Project
-  std::optional<ProjectType> type;   // --type
+  std::optional<ProjectType> type;  // --type
   std::optional<int> cellsI;       // --cells WxH
   std::optional<int> cellsJ;
   std::optional<double> thickness0;  // --overall-thickness

@@ -58,7 +58,7 @@ struct FileInfo {
   bool sculptTested = false;  // TGA, PNG and BMP are tried as sculpt maps
   SculptMapInfo sculpt;
   std::string sculptWhy;      // why it is no sculpt map, without the file name
-  Bitmap pixels;             // the stored colours, for the viewer's grids
+  Bitmap pixels;              // the stored colours, for the viewer's grids
   int channels = 4;           // the channels the file stores
   // A project text:
   std::string projectType;

@@ -33,7 +33,7 @@ struct Document {
   TextureImages images;
   TextureSource txSource;       // white at start
   EditorShared ed;
-  Vec3 sizeFactor{1, 1, 1};   // object size along x, y, z (0.01..10)
+  Vec3 sizeFactor{1, 1, 1};     // object size along x, y, z (0.01..10)
   std::string renameLog;        // rename messages of one save action, CR LF separated
   // Saves (save_set.h): the files this project was loaded from or last saved
   // to, which a save may replace without a number or a question; the files

@@ -18,8 +18,8 @@ struct RangeTransform {
 struct EditorShared {
   Vec2 FD[kGridSlots]{};  // current 2-D editing positions, indexed like the grid
   Vec2 BK[kGridSlots]{};  // backup taken when a drag or key move starts
-  RangeCorners Rg{};                // range box around the selection
-  RangeCorners RgBK{};              // backup of Rg
+  RangeCorners Rg{};        // range box around the selection
+  RangeCorners RgBK{};      // backup of Rg
   int RgType = -1;          // current drag mode, -1 when idle
   RangeTransform RgTrans{};
   bool ColShow[kMaxPoints];  // per-column switch of the sculpt map view

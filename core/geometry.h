@@ -43,7 +43,7 @@ struct ControlGrid {
   std::int32_t CPMaxI = 33;
   std::int32_t CPMaxJ = 33;
   std::int32_t Count = 0;           // distinct selected points, seams counted once
-  Vec3 CP[kGridSlots]{};          // positions
+  Vec3 CP[kGridSlots]{};            // positions
   bool SP[kGridSlots]{};            // selected
   bool RP[kGridSlots]{};            // locked
   std::int32_t GP[kGridSlots]{};    // group number, -1 for none
@@ -53,17 +53,17 @@ struct ControlGrid {
 };
 
 // Vector functions.
-bool Vec3Equal(const Vec3& a, const Vec3& b);     // each component within 1e-5
+bool Vec3Equal(const Vec3& a, const Vec3& b);       // each component within 1e-5
 double Vec3Length(const Vec3& v);
 Vec3 Vec3Add(const Vec3& a, const Vec3& b);
 void Vec3AddTo(Vec3& a, const Vec3& b);
 Vec3 Vec3Sub(const Vec3& a, const Vec3& b);
 Vec3 Vec3Scale(const Vec3& a, double s);
 double Vec3Dot(const Vec3& a, const Vec3& b);
-Vec3 Vec3Normalize(const Vec3& v);                // zero vector for length <= 0
+Vec3 Vec3Normalize(const Vec3& v);                  // zero vector for length <= 0
 Vec3 Vec3Cross(const Vec3& a, const Vec3& b);
 Vec3 TriangleNormal(const Vec3& p0, const Vec3& p1, const Vec3& p2);
-double Vec3Cos(const Vec3& a, const Vec3& b);     // 1 when a length is 0
+double Vec3Cos(const Vec3& a, const Vec3& b);       // 1 when a length is 0
 double Angle2D(double ax, double ay, double bx, double by);  // direction b -> a
 
 }  // namespace zolt

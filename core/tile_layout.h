@@ -21,10 +21,10 @@ struct TileLayout {
 
 // The six texture images, 16 pixels per grid cell.
 struct TextureImages {
-  Bitmap TxBitmap;       // the texture
-  Bitmap8 TxAlpha;       // its alpha, 255 opaque
-  Bitmap TxCopyBitmap;   // clean copy of TxBitmap
-  Bitmap8 TxCopyAlpha;   // copy of TxAlpha
+  Bitmap TxBitmap;        // the texture
+  Bitmap8 TxAlpha;        // its alpha, 255 opaque
+  Bitmap TxCopyBitmap;    // clean copy of TxBitmap
+  Bitmap8 TxCopyAlpha;    // copy of TxAlpha
   Bitmap PreviewBitmap;  // TxCopyBitmap with the mesh overlay
   Bitmap8 PreviewAlpha;  // TxCopyAlpha with the overlay at 255
 

@@ -142,8 +142,8 @@ class GridEditor {
   virtual void ZoomSet();
 
   // ---- 2-D positions ----
-  void ScFDSet(ControlGrid& CS);      // FD := CPToFD(CP) for every point
-  void ScBKBackUp(ControlGrid& CS);   // BK := FD, RgBK := Rg
+  void ScFDSet(ControlGrid& CS);  // FD := CPToFD(CP) for every point
+  void ScBKBackUp(ControlGrid& CS);  // BK := FD, RgBK := Rg
 
   // ---- View: zoom, wheel, scroll, pan ----
   void DefaultPos();
@@ -252,7 +252,7 @@ class GridEditor {
 
   // ---- Fields ----
   Document& doc;
-  Bitmap LayerBitmap;          // off-screen layer of the redraws
+  Bitmap LayerBitmap;         // off-screen layer of the redraws
   double ZOOM_PX = 0, ZOOM_PY = 0;  // pixel position of the plane origin before panning
   double ZOOM_MX = 0, ZOOM_MY = 0;  // pixels per plane unit (always equal)
   double ZOOM_RX = 1, ZOOM_RY = 1;  // per-axis aspect factors
@@ -260,8 +260,8 @@ class GridEditor {
   int ZOOM_Count = 0;               // wheel events since the last zoom step
   int mx0 = 0, my0 = 0;             // press position (while panning: last pan position)
   int mx1 = 0, my1 = 0;             // current corner of the rubber band
-  RedrawFn FullRedraw = nullptr;             // full redraw
-  RedrawFn DragRedraw = nullptr;            // redraws during a drag
+  RedrawFn FullRedraw = nullptr;    // full redraw
+  RedrawFn DragRedraw = nullptr;    // redraws during a drag
   bool isBitmap = false;            // draw the picture layer
 
  protected:
@@ -288,7 +288,7 @@ class GridEditor {
     bool bitmap = false, blended = false;
     bool operator==(const BackView&) const = default;
   };
-  Bitmap backBitmap_;                  // the kept background of the last redraw
+  Bitmap backBitmap_;                   // the kept background of the last redraw
   BackView backView_;
   std::vector<std::uint8_t> backKey_;   // BackKey of the kept background
   bool backValid_ = false;

@@ -29,19 +29,19 @@ namespace zolt {
 
 struct MeshVertex {
   bool isUse = false;
-  Vec3 v{};          // position
+  Vec3 v{};            // position
   std::int32_t p = 0;  // output number, given by the writer
 };
 
 struct MeshTexCoord {
   bool isUse = false;
-  Vec2 t{};          // texture coordinate (u, v)
+  Vec2 t{};            // texture coordinate (u, v)
   std::int32_t p = 0;
 };
 
 struct MeshNormal {
   bool isUse = false;
-  Vec3 n{};          // unit normal
+  Vec3 n{};            // unit normal
   std::int32_t p = 0;
 };
 
@@ -51,7 +51,7 @@ struct MeshFace {
   std::array<std::int32_t, 3> vp{};  // vertex indices
   std::array<std::int32_t, 3> np{};  // normal indices
   std::array<std::int32_t, 3> tp{};  // texture-coordinate indices
-  Vec3 n{};                        // unit face normal
+  Vec3 n{};                          // unit face normal
   double area = 0;                   // half the length of the corner-0 edge cross product
 };
 
@@ -67,7 +67,7 @@ struct MeshCell {
   std::int32_t farI = 0;
   std::int32_t farJ = 0;
   Vec3 cornerN[4]{};  // unit corner normals, numbered as in the sketch above
-  Vec3 faceN{};       // unit face normal
+  Vec3 faceN{};         // unit face normal
 };
 
 constexpr int kMaxCells = kMaxPoints - 1;  // 256 cells per direction

@@ -104,9 +104,9 @@ constexpr SphereSize kSphereSizes[] = {{770, 257, 5},   {898, 129, 9},   {962, 6
 
 // What one reading of the file collects.
 struct ObjLines {
-  std::vector<Vec3> verts;          // every line starting with "v" but not "vt" (so "vn" too)
-  std::vector<Vec2> texUV;          // "vt" lines with at least three tokens
-  ObjFaces faces;                       // "f" lines of 3 or 4 corners
+  std::vector<Vec3> verts;            // every line starting with "v" but not "vt" (so "vn" too)
+  std::vector<Vec2> texUV;            // "vt" lines with at least three tokens
+  ObjFaces faces;                     // "f" lines of 3 or 4 corners
   long long triangles = 0;
   int mu = 0, mv = 0;                 // largest 1 / u and 1 / v of the "vt" lines
   std::string mtlToken;               // last "mtllib" name

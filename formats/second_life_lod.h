@@ -91,7 +91,7 @@ struct SavedSculptMap {
   Bitmap image;
   StitchType stitch = SCTYPE_SPHERE;
   bool autoMaximize = false;
-  Vec3 lo{}, hi{};    // the tile's box (Auto Maximize), else -1 .. 1
+  Vec3 lo{}, hi{};      // the tile's box (Auto Maximize), else -1 .. 1
   Vec3 scale{1, 1, 1};  // the prim's size in metres: X:, Y:, Z:, or the tile's DORVE size
   bool divided = false;   // one tile of a divided map
 };

@@ -70,8 +70,8 @@ class ReliefEditor : public GridEditor {
   // Lines between the points of the editable range (LineColour) and their
   // markers (PointColour, lightened over heights of like brightness).
   void DrawPoints(ControlGrid& CS, Canvas& canvas) override;
-  void DrawAxes(Canvas& canvas) override;            // nothing: the relief view has no axis cross
-  void DrawMesh(ControlGrid& CS, Canvas& canvas) override;   // nothing
+  void DrawAxes(Canvas& canvas) override;             // nothing: the relief view has no axis cross
+  void DrawMesh(ControlGrid& CS, Canvas& canvas) override;  // nothing
   void DrawBackD2D(Canvas& canvas) override;
   void DrawPointsD2D(ControlGrid& CS, Canvas& canvas) override;
   // Drops the selection outside the editable range, then the grid editor's Setup.
@@ -210,8 +210,8 @@ class ReliefEditor : public GridEditor {
 
  private:
   std::vector<std::uint8_t> backGrey_;  // the layer as a picture, row by row
-  std::vector<Point> drawPos_;         // screen positions of the range's points
-  std::vector<Point> drawLine_;        // one line of points
+  std::vector<Point> drawPos_;          // screen positions of the range's points
+  std::vector<Point> drawLine_;         // one line of points
   std::vector<Marker> drawMarkers_;
 };
 

@@ -165,8 +165,8 @@ TEST_F(ViewTest, ConversionsFollowTheViewTransform) {
   // Ties go to the even pixel.
   ed->DefaultPos();
   ed->DefaultZoom();
-  EXPECT_EQ(ed->FDToScreen({0.5, 0.5}), (Point{428, 328}));    // 427.5, 327.5
-  EXPECT_EQ(ed->FDToScreen({-0.5, -0.5}), (Point{172, 72}));   // 172.5, 72.5
+  EXPECT_EQ(ed->FDToScreen({0.5, 0.5}), (Point{428, 328}));     // 427.5, 327.5
+  EXPECT_EQ(ed->FDToScreen({-0.5, -0.5}), (Point{172, 72}));    // 172.5, 72.5
   EXPECT_EQ(ed->CPToScreen({-0.5, -0.5, 0.9}), (Point{172, 72}));
 
   const Vec2 d = ed->ScreenDelta(300, 200, 351, 149);

@@ -112,7 +112,7 @@ TEST_F(ReliefEditorTest, OneSidedTypesHaveNoOtherSide) {
 struct RecognizeCase {
   const char* name;
   ProjectType built;  // project built with its default thickness, or ntNone for GridInit's default shape
-  StitchType scType;   // stitching of the default shape
+  StitchType scType;  // stitching of the default shape
   int I, J;
   ProjectType sphere, plane, cylinder;  // expected RecognizeSphere / Plane / Cylinder
 };
