@@ -648,6 +648,14 @@ void MainWindow::NewHistory() {
   ModifiedDisp();
 }
 
+void MainWindow::ShowReadProject() {
+  Guard([&] { Editor().ScBKBackUp(doc_->grid); });
+  TxUpdate(false);
+  isMesh = true;
+  ZoltTypeDisp();
+  NewHistory();
+}
+
 bool MainWindow::IsModified() const { return UndoModified(*doc_); }
 
 void MainWindow::MarkSaved() {
@@ -682,13 +690,7 @@ bool MainWindow::SculptLoad(const QString& fn) {
   if (ZoltType_ != ntNone) {
     StatusPanel[2]->setText("Sculpted Prim:" + FileNameOf(fn));
     StatusPanel[2]->setToolTip(FullPathOf(fn));
-    Guard([&] { Editor().ScBKBackUp(doc_->grid); });
-    TxUpdate(false);
-    isMesh = true;
-    ZoltTypeDisp();
-    // A loaded project has a history of its own: Undo never brings back a
-    // grid of the project before it.
-    NewHistory();
+    ShowReadProject();
     AddRecentFile(fn);
     // Written back without a dialog only when saving gives the same kind of
     // file: never over a picture ZOLT did not write (it may be a photograph).

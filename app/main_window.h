@@ -168,6 +168,11 @@ class MainWindow : public QMainWindow {
   // Starts a fresh undo history with the current state as its only one,
   // counted as saved (a new or loaded project).
   void NewHistory();
+  // A project read from a file or from the autosave goes on screen: the
+  // editor's backup positions, the texture, the preview and the type shown,
+  // and a history of its own (Undo never brings back a grid of the project
+  // before it).
+  void ShowReadProject();
 
   // ---- State, for the actions and the tests ----
   Document& Doc() { return *doc_; }

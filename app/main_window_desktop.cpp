@@ -141,13 +141,9 @@ void MainWindow::OfferRestore() {
   }
   ZoltType_ = project_->ZoltType();
   StatusPanel[2]->setText("Sculpted Prim:" + tr("Restored"));
-  Guard([&] { Editor().ScBKBackUp(doc_->grid); });
-  TxUpdate(false);
-  isMesh = true;
-  ZoltTypeDisp();
-  // A history of its own, none of whose states is saved anywhere: the
-  // restored project counts as changed wherever Undo goes.
-  NewHistory();
+  ShowReadProject();
+  // None of its history's states is saved anywhere: the restored project
+  // counts as changed wherever Undo goes.
   SetModified(true);
   EditPaneUpdate();
 }

@@ -124,6 +124,30 @@ QString ProjectText(const QString& dir, ProjectType type) {
 class DesktopTest : public QObject {
   Q_OBJECT
 
+  // Opens a window on `dir` whose autosave a child left with the document it
+  // had in expected.bin: Restore is asked, and the restored grid and heights
+  // are that document's, on a Plane project.
+  void RestoreAndCompare(const QString& dir, std::unique_ptr<MainWindow>& w) {
+    QFile expected(dir + "/expected.bin");
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const QByteArray want = expected.readAll();
+
+    FakeHost* host = nullptr;
+    w = OpenWindow(dir, host);
+    QVERIFY(w);
+    QTRY_COMPARE(host->questions.size(), 1);
+    QVERIFY(host->questions[0].contains("Restore"));
+    QTRY_VERIFY(w->IsModified());
+    const QByteArray got = Snapshot(w->Doc());
+    QCOMPARE(got.size(), want.size());
+    const int heightsAt = want.size() - int(sizeof w->Doc().heights.data);
+    QCOMPARE(got.mid(heightsAt), want.mid(heightsAt));  // the heights exactly
+    const auto* a = reinterpret_cast<const double*>(got.constData() + 8);
+    const auto* b = reinterpret_cast<const double*>(want.constData() + 8);
+    for (int k = 0; k < (heightsAt - 8) / 8; ++k) QVERIFY2(std::abs(a[k] - b[k]) < 1e-9, qPrintable(QString("%1: %2 %3").arg(k).arg(a[k], 0, 'g', 17).arg(b[k], 0, 'g', 17)));
+    QCOMPARE(w->StatusText(0), QString("Type:Plane"));
+  }
+
  private slots:
   void droppedFilesOpenByKind() {
     QTemporaryDir dir;
@@ -250,24 +274,8 @@ class DesktopTest : public QObject {
     child.start();
     QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    QFile expected(dir.path() + "/expected.bin");
-    QVERIFY(expected.open(QIODevice::ReadOnly));
-    const QByteArray want = expected.readAll();
-
-    FakeHost* host = nullptr;
-    auto w = OpenWindow(dir.path(), host);
-    QVERIFY(w);
-    QTRY_COMPARE(host->questions.size(), 1);
-    QVERIFY(host->questions[0].contains("Restore"));
-    QTRY_VERIFY(w->IsModified());
-    const QByteArray got = Snapshot(w->Doc());
-    QCOMPARE(got.size(), want.size());
-    const int heightsAt = want.size() - int(sizeof w->Doc().heights.data);
-    QCOMPARE(got.mid(heightsAt), want.mid(heightsAt));  // the heights exactly
-    const auto* a = reinterpret_cast<const double*>(got.constData() + 8);
-    const auto* b = reinterpret_cast<const double*>(want.constData() + 8);
-    for (int k = 0; k < (heightsAt - 8) / 8; ++k) QVERIFY2(std::abs(a[k] - b[k]) < 1e-9, qPrintable(QString("%1: %2 %3").arg(k).arg(a[k], 0, 'g', 17).arg(b[k], 0, 'g', 17)));
-    QCOMPARE(w->StatusText(0), QString("Type:Plane"));
+    std::unique_ptr<MainWindow> w;
+    RestoreAndCompare(dir.path(), w);
   }
 
   // SIGTERM or SIGHUP (logout, shutdown, a closed terminal) with unsaved
@@ -299,24 +307,9 @@ class DesktopTest : public QObject {
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
-    QFile expected(dir.path() + "/expected.bin");
-    QVERIFY(expected.open(QIODevice::ReadOnly));
-    const QByteArray want = expected.readAll();
-
-    FakeHost* host = nullptr;
-    auto w = OpenWindow(dir.path(), host);
-    QVERIFY(w);
-    QTRY_COMPARE(host->questions.size(), 1);
-    QVERIFY(host->questions[0].contains("Restore"));
-    QTRY_VERIFY(w->IsModified());
-    const QByteArray got = Snapshot(w->Doc());
-    QCOMPARE(got.size(), want.size());
-    const int heightsAt = want.size() - int(sizeof w->Doc().heights.data);
-    QCOMPARE(got.mid(heightsAt), want.mid(heightsAt));
-    const auto* a = reinterpret_cast<const double*>(got.constData() + 8);
-    const auto* b = reinterpret_cast<const double*>(want.constData() + 8);
-    for (int k = 0; k < (heightsAt - 8) / 8; ++k) QVERIFY(std::abs(a[k] - b[k]) < 1e-9);
-    QCOMPARE(w->StatusText(0), QString("Type:Plane"));
+    std::unique_ptr<MainWindow> w;
+    RestoreAndCompare(dir.path(), w);
+    if (QTest::currentTestFailed()) return;
     // The restored work counts as unsaved wherever Undo goes.
     w->UpdateActions();
     QVERIFY(!w->Action("ActEditUndo")->isEnabled());
@@ -358,25 +351,37 @@ class DesktopTest : public QObject {
   }
 };
 
-// The child of killedProgramOffersTheRestore: a Plane project changed by a
-// command, kept by the autosave (one second here), then the process is
-// killed without closing anything.
-static int AutosaveChild(const QString& dir) {
+// The children's window: the Plane project text in `dir` open, the autosave
+// every `autosaveSeconds`.
+static MainWindowOptions ChildOptions(const QString& dir, int autosaveSeconds) {
   MainWindowOptions o;
   o.settingsFile = dir + "/settings.ini";
   o.stateDir = dir + "/state";
   o.showDirections = false;
-  o.autosaveSeconds = 1;
+  o.autosaveSeconds = autosaveSeconds;
   o.openFile = ProjectText(dir, ntPlane1);
-  MainWindow w(std::move(o));
-  w.show();
+  return o;
+}
+
+// The children's change: Flip Height Data and every point one step to the
+// right; the document it leaves goes to expected.bin (false when it cannot).
+static bool ChangeAndRecord(MainWindow& w, const QString& dir) {
   w.Action("ActEditFlipHeightData")->trigger();
   w.Editor().SelectAll(w.Doc().grid, true);
   QTest::keyClick(w.EditPanel, Qt::Key_Right);
   QFile out(dir + "/expected.bin");
-  if (!out.open(QIODevice::WriteOnly)) return 3;
+  if (!out.open(QIODevice::WriteOnly)) return false;
   out.write(Snapshot(w.Doc()));
-  out.close();
+  return true;
+}
+
+// The child of killedProgramOffersTheRestore: a Plane project changed by a
+// command, kept by the autosave (one second here), then the process is
+// killed without closing anything.
+static int AutosaveChild(const QString& dir) {
+  MainWindow w(ChildOptions(dir, 1));
+  w.show();
+  if (!ChangeAndRecord(w, dir)) return 3;
   const std::string state = w.AutosaveDir().toStdString();
   for (int k = 0; k < 600 && ProbeAutosave(state) != AutosaveState::Usable; ++k) QTest::qWait(50);
   if (ProbeAutosave(state) != AutosaveState::Usable) return 4;
@@ -388,24 +393,12 @@ static int AutosaveChild(const QString& dir) {
 // command, no autosave due for two minutes; it waits for SIGTERM or SIGHUP
 // as the program does.
 static int TermChild(const QString& dir) {
-  MainWindowOptions o;
-  o.settingsFile = dir + "/settings.ini";
-  o.stateDir = dir + "/state";
-  o.showDirections = false;
-  o.autosaveSeconds = 120;
-  o.openFile = ProjectText(dir, ntPlane1);
-  MainWindow w(std::move(o));
+  MainWindow w(ChildOptions(dir, 120));
   TermSignals term;
   if (!term.Installed()) return 6;
   QObject::connect(&term, &TermSignals::terminationRequested, &w, [&w](int) { w.EndSession(); });
   w.show();
-  w.Action("ActEditFlipHeightData")->trigger();
-  w.Editor().SelectAll(w.Doc().grid, true);
-  QTest::keyClick(w.EditPanel, Qt::Key_Right);
-  QFile out(dir + "/expected.bin");
-  if (!out.open(QIODevice::WriteOnly)) return 3;
-  out.write(Snapshot(w.Doc()));
-  out.close();
+  if (!ChangeAndRecord(w, dir)) return 3;
   std::fputs("ready\n", stdout);
   std::fflush(stdout);
   return QApplication::exec();

@@ -107,36 +107,6 @@ class FakeHost : public MainWindowHost {
   }
 };
 
-double MaxDiff(const ControlGrid& a, const ControlGrid& b) {
-  if (a.CPMaxI != b.CPMaxI || a.CPMaxJ != b.CPMaxJ) return std::numeric_limits<double>::infinity();
-  double d = 0;
-  for (int i = 0; i < a.CPMaxI; ++i)
-    for (int j = 0; j < a.CPMaxJ; ++j)
-      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a.P(i, j)[k] - b.P(i, j)[k]));
-  return d;
-}
-
-// A photograph-like picture: a sky gradient, a bright disc and a dark band.
-QImage Photo(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  QPainter p(&img);
-  QLinearGradient g(0, 0, 0, h);
-  g.setColorAt(0, QColor(40, 90, 200));
-  g.setColorAt(1, QColor(230, 200, 120));
-  p.fillRect(img.rect(), g);
-  p.setBrush(QColor(250, 250, 240));
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QPoint(w / 2, h / 2), w / 4, h / 4);
-  p.setBrush(QColor(30, 60, 20));
-  p.drawRect(0, h * 3 / 4, w, h / 10);
-  return img;
-}
-
-QByteArray ReadAll(const QString& fn) {
-  QFile f(fn);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool WriteAll(const QString& fn, const QByteArray& bytes) {
   QFile f(fn);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -165,14 +135,6 @@ class FileActionsTest : public QObject {
     auto w = ShowTestWindow(std::move(o));
     if (w) w->UpdateActions();
     return w;
-  }
-
-  void Trigger(MainWindow& w, const char* action) {
-    QAction* a = w.Action(action);
-    QVERIFY2(a, action);
-    w.UpdateActions();
-    QVERIFY2(a->isEnabled(), action);
-    a->trigger();
   }
 
   // Answers the next file dialog with `file` (and filter) and runs the command.

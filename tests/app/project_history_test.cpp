@@ -73,15 +73,6 @@ class FakeHost : public MainWindowHost {
   }
 };
 
-double MaxDiff(const ControlGrid& a, const ControlGrid& b) {
-  if (a.CPMaxI != b.CPMaxI || a.CPMaxJ != b.CPMaxJ) return std::numeric_limits<double>::infinity();
-  double d = 0;
-  for (int i = 0; i < a.CPMaxI; ++i)
-    for (int j = 0; j < a.CPMaxJ; ++j)
-      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a.P(i, j)[k] - b.P(i, j)[k]));
-  return d;
-}
-
 // The accelerator letter of a caption ("E&xit" -> 'x'); 0 without one.
 QChar Accelerator(const QString& caption) {
   for (int k = 0; k + 1 < caption.size(); ++k) {
@@ -114,14 +105,6 @@ class ProjectHistoryTest : public QObject {
   static bool Enabled(MainWindow& w, const char* action) {
     w.UpdateActions();
     return w.Action(action)->isEnabled();
-  }
-
-  void Trigger(MainWindow& w, const char* action) {
-    QAction* a = w.Action(action);
-    QVERIFY2(a, action);
-    w.UpdateActions();
-    QVERIFY2(a->isEnabled(), action);
-    a->trigger();
   }
 
   void Run(MainWindow& w, const char* action, const QString& file, int filter = -1) {

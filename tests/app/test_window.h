@@ -2,14 +2,23 @@
 // Opening the editor window in a test: settings and state (autosave) in a
 // folder of the test's own, no Directions dialog, dialogs answered by a host
 // of the test's choice.
+#include <QAction>
 #include <QApplication>
+#include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSize>
 #include <QString>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -62,6 +71,47 @@ inline void EmptyFolder(const QString& dir) {
       QDir(fi.filePath()).removeRecursively();
     else
       QFile::remove(fi.filePath());
+}
+
+// Triggers a window action, checking first that it exists and is enabled.
+inline void Trigger(MainWindow& w, const char* action) {
+  QAction* a = w.Action(action);
+  QVERIFY2(a, action);
+  w.UpdateActions();
+  QVERIFY2(a->isEnabled(), action);
+  a->trigger();
+}
+
+// The largest coordinate difference of two grids; infinity when their sizes differ.
+inline double MaxDiff(const ControlGrid& a, const ControlGrid& b) {
+  if (a.CPMaxI != b.CPMaxI || a.CPMaxJ != b.CPMaxJ) return std::numeric_limits<double>::infinity();
+  double d = 0;
+  for (int i = 0; i < a.CPMaxI; ++i)
+    for (int j = 0; j < a.CPMaxJ; ++j)
+      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a.P(i, j)[k] - b.P(i, j)[k]));
+  return d;
+}
+
+// A photograph-like picture: a sky gradient, a bright disc and a dark band.
+inline QImage Photo(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, 0, h);
+  g.setColorAt(0, QColor(40, 90, 200));
+  g.setColorAt(1, QColor(230, 200, 120));
+  p.fillRect(img.rect(), g);
+  p.setBrush(QColor(250, 250, 240));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPoint(w / 2, h / 2), w / 4, h / 4);
+  p.setBrush(QColor(30, 60, 20));
+  p.drawRect(0, h * 3 / 4, w, h / 10);
+  return img;
+}
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray ReadAll(const QString& fn) {
+  QFile f(fn);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace zolt::app

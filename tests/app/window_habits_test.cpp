@@ -81,27 +81,6 @@ class FakeHost : public MainWindowHost {
   }
 };
 
-// A photograph-like picture: a sky gradient, a bright disc and a dark band.
-QImage Photo(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  QPainter p(&img);
-  QLinearGradient g(0, 0, 0, h);
-  g.setColorAt(0, QColor(40, 90, 200));
-  g.setColorAt(1, QColor(230, 200, 120));
-  p.fillRect(img.rect(), g);
-  p.setBrush(QColor(250, 250, 240));
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QPoint(w / 2, h / 2), w / 4, h / 4);
-  p.setBrush(QColor(30, 60, 20));
-  p.drawRect(0, h * 3 / 4, w, h / 10);
-  return img;
-}
-
-QByteArray ReadAll(const QString& fn) {
-  QFile f(fn);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The patterns of one "Name (*.a *.b)" entry of a Qt filter list.
 QStringList Patterns(const QString& entry) {
   const int open = entry.indexOf('('), close = entry.lastIndexOf(')');
