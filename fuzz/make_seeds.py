@@ -52,6 +52,13 @@ flat = Image.new('RGB', (40, 3), (5, 6, 7))
 out('tga', 'run_across_rows.tga', pillow(flat, 'TGA', compression='tga_rle'))
 out('tga', 'huge.tga', struct.pack('<BBB5sHHHHBB', 0, 0, 10, b'\0' * 5, 0, 0, 65535, 65535, 32, 8) + b'\xff\1\2\3\4')
 out('tga', 'colour_map.tga', struct.pack('<BBBHHBHHHHBB', 0, 1, 2, 0, 2, 24, 0, 0, 1, 1, 24, 32) + bytes(9))
+variants('tga', 'grey_raw.tga', pillow(im.convert('L'), 'TGA'))
+variants('tga', 'grey_rle_top.tga', pillow(im.convert('L'), 'TGA', compression='tga_rle', orientation=1))
+variants('tga', 'mapped_raw.tga', pillow(im.convert('RGB').quantize(16), 'TGA'))
+variants('tga', 'mapped_rle.tga', pillow(im.convert('RGB').quantize(16), 'TGA', compression='tga_rle'))
+# 2 x 1, a map of two 32-bit entries from index 3, origin at the top right.
+out('tga', 'mapped32_first3.tga', struct.pack('<BBBHHBHHHHBB', 0, 1, 1, 3, 2, 32, 0, 0, 2, 1, 8, 0x38) +
+    bytes([1, 2, 3, 4, 5, 6, 7, 8, 3, 4]))
 # PSD
 variants('psd', 'rgb_rle.psd', magick(im, 'psd', '-alpha', 'off', '-compress', 'RLE'))
 variants('psd', 'rgba_raw.psd', magick(im, 'psd', '-compress', 'None'))

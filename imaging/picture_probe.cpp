@@ -15,6 +15,7 @@
 #include "error.h"
 #include "file_util.h"
 #include "picture_limits.h"
+#include "tga_codec.h"
 
 namespace zolt {
 
@@ -110,22 +111,19 @@ PictureHeader ProbeTGA(const Source& src) {
   r.format = "TGA";
   const std::vector<std::uint8_t> h = src.Read(0, kHeaderSize);
   if (h.size() < kHeaderSize) throw ZoltError("It is not TGA File.");
-  const int imageType = h[2], depth = h[16], mapType = h[1];
+  const TgaLayout layout = TgaHeaderLayout(h.data());
   const int w = Le16(&h[12]), ht = Le16(&h[14]);
-  if (!((imageType == 2 || imageType == 10) && (depth == 24 || depth == 32) && (mapType == 0 || mapType == 1) &&
-        w > 0 && ht > 0))
-    throw ZoltError("It is not TGA File.");
+  if (layout.kind == TgaLayout::None) throw ZoltError("It is not TGA File.");
   CheckPictureSize(w, ht, "TGA");
   r.width = w;
   r.height = ht;
-  r.channels = depth == 32 ? 4 : 3;
-  r.alpha = depth == 32;
+  r.channels = layout.channels;
+  r.alpha = layout.channels == 4;
   // The smallest encoding of the pixels must fit in the file, as the decoder checks.
   const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(ht);
-  const std::uint64_t bpp = depth / 8;
-  std::uint64_t start = kHeaderSize + h[0];
-  if (mapType == 1) start += static_cast<std::uint64_t>(Le16(&h[5])) * ((h[7] + 7u) / 8u);
-  const std::uint64_t minBytes = imageType == 10 ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
+  const std::uint64_t bpp = static_cast<std::uint64_t>(layout.bytesPerPixel);
+  const std::uint64_t start = kHeaderSize + h[0] + layout.mapBytes;
+  const std::uint64_t minBytes = layout.compressed ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
   if (start > src.Size() || minBytes > src.Size() - start) throw ZoltError("The TGA file ends early.");
 
   if (src.Size() < kHeaderSize + kFooterSize) return r;

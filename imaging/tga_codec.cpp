@@ -108,6 +108,35 @@ void ReadExtension(ByteReader& in, std::size_t start, TgaParams& params) {
   if (gammaNum != 0 && gammaDiv != 0) params.TGA_Gamma = static_cast<double>(gammaNum) / gammaDiv;
 }
 
+// Turns stored pixels (bytesPerPixel bytes each) into blue, green, red, alpha.
+struct PixelFormat {
+  int bytesPerPixel = 3;
+  TgaLayout::Kind kind = TgaLayout::TrueColour;
+  const std::vector<std::uint8_t>* palette = nullptr;  // 4 bytes per entry (BGRA)
+  int mapFirst = 0;
+
+  void Put(const std::uint8_t* p, std::uint8_t* dst) const {
+    switch (kind) {
+      case TgaLayout::Grey:
+        dst[0] = dst[1] = dst[2] = p[0];
+        dst[3] = 255;
+        break;
+      case TgaLayout::ColourMapped: {
+        const int index = p[0] - mapFirst;
+        if (index < 0 || static_cast<std::size_t>(index) * 4 >= palette->size())
+          throw ZoltError("The TGA file has colour index " + std::to_string(p[0]) + ", outside its colour map.");
+        std::memcpy(dst, palette->data() + static_cast<std::size_t>(index) * 4, 4);
+        break;
+      }
+      default:
+        dst[0] = p[0];
+        dst[1] = p[1];
+        dst[2] = p[2];
+        dst[3] = bytesPerPixel == 4 ? p[3] : 255;
+    }
+  }
+};
+
 // Run-length state that lives for the whole image: packets may cross rows.
 struct RleCarry {
   int left = 0;  // pixels of the current packet not yet delivered
@@ -116,15 +145,11 @@ struct RleCarry {
 };
 
 // Decodes one stored row of w pixels into row (blue, green, red, alpha).
-void DecodeRow(ByteReader& in, int w, int bytesPerPixel, bool rle, RleCarry& carry, std::uint8_t* row) {
+void DecodeRow(ByteReader& in, int w, const PixelFormat& format, bool rle, RleCarry& carry, std::uint8_t* row) {
+  const int bytesPerPixel = format.bytesPerPixel;
   auto copyRaw = [&](std::uint8_t* dst, int n) {
     const std::uint8_t* p = in.Take(static_cast<std::size_t>(n) * bytesPerPixel);
-    for (int k = 0; k < n; ++k, p += bytesPerPixel, dst += 4) {
-      dst[0] = p[0];
-      dst[1] = p[1];
-      dst[2] = p[2];
-      dst[3] = bytesPerPixel == 4 ? p[3] : 255;
-    }
+    for (int k = 0; k < n; ++k, p += bytesPerPixel, dst += 4) format.Put(p, dst);
   };
   if (!rle) {
     copyRaw(row, w);
@@ -136,11 +161,7 @@ void DecodeRow(ByteReader& in, int w, int bytesPerPixel, bool rle, RleCarry& car
       const std::uint8_t header = in.U8();
       carry.left = (header & 0x7F) + 1;
       carry.run = (header & 0x80) != 0;
-      if (carry.run) {
-        const std::uint8_t* p = in.Take(static_cast<std::size_t>(bytesPerPixel));
-        std::memcpy(carry.pixel, p, 3);
-        carry.pixel[3] = bytesPerPixel == 4 ? p[3] : 255;
-      }
+      if (carry.run) format.Put(in.Take(static_cast<std::size_t>(bytesPerPixel)), carry.pixel);
     }
     const int n = std::min(carry.left, w - x);
     std::uint8_t* dst = row + static_cast<std::size_t>(x) * 4;
@@ -198,12 +219,46 @@ void DecodeTGADate(double date, int& year, int& month, int& day, int& hour, int&
   second = static_cast<int>(secs % 60);
 }
 
+TgaLayout TgaHeaderLayout(const std::uint8_t* h) {
+  TgaLayout r;
+  const int mapType = h[1], imageType = h[2], depth = h[16];
+  const int mapFirst = Le16(h + 3), mapLength = Le16(h + 5), mapDepth = h[7];
+  if (Le16(h + 12) == 0 || Le16(h + 14) == 0) return r;
+  r.compressed = imageType >= 9;
+  switch (imageType) {
+    case 2:
+    case 10:  // true colour; a colour map in front of the pixels is skipped
+      if (!((depth == 24 || depth == 32) && (mapType == 0 || mapType == 1))) return r;
+      r.kind = TgaLayout::TrueColour;
+      r.bytesPerPixel = depth / 8;
+      r.channels = r.bytesPerPixel;
+      break;
+    case 3:
+    case 11:  // 8-bit grey
+      if (!(depth == 8 && (mapType == 0 || mapType == 1))) return r;
+      r.kind = TgaLayout::Grey;
+      r.bytesPerPixel = 1;
+      r.channels = 1;
+      break;
+    case 1:
+    case 9:  // 8-bit indices into a map of 24- or 32-bit colours
+      if (!(depth == 8 && mapType == 1 && (mapDepth == 24 || mapDepth == 32) && mapLength > 0)) return r;
+      r.kind = TgaLayout::ColourMapped;
+      r.bytesPerPixel = 1;
+      r.channels = mapDepth / 8;
+      break;
+    default:
+      return r;
+  }
+  if (mapType == 1) r.mapBytes = static_cast<std::size_t>(mapLength) * ((static_cast<std::size_t>(mapDepth) + 7) / 8);
+  r.mapFirst = mapFirst;
+  r.mapLength = mapLength;
+  return r;
+}
+
 bool IsTGAStream(const ByteReader& in) {
   if (in.Left() < kHeaderSize) return false;
-  const std::uint8_t* h = in.Data() + in.Pos();
-  const int imageType = h[2], depth = h[16], mapType = h[1];
-  return (imageType == 2 || imageType == 10) && (depth == 24 || depth == 32) && (mapType == 0 || mapType == 1) &&
-         Le16(h + 12) > 0 && Le16(h + 14) > 0;
+  return TgaHeaderLayout(in.Data() + in.Pos()).kind != TgaLayout::None;
 }
 
 void ReadTGAStream(ByteReader& in, Bitmap& bitmap, TgaParams& params) {
@@ -215,16 +270,28 @@ void ReadTGAStream(ByteReader& in, Bitmap& bitmap, TgaParams& params) {
   in.Read(h, kHeaderSize);
   params.TGA_XPos = Le16(h + 8);
   params.TGA_YPos = Le16(h + 10);
-  const int imageType = h[2], depth = h[16];
-  if (!((imageType == 2 || imageType == 10) && (depth == 24 || depth == 32))) return;
+  const TgaLayout layout = TgaHeaderLayout(h);
+  if (layout.kind == TgaLayout::None) return;
   const std::uint8_t* id = in.Take(h[0]);
   params.TGA_Descriptor.assign(reinterpret_cast<const char*>(id), h[0]);
-  params.TGA_Compressed = imageType == 10;
-  // A colour map in front of true-colour pixels is not used; skip it.
-  if (h[1] == 1) {
-    const std::size_t entries = Le16(h + 5);
-    const std::size_t entryBytes = (static_cast<std::size_t>(h[7]) + 7) / 8;
-    in.Skip(entries * entryBytes);
+  params.TGA_Compressed = layout.compressed;
+  // The colour map: the palette of a colour-mapped file, skipped in front of
+  // grey or true-colour pixels.
+  std::vector<std::uint8_t> palette;
+  if (layout.kind == TgaLayout::ColourMapped) {
+    const int entryBytes = layout.channels;
+    const std::uint8_t* map = in.Take(layout.mapBytes);
+    palette.resize(static_cast<std::size_t>(layout.mapLength) * 4);
+    for (int k = 0; k < layout.mapLength; ++k) {
+      const std::uint8_t* e = map + static_cast<std::size_t>(k) * entryBytes;
+      std::uint8_t* d = palette.data() + static_cast<std::size_t>(k) * 4;
+      d[0] = e[0];
+      d[1] = e[1];
+      d[2] = e[2];
+      d[3] = entryBytes == 4 ? e[3] : 255;
+    }
+  } else {
+    in.Skip(layout.mapBytes);
   }
 
   const int w = Le16(h + 12), ht = Le16(h + 14);
@@ -232,9 +299,9 @@ void ReadTGAStream(ByteReader& in, Bitmap& bitmap, TgaParams& params) {
   params.Width = params.OriginalWidth = w;
   params.Height = params.OriginalHeight = ht;
   params.BitsPerSample = 8;
-  params.SamplesPerPixel = depth == 32 ? 4 : 3;
-  params.AlphaUsed = depth == 32;
-  const int bytesPerPixel = params.SamplesPerPixel;
+  params.SamplesPerPixel = layout.channels;
+  params.AlphaUsed = layout.channels == 4;
+  const int bytesPerPixel = layout.bytesPerPixel;
   // The smallest possible encoding of the pixels (one 2-byte packet header
   // plus pixel per 128 pixels) must fit in what is left, before we allocate.
   const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(ht);
@@ -243,14 +310,21 @@ void ReadTGAStream(ByteReader& in, Bitmap& bitmap, TgaParams& params) {
                             : pixels * static_cast<std::size_t>(bytesPerPixel);
   if (minBytes > in.Left()) in.Fail();
 
+  // Bit 5 of the descriptor: the first stored row is the top one; bit 4: each
+  // row is stored right to left.
   const std::uint8_t descriptor = h[17];
-  const bool topFirst = (descriptor & 0x30) != 0;
+  const bool topFirst = (descriptor & 0x20) != 0;
   const bool mirrored = (descriptor & 0x10) != 0;
+  PixelFormat format;
+  format.bytesPerPixel = bytesPerPixel;
+  format.kind = layout.kind;
+  format.palette = &palette;
+  format.mapFirst = layout.mapFirst;
   Bitmap result(w, ht);
   RleCarry carry;
   for (int k = 0; k < ht; ++k) {
     std::uint8_t* row = result.ScanLine(topFirst ? k : ht - 1 - k);
-    DecodeRow(in, w, bytesPerPixel, params.TGA_Compressed, carry, row);
+    DecodeRow(in, w, format, params.TGA_Compressed, carry, row);
     if (mirrored) {
       auto* px = reinterpret_cast<std::uint32_t*>(row);
       std::reverse(px, px + w);

@@ -1,6 +1,6 @@
 #pragma once
-// Truevision TGA: reads 24- and 32-bit true-colour files (raw or run-length
-// encoded, any row order) and writes uncompressed TGA 2.0 files with an
+// Truevision TGA: reads 24- and 32-bit true-colour, 8-bit grey and 8-bit
+// colour-mapped files (raw or run-length encoded, any row order) and writes uncompressed TGA 2.0 files with an
 // extension area (author, date, job name, software) and the footer.
 #include <cstdint>
 #include <string>
@@ -49,8 +49,24 @@ class TgaParams {
   }
 };
 
-// True when the 18 bytes at the cursor look like a true-colour TGA header we
-// read; the cursor does not move.
+// The kind of pixels a TGA header declares, as far as we read it: 24- and
+// 32-bit true colour (types 2, 10), 8-bit grey (3, 11) and 8-bit indices
+// into a colour map of 24- or 32-bit entries (1, 9); run-length encoded from
+// type 9 on. kind None for anything else (and for a size of 0).
+struct TgaLayout {
+  enum Kind { None, TrueColour, Grey, ColourMapped };
+  Kind kind = None;
+  bool compressed = false;
+  int bytesPerPixel = 0;    // stored bytes per pixel (or per run packet value)
+  int channels = 0;         // 1 grey, 3 colour, 4 colour and alpha (true colour or map entries)
+  std::size_t mapBytes = 0; // the colour map's bytes after the image ID
+  int mapFirst = 0;         // the index of the colour map's first entry
+  int mapLength = 0;
+};
+// The layout of the 18-byte header at h.
+TgaLayout TgaHeaderLayout(const std::uint8_t* h);
+// True when the 18 bytes at the cursor are a TGA header of a kind we read;
+// the cursor does not move.
 bool IsTGAStream(const ByteReader& in);
 // Decodes the TGA data that starts at the cursor (the file's start is the
 // cursor's position on entry). A header of a kind we do not read leaves the

@@ -8,6 +8,7 @@
 #include "error.h"
 #include "imaging_test_util.h"
 #include "picture.h"
+#include "picture_probe.h"
 
 namespace zolt {
 namespace {
@@ -72,6 +73,86 @@ for mode in ('RGB', 'RGBA'):
         EXPECT_EQ(PixelDiff(pic, alpha ? pattern : test::Opaque(pattern)), "");
         EXPECT_EQ(pic.SoftwareID, "");  // Pillow writes none
       }
+}
+
+TEST(TgaRead, GreyAndColourMappedFilesWrittenByPillow) {
+  if (!test::HavePillow()) GTEST_SKIP() << "Pillow is not installed";
+  test::TempDir dir;
+  const Bitmap pattern = test::Pattern(37, 23);
+  test::WriteRawRGBA(dir / "in.raw", pattern);
+  // Grey: types 3 and 11; colour-mapped (an adaptive palette of 24-bit
+  // entries): types 1 and 9; each bottom-up and top-down. Pillow's own
+  // decoding of each file is the reference.
+  ASSERT_TRUE(test::RunPython(dir, R"(
+d = sys.argv[0].rsplit('/', 1)[0]
+im = Image.frombytes('RGBA', (37, 23), open(d + '/in.raw', 'rb').read()).convert('RGB')
+for mode in ('L', 'P'):
+    src = im.convert('L') if mode == 'L' else im.quantize(200)
+    for comp in (None, 'tga_rle'):
+        for orient in (-1, 1):
+            name = '%s/%s_%s_%d' % (d, mode, comp, orient)
+            src.save(name + '.tga', compression=comp, orientation=orient)
+            open(name + '.raw', 'wb').write(Image.open(name + '.tga').convert('RGBA').tobytes())
+)")) << test::ReadText(dir / "py.log");
+  for (const char* mode : {"L", "P"})
+    for (const char* comp : {"None", "tga_rle"})
+      for (int orient : {-1, 1}) {
+        const std::string name = dir / (std::string(mode) + "_" + comp + "_" + std::to_string(orient));
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes = test::ReadBytesOf(name + ".tga");
+        ASSERT_EQ(bytes[2], (mode[0] == 'L' ? 3 : 1) + (comp[0] == 't' ? 8 : 0));
+        Picture pic;
+        pic.LoadFromFile(name + ".tga");
+        EXPECT_FALSE(pic.AlphaDefined);
+        EXPECT_EQ(PixelDiff(pic, test::ReadRawRGBA(name + ".raw", 37, 23)), "");
+      }
+}
+
+TEST(TgaRead, DescriptorBitsGiveRowAndColumnOrderEachOnItsOwn) {
+  // 2 x 2 grey pixels stored as 1 2 / 3 4; the picture's top-left pixel for
+  // each origin corner (bit 5 top-to-bottom, bit 4 right-to-left).
+  struct Case {
+    int descriptor;
+    std::uint8_t topLeft, topRight, bottomLeft;
+  } cases[] = {
+      {0x00, 3, 4, 1},  // bottom-left
+      {0x10, 4, 3, 2},  // bottom-right
+      {0x20, 1, 2, 3},  // top-left
+      {0x30, 2, 1, 4},  // top-right
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> f = Header(3, 2, 2, 8, c.descriptor);
+    f.insert(f.end(), {1, 2, 3, 4});
+    Bitmap b;
+    LoadTGAMemory(f.data(), f.size(), b);
+    EXPECT_EQ(b.Pixel(0, 0)[1], c.topLeft) << c.descriptor;
+    EXPECT_EQ(b.Pixel(1, 0)[1], c.topRight) << c.descriptor;
+    EXPECT_EQ(b.Pixel(0, 1)[1], c.bottomLeft) << c.descriptor;
+  }
+}
+
+TEST(TgaRead, ColourMapOf32BitEntriesWithFirstIndexAndRunLengthPackets) {
+  // Type 9: a map of two 32-bit entries starting at index 5; a run of three
+  // pixels of index 6, then a raw packet with index 5.
+  std::vector<std::uint8_t> f = Header(9, 4, 1, 8, 0x28, 1);
+  f[3] = 5, f[5] = 2, f[7] = 32;
+  f.insert(f.end(), {10, 20, 30, 40, 11, 21, 31, 41, 0x82, 6, 0x00, 5});
+  Bitmap b;
+  bool alpha = false;
+  LoadTGAMemory(f.data(), f.size(), b, &alpha);
+  EXPECT_TRUE(alpha);
+  ASSERT_EQ(b.Width(), 4);
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(b.Pixel(x, 0)[3], 41) << x;
+  EXPECT_EQ(b.Pixel(3, 0)[0], 10);
+  EXPECT_EQ(b.Pixel(3, 0)[3], 40);
+  const PictureHeader h = ProbePictureMemory(f.data(), f.size(), ".tga");
+  EXPECT_EQ(h.channels, 4);
+  EXPECT_TRUE(h.alpha);
+  // An index outside the map, and a map cut short, are refused.
+  f.back() = 7;
+  EXPECT_EQ(LoadMessage(f), "The TGA file has colour index 7, outside its colour map.");
+  std::vector<std::uint8_t> cut(f.begin(), f.begin() + 18 + 6);
+  EXPECT_EQ(LoadMessage(cut), "The TGA file ends early.");
 }
 
 TEST(TgaRead, RunLengthPacketsCrossRowEnds) {
@@ -166,16 +247,18 @@ TEST(TgaRead, RefusedKinds) {
   struct Case {
     int type, depth, mapType, w, h;
   } cases[] = {
-      {1, 8, 1, 4, 4},    // colour-mapped
-      {3, 8, 0, 4, 4},    // grey
+      {1, 8, 0, 4, 4},    // colour-mapped without a colour map
+      {1, 16, 1, 4, 4},   // 16-bit indices
+      {3, 16, 0, 4, 4},   // 16-bit grey
       {2, 16, 0, 4, 4},   // 15/16-bit
-      {11, 8, 0, 4, 4},   // run-length grey
+      {32, 8, 0, 4, 4},   // Huffman-coded
       {2, 24, 2, 4, 4},   // unknown colour map type
       {2, 24, 0, 0, 4},   // no columns
       {2, 24, 0, 4, 0},   // no rows
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> f = Header(c.type, c.w, c.h, c.depth, 0, c.mapType);
+    f[5] = 4, f[7] = 24;  // a colour map of four 24-bit entries, where one is declared
     f.resize(f.size() + 64, 0);
     EXPECT_EQ(LoadMessage(f), "It is not TGA File.") << c.type << " " << c.depth;
   }
