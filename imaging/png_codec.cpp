@@ -3,12 +3,16 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "ansi_text.h"
 #include "error.h"
 #include "file_util.h"
+#include "parallel.h"
 
 namespace zolt {
 
@@ -46,6 +50,190 @@ void OnWrite(png_structp png, png_bytep src, png_size_t n) {
 }
 
 void OnFlush(png_structp) {}
+
+void EncodeThroughLibpng(const Bitmap& bitmap, const std::string& author, bool withAlpha,
+                         std::vector<std::uint8_t>& out, bool headerOnly);
+
+// ---- The banded encoder ----
+//
+//   zlib stream:  78 01 | band 0 ... sync | band 1 ... sync | ... | last band ... final | Adler-32
+//   file:         signature IHDR tEXt | IDAT(78 01 + band 0) | IDAT(band 1) | ... | IDAT(last + Adler) | IEND
+//
+// A band is the filtered rows y0 .. y1 - 1 deflated as raw deflate data
+// (level 9, run-length matching, as libpng is set up); each band but the last
+// ends with an empty stored block, which puts it on a byte boundary without
+// ending the stream, and the last one with the final block. The bands refer
+// to no earlier band's bytes, so they are deflated independently; the
+// filters do read the row above the band, which is the picture's own.
+
+constexpr std::size_t kBandBytes = std::size_t{1} << 20;  // filtered bytes per band, about
+
+// One row as the file stores it: red, green, blue (and alpha).
+void FileRow(const Bitmap& bitmap, int y, bool withAlpha, std::uint8_t* dst) {
+  const std::uint8_t* s = bitmap.ScanLine(y);
+  const int w = bitmap.Width();
+  if (withAlpha) {
+    for (int x = 0; x < w; ++x, s += 4, dst += 4) {
+      dst[0] = s[2];
+      dst[1] = s[1];
+      dst[2] = s[0];
+      dst[3] = s[3];
+    }
+  } else {
+    for (int x = 0; x < w; ++x, s += 4, dst += 3) {
+      dst[0] = s[2];
+      dst[1] = s[1];
+      dst[2] = s[0];
+    }
+  }
+}
+
+// A filtered byte's weight in libpng's choice: its distance from 0 as a
+// signed byte.
+inline unsigned Weight(std::uint8_t v) { return v < 128 ? v : 256u - v; }
+
+// Filters row `cur` (above it `prev`, zeros over the first row) into out:
+// the filter's type byte, then the row. libpng's choice among Up, Average and
+// Paeth: the least sum of weights, the earlier filter on a tie; a picture one
+// row high takes None, one pixel wide Up.
+class RowFilter {
+ public:
+  RowFilter(std::size_t rowBytes, int bpp, int w, int h) : n_(rowBytes), bpp_(bpp), w_(w), h_(h), avg_(rowBytes + 1),
+                                                            paeth_(rowBytes + 1) {}
+
+  void Filter(const std::uint8_t* prev, const std::uint8_t* cur, std::uint8_t* out) {
+    const std::size_t n = n_, bpp = static_cast<std::size_t>(bpp_);
+    if (h_ == 1) {
+      out[0] = 0;
+      std::memcpy(out + 1, cur, n);
+      return;
+    }
+    std::uint8_t* up = out + 1;
+    std::uint8_t* avg = avg_.data() + 1;
+    std::uint8_t* paeth = paeth_.data() + 1;
+    unsigned sumUp = 0, sumAvg = 0, sumPaeth = 0;
+    for (std::size_t i = 0; i < bpp; ++i) {
+      up[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
+      avg[i] = static_cast<std::uint8_t>(cur[i] - (prev[i] >> 1));
+      paeth[i] = up[i];
+      sumUp += Weight(up[i]);
+      sumAvg += Weight(avg[i]);
+      sumPaeth += Weight(paeth[i]);
+    }
+    for (std::size_t i = bpp; i < n; ++i) {
+      const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+      up[i] = static_cast<std::uint8_t>(cur[i] - b);
+      avg[i] = static_cast<std::uint8_t>(cur[i] - ((a + b) >> 1));
+      const int p = b - c, q = a - c;
+      const int pa = p < 0 ? -p : p, pb = q < 0 ? -q : q, pc = p + q < 0 ? -(p + q) : p + q;
+      const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+      paeth[i] = static_cast<std::uint8_t>(cur[i] - pred);
+      sumUp += Weight(up[i]);
+      sumAvg += Weight(avg[i]);
+      sumPaeth += Weight(paeth[i]);
+    }
+    out[0] = 2;  // Up
+    if (w_ == 1) return;
+    unsigned best = sumUp;
+    const std::uint8_t* chosen = nullptr;
+    if (sumAvg < best) {
+      best = sumAvg;
+      out[0] = 3;
+      chosen = avg;
+    }
+    if (sumPaeth < best) {
+      out[0] = 4;
+      chosen = paeth;
+    }
+    if (chosen != nullptr) std::memcpy(up, chosen, n);
+  }
+
+ private:
+  std::size_t n_;
+  int bpp_, w_, h_;
+  std::vector<std::uint8_t> avg_, paeth_;
+};
+
+// A growing output buffer whose bytes are not touched before deflate writes
+// them (no zero fill: fresh pages are costly).
+struct ByteBuffer {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0, capacity = 0;
+  void Reserve(std::size_t n) {
+    if (n <= capacity) return;
+    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+    if (size > 0) std::memcpy(bigger.get(), data.get(), size);
+    data = std::move(bigger);
+    capacity = n;
+  }
+};
+
+struct DeflatedBand {
+  ByteBuffer bytes;
+  uLong adler = 1;          // Adler-32 of the band's filtered bytes
+  uLong crc = 0;            // CRC-32 of the deflated bytes
+  std::size_t filtered = 0;  // filtered bytes in the band
+};
+
+struct Deflater {
+  z_stream z{};
+  bool open = false;
+  ~Deflater() {
+    if (open) deflateEnd(&z);
+  }
+};
+
+// Runs deflate with `flush` until it has taken all input (and, for Z_FINISH,
+// ended the stream; for Z_SYNC_FLUSH, emptied its output), growing the buffer.
+void Pump(z_stream& z, int flush, ByteBuffer& out) {
+  for (;;) {
+    if (out.size == out.capacity) out.Reserve(out.capacity * 2 + 4096);
+    z.next_out = out.data.get() + out.size;
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(out.capacity - out.size, 1u << 30));
+    const uInt before = z.avail_out;
+    const int ret = deflate(&z, flush);
+    out.size += before - z.avail_out;
+    if (ret == Z_STREAM_ERROR) throw ZoltError("Cannot write the PNG file: the compressor failed.");
+    if (flush == Z_FINISH) {
+      if (ret == Z_STREAM_END) return;
+    } else if (z.avail_in == 0 && z.avail_out > 0) {
+      return;
+    }
+  }
+}
+
+void DeflateBand(const Bitmap& bitmap, bool withAlpha, int y0, int y1, bool last, DeflatedBand& band) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const int bpp = withAlpha ? 4 : 3;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * bpp;
+  std::vector<std::uint8_t> prev(rowBytes, 0), cur(rowBytes), filtered(rowBytes + 1);
+  if (y0 > 0) FileRow(bitmap, y0 - 1, withAlpha, prev.data());
+  RowFilter filter(rowBytes, bpp, w, h);
+  Deflater d;
+  if (deflateInit2(&d.z, 9, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) throw std::bad_alloc();
+  d.open = true;
+  band.filtered = (rowBytes + 1) * static_cast<std::size_t>(y1 - y0);
+  band.bytes.Reserve(deflateBound(&d.z, static_cast<uLong>(band.filtered)) + 64);
+  band.adler = adler32(0, nullptr, 0);
+  for (int y = y0; y < y1; ++y) {
+    FileRow(bitmap, y, withAlpha, cur.data());
+    filter.Filter(prev.data(), cur.data(), filtered.data());
+    band.adler = adler32(band.adler, filtered.data(), static_cast<uInt>(filtered.size()));
+    d.z.next_in = filtered.data();
+    d.z.avail_in = static_cast<uInt>(filtered.size());
+    Pump(d.z, Z_NO_FLUSH, band.bytes);
+    prev.swap(cur);
+  }
+  Pump(d.z, last ? Z_FINISH : Z_SYNC_FLUSH, band.bytes);
+  band.crc = crc32(0, band.bytes.data.get(), static_cast<uInt>(band.bytes.size));
+}
+
+void PutBE32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
 
 struct ReadGuard {
   png_structp png = nullptr;
@@ -145,14 +333,28 @@ PngInfo LoadPNGFile(const std::string& fileName, Bitmap& bitmap) {
   return LoadPNGMemory(bytes.data(), bytes.size(), bitmap);
 }
 
-std::vector<std::uint8_t> EncodePNG(const Bitmap& bitmap, const std::string& author, bool withAlpha) {
+std::vector<std::uint8_t> EncodePNG(const Bitmap& bitmap, const std::string& author, bool withAlpha, int threads) {
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() + 4096);
-  EncodePNGInto(bitmap, author, withAlpha, out);
+  EncodePNGInto(bitmap, author, withAlpha, out, threads);
   return out;
 }
 
-void EncodePNGInto(const Bitmap& bitmap, const std::string& author, bool withAlpha, std::vector<std::uint8_t>& out) {
+void EncodePNGInto(const Bitmap& bitmap, const std::string& author, bool withAlpha, std::vector<std::uint8_t>& out,
+                   int threads) {
+  const int bands = PngBandCount(bitmap.Width(), bitmap.Height(), withAlpha);
+  if (bands > 1)
+    EncodePNGBands(bitmap, author, withAlpha, bands, threads, out);
+  else
+    EncodeThroughLibpng(bitmap, author, withAlpha, out, false);
+}
+
+namespace {
+
+// The file through libpng, or with headerOnly its signature, header and text
+// chunks alone (the rows then follow from the banded encoder).
+void EncodeThroughLibpng(const Bitmap& bitmap, const std::string& author, bool withAlpha,
+                         std::vector<std::uint8_t>& out, bool headerOnly) {
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w <= 0 || h <= 0) throw ZoltError("Cannot write an empty picture as PNG.");
   out.clear();
@@ -166,7 +368,7 @@ void EncodePNGInto(const Bitmap& bitmap, const std::string& author, bool withAlp
   if (g.png == nullptr) throw ZoltError("Out of memory writing the PNG file.");
   g.info = png_create_info_struct(g.png);
   if (g.info == nullptr) throw ZoltError("Out of memory writing the PNG file.");
-  if (!withAlpha) {
+  if (!withAlpha && !headerOnly) {
     // Three bytes per pixel: the colour bytes of each pixel.
     rgb.resize(static_cast<std::size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y) {
@@ -175,7 +377,7 @@ void EncodePNGInto(const Bitmap& bitmap, const std::string& author, bool withAlp
       for (int x = 0; x < w; ++x, s += 4, d += 3) std::memcpy(d, s, 3);
     }
   }
-  for (int y = 0; y < h; ++y)
+  for (int y = 0; y < h && !headerOnly; ++y)
     rows[static_cast<std::size_t>(y)] =
         withAlpha ? const_cast<png_bytep>(bitmap.ScanLine(y)) : rgb.data() + static_cast<std::size_t>(y) * w * 3;
   if (setjmp(png_jmpbuf(g.png))) throw ZoltError(std::string("Cannot write the PNG file: ") + ctx.message + ".");
@@ -198,13 +400,74 @@ void EncodePNGInto(const Bitmap& bitmap, const std::string& author, bool withAlp
   text.text_length = ansiAuthor.size();
   png_set_text(g.png, g.info, &text, 1);
   png_write_info(g.png, g.info);
+  if (headerOnly) return;
   png_set_bgr(g.png);
   png_write_image(g.png, rows.data());
   png_write_end(g.png, g.info);
 }
 
+}  // namespace
+
 void SavePNGFile(const std::string& fileName, const Bitmap& bitmap, const std::string& author, bool withAlpha) {
   WriteFileAtomic(fileName, EncodePNG(bitmap, author, withAlpha));
+}
+
+int PngBandCount(int w, int h, bool withAlpha) {
+  if (w <= 0 || h <= 0) return 1;
+  const std::size_t filtered = (static_cast<std::size_t>(w) * (withAlpha ? 4 : 3) + 1) * static_cast<std::size_t>(h);
+  return static_cast<int>(std::clamp<std::size_t>(filtered / kBandBytes, 1, static_cast<std::size_t>(h)));
+}
+
+void EncodePNGBands(const Bitmap& bitmap, const std::string& author, bool withAlpha, int bands, int threads,
+                    std::vector<std::uint8_t>& out) {
+  const int h = bitmap.Height();
+  if (bitmap.Width() <= 0 || h <= 0) throw ZoltError("Cannot write an empty picture as PNG.");
+  bands = std::clamp(bands, 1, h);
+  std::vector<DeflatedBand> done(static_cast<std::size_t>(bands));
+  // Band k holds rows h k / bands .. h (k + 1) / bands - 1.
+  auto firstRow = [&](int k) { return static_cast<int>(static_cast<long long>(h) * k / bands); };
+  ParallelFor(bands, WorkerCount(threads), [&](int k) {
+    DeflateBand(bitmap, withAlpha, firstRow(k), firstRow(k + 1), k == bands - 1, done[static_cast<std::size_t>(k)]);
+  });
+
+  EncodeThroughLibpng(bitmap, author, withAlpha, out, true);
+  static constexpr std::uint8_t kStreamHeader[2] = {0x78, 0x01};  // deflate, 32 KiB window, no preset dictionary
+  static constexpr std::uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
+  static constexpr std::uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  std::size_t total = out.size() + sizeof kStreamHeader + 4 + sizeof kIend;
+  uLong adler = adler32(0, nullptr, 0);
+  for (const DeflatedBand& b : done) {
+    total += 12 + b.bytes.size;
+    adler = adler32_combine(adler, b.adler, static_cast<z_off_t>(b.filtered));
+  }
+  std::uint8_t adlerBytes[4];
+  PutBE32(adlerBytes, static_cast<std::uint32_t>(adler));
+  out.reserve(total);
+  for (int k = 0; k < bands; ++k) {
+    const DeflatedBand& b = done[static_cast<std::size_t>(k)];
+    const bool first = k == 0, last = k == bands - 1;
+    const std::size_t length = b.bytes.size + (first ? sizeof kStreamHeader : 0) + (last ? 4 : 0);
+    if (length > 0x7FFFFFFFu) throw ZoltError("Cannot write the PNG file: a band is too large.");
+    std::uint8_t head[8];
+    PutBE32(head, static_cast<std::uint32_t>(length));
+    std::memcpy(head + 4, kIdat, 4);
+    uLong crc = crc32(0, kIdat, 4);
+    out.insert(out.end(), head, head + 8);
+    if (first) {
+      out.insert(out.end(), kStreamHeader, kStreamHeader + sizeof kStreamHeader);
+      crc = crc32(crc, kStreamHeader, sizeof kStreamHeader);
+    }
+    out.insert(out.end(), b.bytes.data.get(), b.bytes.data.get() + b.bytes.size);
+    crc = crc32_combine(crc, b.crc, static_cast<z_off_t>(b.bytes.size));
+    if (last) {
+      out.insert(out.end(), adlerBytes, adlerBytes + 4);
+      crc = crc32(crc, adlerBytes, 4);
+    }
+    std::uint8_t tail[4];
+    PutBE32(tail, static_cast<std::uint32_t>(crc));
+    out.insert(out.end(), tail, tail + 4);
+  }
+  out.insert(out.end(), kIend, kIend + sizeof kIend);
 }
 
 }  // namespace zolt
