@@ -35,6 +35,7 @@
 #include "obj_reader.h"
 #include "picture_probe.h"
 #include "project.h"
+#include "project_operations.h"
 #include "project_text.h"
 #include "save_set.h"
 #include "relief_editor.h"
@@ -49,17 +50,6 @@ namespace zolt::cli {
 namespace {
 
 enum class InputKind { SculptMap, BasePicture, ProjectText, Obj };
-enum class OutputKind { SculptMap, Obj, Dae, Glb, ProjectText };
-
-OutputKind OutputKindOf(const std::string& name) {
-  const std::string ext = LowerCase(ExtractFileExt(name));
-  if (ext == ".tga" || ext == ".png") return OutputKind::SculptMap;
-  if (ext == ".obj") return OutputKind::Obj;
-  if (ext == ".dae") return OutputKind::Dae;
-  if (ext == ".glb") return OutputKind::Glb;
-  if (ext == ".txt") return OutputKind::ProjectText;
-  throw UsageError("\"" + name + "\": cannot write this kind of file (use .tga, .png, .obj, .dae, .glb or .txt)");
-}
 
 InputKind InputKindOf(const ConvertOptions& o) {
   const std::string ext = LowerCase(ExtractFileExt(o.in));
@@ -132,7 +122,9 @@ class Converter {
  private:
   void Convert() {
     const InputKind in = InputKindOf(o_);
-    const OutputKind outKind = OutputKindOf(o_.out);
+    SaveFormat format = SaveFormat::SculptMap;
+    if (!SaveFormatOf(o_.out, format))
+      throw UsageError("\"" + o_.out + "\": cannot write this kind of file (use .tga, .png, .obj, .dae, .glb or .txt)");
     CheckOptionsFor(in, o_);
     NoteAutomaticReading(o_, in, err_);
     CheckInputFile(o_.in);
@@ -140,42 +132,36 @@ class Converter {
     // map or a project text (nor the texture work that fills them), the
     // texture alone for the mesh files and --texture-out, its clean copy too
     // for OBJ. The preview's images are the window's alone.
-    texture_ = !(outKind == OutputKind::SculptMap || outKind == OutputKind::ProjectText) || !o_.textureOut.empty();
+    texture_ = !(format == SaveFormat::SculptMap || format == SaveFormat::ProjectText) || !o_.textureOut.empty();
     doc_->images.keepTexture = texture_;
-    doc_->images.keepCopies = outKind == OutputKind::Obj;
+    doc_->images.keepCopies = format == SaveFormat::Obj;
     doc_->images.keepPreview = false;
-    project_ = std::make_unique<ZoltProject>(*doc_);
+    // A conversion keeps no history and paints the texture once.
+    ops_ = std::make_unique<ProjectOperations>(*doc_, OperationOptions{false, false});
     // A save never writes over what it reads as a companion (an OBJ's picture
     // named like the input picture, ...).
-    doc_->inputFiles = {o_.in};
-    if (!o_.texture.empty()) doc_->inputFiles.push_back(o_.texture);
-    if (!o_.heightData.empty()) doc_->inputFiles.push_back(o_.heightData);
+    inputs_ = {o_.in};
+    if (!o_.texture.empty()) inputs_.push_back(o_.texture);
+    if (!o_.heightData.empty()) inputs_.push_back(o_.heightData);
     switch (in) {
       case InputKind::BasePicture: NewProjectFromPicture(); break;
-      case InputKind::SculptMap: LoadSculptMap(); break;
-      case InputKind::ProjectText: LoadProjectText(); break;
-      case InputKind::Obj: LoadObj(); break;
+      case InputKind::SculptMap:
+      case InputKind::Obj: LoadSculptedPrim(format); break;
+      case InputKind::ProjectText:
+        LoadSculptedPrim(format);
+        ProjectSteps();
+        break;
     }
-    Save(outKind);
-    if (!o_.textureOut.empty()) {
-      std::string name = o_.textureOut;
-      Report(SaveTexture(*doc_, name));
-    }
-    Flush();
+    Save(format, o_.out);
+    if (!o_.textureOut.empty()) Save(SaveFormat::Texture, o_.textureOut);
+    if (!failures_.empty()) throw ZoltError(failures_);
   }
-
-  ControlGrid& Grid() { return doc_->grid; }
-  ReliefEditor& Ed() { return project_->Active(); }
 
   // New Project, then the picture as base picture; the steps of the options.
   void NewProjectFromPicture() {
-    const ProjectType type = o_.type.value_or(ntSphere);
-    project_->ProjectInit(type, false, o_.cellsI.value_or(32) + 1, o_.cellsJ.value_or(32) + 1);
-    loadedByProject_ = true;
-    Ed().TxInit();
-    std::string why;
-    if (ParentLoadPicture(*doc_, Ed().HDIndex, o_.in, &why) != 0) throw ZoltError(why);
-    Ed().ScThicknessMod(Grid());
+    ops_->NewProject(o_.type.value_or(ntSphere), o_.cellsI.value_or(kDefaultCells) + 1,
+                     o_.cellsJ.value_or(kDefaultCells) + 1);
+    ops_->LoadBasePicture(o_.in);
     ProjectSteps();
   }
 
@@ -183,158 +169,61 @@ class Converter {
   void ProjectSteps() {
     if (!o_.heightData.empty()) {
       CheckInputFile(o_.heightData);
-      int r;
-      try {
-        r = project_->LoadHeightData(o_.heightData);
-      } catch (const std::exception& e) {
-        throw ZoltError(AboutFile(o_.heightData, e.what()));
-      }
-      if (r != 0) throw ZoltError(o_.heightData + ": not usable as height data (a RAW file must be 851968 bytes)");
+      ops_->LoadHeightData(o_.heightData);
     }
-    if (o_.flip) project_->FlipHeightData();
-    if (o_.wrap && !project_->Wrap()) err_ << "zolt: note: the height data is uniform; nothing to wrap\n";
+    if (o_.flip) ops_->Edit(EditCommand::FlipHeightData);
+    if (o_.wrap && !ops_->Edit(EditCommand::Wrap).done)
+      err_ << "zolt: note: the height data is uniform; nothing to wrap\n";
     if (!o_.texture.empty()) {
       CheckInputFile(o_.texture);
       try {
         // An output without a texture does not load it: its header says
         // whether it is a picture at all.
         if (texture_)
-          Ed().LoadTextureFile(Grid(), o_.texture);
+          ops_->LoadTexture(o_.texture);
         else
           ProbePicture(o_.texture);
       } catch (const std::exception& e) {
         throw ZoltError(AboutFile(o_.texture, e.what()));
       }
     }
-    if (texture_) Ed().TxCreate(Grid(), false);
+    if (texture_) ops_->UpdateTexture();
   }
 
-  // The texture is set up after the import, which sizes it for the grid.
-  void LoadSculptMap() {
-    ImportResult r = ImportSculptMap(*doc_, o_.in, -1);
-    if (!r.ok) throw ZoltError(r.error);
-    Ed().TxInit();
-  }
-
-  void LoadProjectText() {
-    int kind = DetectProjectText(o_.in);
-    if (kind == 0) throw ZoltError(o_.in + ": not a project text (no ZOLT header with its last line)");
-    project_->Activate(static_cast<ProjectType>(kind));  // the kinds number the project types
-    std::string why;
-    if (ImportProjectText(Ed(), kind, o_.in, Grid(), &why) != 0) throw ZoltError(o_.in + ": " + why);
-    loadedByProject_ = true;
-    Ed().TxInit();
-    ProjectSteps();
-  }
-
-  // The grid from the OBJ; its material's texture, when the file exists, as
-  // the whole texture.
-  void LoadObj() {
-    std::string mtl;
-    if (ImportObj(*doc_, o_.in, -1, mtl) != 0)
-      throw ZoltError(o_.in + ": no sculpted prim in it (its texture coordinates form no lattice and its vertex "
-                              "count is no sphere's)");
-    Ed().TxInit();
-    if (!texture_ || mtl.empty() || !FileExists(mtl)) return;
-    const std::string tex = ReadMtlTexture(mtl);
-    if (tex.empty() || !FileExists(tex)) return;
-    Picture pic;
-    try {
-      pic.LoadFromFile(tex);
-    } catch (const std::exception& e) {
-      throw ZoltError(AboutFile(tex, e.what()));
-    }
-    if (pic.Empty()) return;
-    TextureImages& im = doc_->images;
-    if (pic.Width() == 1 && pic.Height() == 1) {
-      // The resampler makes nothing of a single pixel: it covers everything.
-      const std::uint8_t* p = pic.Pixel(0, 0);
-      const std::uint8_t b = p[0], g = p[1], r = p[2], a = p[3];
-      pic.SetSize(im.TxBitmap.Width(), im.TxBitmap.Height());
-      pic.Fill(b, g, r, a);
-    } else {
-      pic.Resample(im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
-    }
-    im.TxBitmap.Draw(0, 0, pic);
-    if (pic.AlphaDefined) pic.SaveAlpha(im.TxAlpha);
-    TxRefreshCopies(*doc_);
-  }
-
-  void Save(OutputKind kind) {
-    std::string name = o_.out;
-    switch (kind) {
-      case OutputKind::SculptMap:
-        // The stitching notices of the editor's save, as notes.
-        if (Grid().ScType == SCTYPE_PLANE) err_ << "zolt: note: Stitching type of this sculpted prim is \"plane\".\n";
-        if (Grid().ScType == SCTYPE_CYLINDER)
-          err_ << "zolt: note: Stitching type of this sculpted prim is \"cylinder\".\n";
-        Report(SaveSculptMap(*doc_, name));
-        break;
-      case OutputKind::Obj:
-        for (const std::string& f : ExportObj(*doc_, Grid(), name)) out_ << f << "\n";
-        break;
-      case OutputKind::Dae:
-        name = ColladaDocumentName(name);
-        for (const std::string& f : SaveCollada(*doc_, Grid(), name)) out_ << f << "\n";
-        break;
-      case OutputKind::Glb: {
-        const GlbSaveResult r = ExportGlb(*doc_, Grid(), GlbDocumentName(name));
-        for (const std::string& f : r.written) out_ << f << "\n";
-        for (const std::string& f : r.skipped) err_ << "zolt: note: \"" << f << "\" is not written: its mesh has no triangles\n";
-        if (r.written.empty()) failures_ += (failures_.empty() ? "" : "\n") + std::string("no level of detail has a triangle: nothing written");
-        break;
-      }
-      case OutputKind::ProjectText:
-        if (!loadedByProject_) AdoptLoadedGrid();
-        name = PlanSave(*doc_, SaveKind::ProjectText, name).at(0);
-        Ed().ExportToFile(Grid(), name);
-        out_ << name << "\n";
-        break;
-    }
-  }
-
-  // A sculpt map or OBJ becomes a project of the type its grid is recognised
-  // as, with that type's range, so that it can be written as project text.
-  void AdoptLoadedGrid() {
-    ProjectType t = ntNone;
-    switch (Grid().ScType) {
-      case SCTYPE_SPHERE: t = RecognizeSphere(Grid()); break;
-      case SCTYPE_PLANE: t = RecognizePlane(Grid()); break;
-      case SCTYPE_CYLINDER: t = RecognizeCylinder(Grid()); break;
-      case SCTYPE_TORUS: break;
-    }
-    if (t == ntNone)
+  // A sculpt map, an OBJ (its material's texture, when the file exists, as
+  // the whole texture) or a project text. A shape of no project type is
+  // written on as it is, except as a project text, which needs a type.
+  void LoadSculptedPrim(SaveFormat format) {
+    const CommandResult r = ops_->LoadSculptedPrim(o_.in, ProjectOperations::ObjTexture::AsPicture, true);
+    if (r.type == ntNone && format == SaveFormat::ProjectText)
       throw ZoltError(o_.in + ": the shape is none of the project types, so it has no project text");
-    project_->Activate(t);
-    Ed().RangeFit(Grid());
   }
 
-  void Report(const SaveReport& r) {
-    for (const std::string& f : r.written) out_ << f << "\n";
-    if (!r.ok()) failures_ += (failures_.empty() ? "" : "\n") + r.FailureText();
+  void Save(SaveFormat format, const std::string& name) {
+    const CommandResult r = ops_->Save({format, name, inputs_, {}});
+    for (const std::string& note : r.notes) err_ << "zolt: note: " << note << "\n";
+    for (const std::string& f : r.save.written) out_ << f << "\n";
+    for (const std::string& f : r.save.skipped)
+      err_ << "zolt: note: \"" << f << "\" is not written: its mesh has no triangles\n";
+    if (!r.save.ok()) Fail(r.save.FailureText());
+    if (format == SaveFormat::Glb && r.save.written.empty())
+      Fail("no level of detail has a triangle: nothing written");
+    // Rename notes on the error stream.
+    for (const std::string& line : r.save.renamed) err_ << line << "\n";
+    renamed_ = renamed_ || !r.save.renamed.empty();
   }
 
-  // Rename notes on the error stream; failed files end the command with status 1.
-  void Flush() {
-    if (!doc_->renameLog.empty()) {
-      std::string log = doc_->renameLog;
-      std::size_t p;
-      while ((p = log.find("\r\n")) != std::string::npos) log.replace(p, 2, "\n");
-      err_ << log << "\n";
-      doc_->renameLog.clear();
-      renamed_ = true;
-    }
-    if (!failures_.empty()) throw ZoltError(failures_);
-  }
+  // Failed files end the command with status 1.
+  void Fail(const std::string& why) { failures_ += (failures_.empty() ? "" : "\n") + why; }
 
   const ConvertOptions& o_;
   std::ostream& out_;
   std::ostream& err_;
   std::unique_ptr<Document> doc_;
-  std::unique_ptr<ZoltProject> project_;
+  std::unique_ptr<ProjectOperations> ops_;
+  std::vector<std::string> inputs_;
   std::string failures_;
-  bool loadedByProject_ = false;  // the grid was built or loaded by a project type
-  bool texture_ = true;           // an output writes the texture
+  bool texture_ = true;  // an output writes the texture
   bool renamed_ = false;
 };
 

@@ -23,6 +23,12 @@
 
 namespace zolt {
 
+// The cells of one sculpt map: a grid of more cells is saved as tiles.
+constexpr int kMapCells = 1024;
+// The cells each way of the start-up project and of a conversion's new
+// project (33 x 33 points).
+constexpr int kDefaultCells = 32;
+
 struct Document {
   Settings settings;
   ControlGrid grid;
@@ -40,6 +46,10 @@ struct Document {
   // the work was read from (input, base picture, texture), which a save never
   // writes over as a companion; and the file layer's test seam.
   std::vector<std::string> ownFiles;
+  // The file the project was loaded from or last saved to when ZOLT can
+  // write it back as it was read (a project text, an OBJ, or a sculpt map
+  // ZOLT wrote); empty otherwise.
+  std::string projectFile;
   std::vector<std::string> inputFiles;
   FileFaults fileFaults;
   bool ShowMeshOverlay = true;  // the preview texture shows the grid overlay
@@ -49,6 +59,9 @@ struct Document {
   // and marker sizes are counted in logical pixels and multiplied by this.
   // Change it through ZoltProject::SetPixelScale, which keeps the pan.
   double pixelScale = 1;
+  // Threads the long jobs (texture painting, picture encoding) may use: 0 for
+  // every core; a batch running several documents at once gives each a share.
+  int workerThreads = 0;
 
   Document() = default;
   Document(const Document&) = delete;

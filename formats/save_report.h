@@ -15,8 +15,18 @@ struct FileFailure {
 };
 
 struct SaveReport {
+  std::string name;                  // the name the save was written under (its first file's, mostly)
   std::vector<std::string> written;  // in the order they were written
   std::vector<FileFailure> failed;
+  // "Renamed ..." lines: the set took a free number rather than replace files.
+  std::vector<std::string> renamed;
+  // Files of the set left out (a glTF level whose mesh has no triangle).
+  std::vector<std::string> skipped;
+  // Warnings about what was written (what the Second Life viewer makes of it).
+  std::vector<std::string> warnings;
+  // What the user needs to know to use the files (the prim size to set in
+  // Second Life for a sculpt map saved with Auto Maximize).
+  std::vector<std::string> notes;
 
   bool ok() const { return failed.empty(); }
   // "Could not write "a-02.tga": <reason>" lines joined by "\n" (the reason

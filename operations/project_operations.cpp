@@ -1,0 +1,487 @@
+#include "project_operations.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "collada_writer.h"
+#include "error.h"
+#include "file_util.h"
+#include "glb_writer.h"
+#include "height_data.h"
+#include "obj_writer.h"
+#include "picture.h"
+#include "picture_fit.h"
+#include "picture_probe.h"
+#include "save_set.h"
+#include "sculpt_load.h"
+#include "sculpt_map_writer.h"
+#include "second_life_lod.h"
+#include "texture_save.h"
+#include "undo_ring.h"
+
+namespace zolt {
+
+namespace {
+
+// What a change of the grid's shape asks for.
+constexpr unsigned kShapeChange = kChangedView | kChangedMesh;
+
+// The rename lines a save left in the document, moved into its report.
+void TakeRenameLines(Document& doc, SaveReport& report) {
+  std::string& log = doc.renameLog;
+  for (std::size_t start = 0; start < log.size();) {
+    std::size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    if (end > start) report.renamed.push_back(log.substr(start, end - start));
+    start = end + 2;
+  }
+  log.clear();
+}
+
+}  // namespace
+
+bool SaveFormatOf(const std::string& name, SaveFormat& format) {
+  const std::string ext = LowerCase(ExtractFileExt(name));
+  if (ext == ".tga" || ext == ".png")
+    format = SaveFormat::SculptMap;
+  else if (ext == ".obj")
+    format = SaveFormat::Obj;
+  else if (ext == ".dae")
+    format = SaveFormat::Collada;
+  else if (ext == ".glb")
+    format = SaveFormat::Glb;
+  else if (ext == ".txt")
+    format = SaveFormat::ProjectText;
+  else
+    return false;
+  return true;
+}
+
+ProjectOperations::ProjectOperations(Document& doc, OperationOptions options)
+    : doc_(doc), project_(doc), options_(options) {}
+
+// ---------------------------------------------------------------------------
+// Steps shared by the commands
+
+unsigned ProjectOperations::Push() {
+  if (!options_.history) return kChangedNothing;
+  PushUndo(doc_, Editor().HDIndex);
+  return kChangedHistory;
+}
+
+unsigned ProjectOperations::PaintTexture() {
+  // A texture that cannot be painted keeps the previous one.
+  try {
+    Editor().TxCreate(doc_.grid, false, progress_);
+  } catch (const std::exception&) {
+  }
+  return kChangedTexture;
+}
+
+unsigned ProjectOperations::TextureReset() {
+  Editor().TxInit();
+  unsigned changed = kChangedTexture | kTextureOwed;
+  if (options_.paintAfterLoad) {
+    try {
+      Editor().TxCreate(doc_.grid, true, progress_);
+    } catch (const std::exception&) {
+    }
+  }
+  return changed | Push();
+}
+
+// ---------------------------------------------------------------------------
+// File
+
+CommandResult ProjectOperations::NewProject(ProjectType type, int width, int height, bool freshHeights) {
+  CommandResult r;
+  // The editor refuses a grid too small for the type before it changes anything.
+  project_.ProjectInit(type, freshHeights, width, height);
+  r.changed = TextureReset() | kShapeChange | kChangedProject | Push();
+  doc_.ownFiles.clear();  // a fresh project has no file of its own yet
+  doc_.projectFile.clear();
+  r.changed |= StartHistory().changed;
+  return r;
+}
+
+CommandResult ProjectOperations::ResetPoints() {
+  CommandResult r;
+  project_.ProjectInit(project_.ZoltType(), false, doc_.grid.CPMaxI, doc_.grid.CPMaxJ);
+  // The texture reset and the new points: two steps, as two commands would record.
+  r.changed = TextureReset() | kShapeChange | kChangedProject | Push();
+  return r;
+}
+
+CommandResult ProjectOperations::LoadBasePicture(const std::string& fn) {
+  CommandResult r;
+  std::string why;
+  if (ParentLoadPicture(doc_, Editor().HDIndex, fn, &why) != 0)
+    throw ZoltError(why.empty() ? fn + ": the picture could not be loaded." : why);
+  Editor().ScThicknessMod(doc_.grid);
+  r.changed = kShapeChange | kChangedProject;
+  if (options_.paintAfterLoad) r.changed |= PaintTexture() | kTexturePainted;
+  r.changed |= Push();
+  // Proposals for the next saves, beside the picture.
+  Settings& s = doc_.settings;
+  s.BaseFile = fn;
+  s.SclpFile = RemoveFileExt(fn) + "_sp.tga";
+  s.TxtrFile = RemoveFileExt(fn) + "_tx.png";
+  return r;
+}
+
+CommandResult ProjectOperations::LoadHeightData(const std::string& fn) {
+  CommandResult r;
+  // Read into a layer of its own, so that a file that cannot be read leaves
+  // the heights as they were.
+  std::vector<std::uint8_t> layer(kHDCells, 100);
+  int loaded = -1;
+  try {
+    loaded = HDLoadFromFile(fn, layer.data(), doc_.settings);
+  } catch (const std::bad_alloc&) {
+    throw ZoltError(NotEnoughMemoryMessage(fn));
+  } catch (const std::exception& e) {
+    const std::string what = e.what();
+    throw ZoltError(what.find(fn) != std::string::npos ? what
+                                                       : "Cannot load the height data \"" + fn + "\": " + what);
+  }
+  if (loaded != 0)
+    throw ZoltError("\"" + fn + "\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.");
+  std::copy(layer.begin(), layer.end(), doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
+  Editor().ScThicknessMod(doc_.grid);
+  r.changed = kShapeChange | Push();
+  doc_.settings.HighFile = fn;
+  return r;
+}
+
+CommandResult ProjectOperations::LoadObjTexturePicture(const std::string& fn) {
+  // The OBJ's picture is the texture as it was saved: resampled to the
+  // texture's size, not painted again from a source.
+  CommandResult r;
+  Picture pic;
+  try {
+    pic.LoadFromFile(fn);
+  } catch (const std::exception& e) {
+    const std::string what = e.what();
+    throw ZoltError(what.find(fn) != std::string::npos ? what : fn + ": " + what);
+  }
+  if (pic.Empty()) return r;
+  TextureImages& im = doc_.images;
+  const bool alpha = pic.AlphaDefined;
+  static_cast<Bitmap&>(pic) = ResamplePicture(pic, im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
+  pic.AlphaDefined = alpha;
+  im.TxBitmap.Draw(0, 0, pic);
+  if (pic.AlphaDefined) pic.SaveAlpha(im.TxAlpha);
+  TxRefreshCopies(doc_);
+  r.changed = kChangedTexture;
+  return r;
+}
+
+CommandResult ProjectOperations::LoadSculptedPrim(const std::string& fn, ObjTexture objTexture, bool keepUnknown) {
+  CommandResult r;
+  SculptLoadResult loaded = SculptLoadFile(project_, fn);
+  if (loaded.status == SculptLoadResult::Ignored) {
+    r.done = false;
+    return r;
+  }
+  if (loaded.status == SculptLoadResult::Failed) throw ZoltError(loaded.error);
+  r.type = loaded.type;
+  r.isObj = loaded.isObj;
+  r.zoltWritten = loaded.zoltWritten;
+  r.texture = loaded.texture;
+  if (!loaded.error.empty()) r.failures.push_back(loaded.error);
+  r.changed = kShapeChange | kChangedProject;
+
+  if (!options_.paintAfterLoad) {
+    // A conversion: a white texture, or the OBJ's own picture.
+    Editor().TxInit();
+    r.changed |= kChangedTexture;
+    if (loaded.isObj && !loaded.texture.empty() && doc_.images.keepTexture) {
+      if (objTexture == ObjTexture::AsPicture)
+        r.changed |= LoadObjTexturePicture(loaded.texture).changed;
+      else
+        Editor().LoadTextureFile(doc_.grid, loaded.texture);
+    }
+    if (r.type == ntNone && !keepUnknown) r.changed |= NewProject(ntSphere, 33, 33).changed;
+    return r;
+  }
+
+  if (loaded.isObj) {
+    if (!loaded.texture.empty()) {
+      try {
+        r.changed |= LoadTexture(loaded.texture).changed;
+      } catch (const std::exception& e) {
+        r.failures.push_back(e.what());
+        r.texture.clear();
+      }
+    } else {
+      r.changed |= ResetTexture().changed;
+    }
+  }
+  if (r.type == ntNone && !keepUnknown) {
+    // A fresh project: nothing in it to lose, nothing before it to undo.
+    try {
+      r.changed |= NewProject(ntSphere, 33, 33).changed;
+    } catch (const std::exception& e) {
+      r.failures.push_back(e.what());
+    }
+    return r;
+  }
+  r.changed |= ShowReadProject().changed;
+  // Written back without a dialog only when saving gives the same kind of
+  // file: never over a picture ZOLT did not write (it may be a photograph).
+  const std::string ext = LowerCase(ExtractFileExt(fn));
+  const bool picture = !loaded.isObj && ext != ".txt";
+  doc_.projectFile = !picture || (loaded.zoltWritten && ext != ".bmp") ? fn : std::string();
+  // A plain re-save replaces the files the project came from.
+  doc_.ownFiles = {fn};
+  if (loaded.isObj) {
+    doc_.ownFiles.push_back(ChangeFileExt(fn, ".mtl"));
+    if (!r.texture.empty()) doc_.ownFiles.push_back(r.texture);
+  }
+  return r;
+}
+
+CommandResult ProjectOperations::Save(const SaveRequest& q) {
+  CommandResult r;
+  SaveReport& report = r.save;
+  Settings& s = doc_.settings;
+  doc_.inputFiles = q.inputs;
+  doc_.renameLog.clear();
+  std::string name = q.name;
+  switch (q.format) {
+    case SaveFormat::SculptMap: {
+      // The stitching notice comes before the save.
+      if (doc_.grid.ScType == SCTYPE_PLANE) r.notes.push_back("Stitching type of this sculpted prim is \"plane\".");
+      if (doc_.grid.ScType == SCTYPE_CYLINDER)
+        r.notes.push_back("Stitching type of this sculpted prim is \"cylinder\".");
+      report = SaveSculptMap(doc_, name);
+      if (report.ok()) {
+        // What the Second Life viewer will make of the map; the save stands.
+        try {
+          const std::string warning = SlSaveWarning(doc_);
+          if (!warning.empty()) report.warnings.push_back(warning);
+        } catch (const std::exception&) {
+        }
+      }
+      break;
+    }
+    case SaveFormat::Obj: report.written = ExportObj(doc_, doc_.grid, name); break;
+    case SaveFormat::Collada:
+      name = ColladaDocumentName(name);
+      report.written = SaveCollada(doc_, doc_.grid, name);
+      break;
+    case SaveFormat::Glb: {
+      name = GlbDocumentName(name);
+      GlbSaveResult glb = ExportGlb(doc_, doc_.grid, name);
+      report.written = std::move(glb.written);
+      report.skipped = std::move(glb.skipped);
+      break;
+    }
+    case SaveFormat::ProjectText:
+      name = PlanSave(doc_, SaveKind::ProjectText, name).at(0);
+      Editor().ExportToFile(doc_.grid, name);
+      report.written = {name};
+      break;
+    case SaveFormat::Texture: {
+      report = SaveTexture(doc_, name);
+      if (report.ok()) s.TxtrFile = name;
+      break;
+    }
+    case SaveFormat::DividedTexture: {
+      report = SaveDividedTexture(doc_, RemoveFileExt(name), ExtractFileExt(name), q.textureFile);
+      break;
+    }
+    case SaveFormat::HeightData:
+      name = PlanSave(doc_, SaveKind::HeightData, name).at(0);
+      report.written = {HDSaveToFile(name, doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0))};
+      s.HighFile = report.written.front();
+      break;
+  }
+  TakeRenameLines(doc_, report);
+  report.name = name;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Texture
+
+CommandResult ProjectOperations::ResetTexture() {
+  CommandResult r;
+  r.changed = TextureReset();
+  return r;
+}
+
+CommandResult ProjectOperations::LoadTexture(const std::string& fn) {
+  CommandResult r;
+  Editor().LoadTextureFile(doc_.grid, fn);
+  r.changed = kChangedView | kTexturePainted;
+  if (options_.paintAfterLoad) r.changed |= PaintTexture();
+  r.changed |= Push();
+  return r;
+}
+
+CommandResult ProjectOperations::UpdateTexture() {
+  CommandResult r;
+  r.changed = PaintTexture();
+  r.blankTexture = doc_.txSource.IsBlank();
+  return r;
+}
+
+CommandResult ProjectOperations::AutoUpdateTexture() {
+  if (doc_.settings.ManualTextureUpdate) {
+    CommandResult r;
+    r.done = false;
+    return r;
+  }
+  return UpdateTexture();
+}
+
+// ---------------------------------------------------------------------------
+// Edit
+
+CommandResult ProjectOperations::Edit(EditCommand c) {
+  ReliefEditor& ed = Editor();
+  ControlGrid& g = doc_.grid;
+  CommandResult r;
+  // The grid commands: the texture follows the new positions.
+  const auto grid = [&](bool changed) {
+    r.done = changed;
+    if (!changed) return;
+    r.changed = kShapeChange | Push();
+    const CommandResult tx = AutoUpdateTexture();
+    r.changed |= tx.changed;
+    r.blankTexture = tx.done && tx.blankTexture;
+  };
+  // The shape commands: the depths change, the texture stays.
+  const auto shape = [&](bool changed) {
+    r.done = changed;
+    if (changed) r.changed = kShapeChange | Push();
+  };
+  // Locks and selection: the overlay of the preview texture shows them.
+  const auto marking = [&] { r.changed = kChangedView | kChangedTexture | Push(); };
+  switch (c) {
+    case EditCommand::AlignHorizontal: grid(ed.EditAlign(g, 1)); break;
+    case EditCommand::AlignVertical: grid(ed.EditAlign(g, 0)); break;
+    case EditCommand::EqualColumns: grid(ed.EditEQColumn(g)); break;
+    case EditCommand::EqualIntervals: grid(ed.EditEQLine(g)); break;
+    case EditCommand::EqualDistance: grid(ed.EditEQDist(g)); break;
+    case EditCommand::Lock: ed.RPSetSelected(g, true), marking(); break;
+    case EditCommand::Unlock: ed.RPSetSelected(g, false), marking(); break;
+    case EditCommand::LockReverse: ed.LockReverse(g), marking(); break;
+    case EditCommand::UnlockAll: GridEditor::FlagFill(g, g.RP, false), marking(); break;
+    case EditCommand::SelectAll: ed.SelectAll(g, true), marking(); break;
+    case EditCommand::SelectNone: ed.SelectAll(g, false), marking(); break;
+    case EditCommand::SelectReverse: ed.SelectReverse(g), marking(); break;
+    case EditCommand::SmoothGauss: shape(ed.EditSmooth(g, 0)); break;
+    case EditCommand::SmoothMovingAverage: shape(ed.EditSmooth(g, 1)); break;
+    case EditCommand::SmoothHorizontal: shape(ed.EditSmooth(g, 2)); break;
+    case EditCommand::SmoothVertical: shape(ed.EditSmooth(g, 3)); break;
+    case EditCommand::Magnet: shape(ed.EditMagnet(g)); break;
+    case EditCommand::FlipHeightData: shape(project_.FlipHeightData()); break;
+    case EditCommand::Wrap: shape(project_.Wrap()); break;
+  }
+  return r;
+}
+
+void ProjectOperations::AfterRestore() {
+  try {
+    // The restored state's heights went back into their own side: edit that side.
+    const int side = UndoSide(doc_);
+    if (Editor().HDIndex != side) Editor().SideChange(side, doc_.grid.CPMaxI);
+    Editor().EditUnDoAfter(doc_.grid);
+  } catch (const std::exception&) {
+  }
+}
+
+CommandResult ProjectOperations::Undo() {
+  CommandResult r;
+  r.done = zolt::UndoStep(doc_);
+  r.changed = kChangedHistory;
+  if (!r.done) return r;
+  AfterRestore();
+  const CommandResult tx = AutoUpdateTexture();
+  r.changed |= kShapeChange | kChangedTexture | kChangedProject | tx.changed;
+  r.blankTexture = tx.done && tx.blankTexture;
+  return r;
+}
+
+CommandResult ProjectOperations::Redo() {
+  CommandResult r;
+  r.done = zolt::RedoStep(doc_);
+  r.changed = kChangedHistory;
+  if (!r.done) return r;
+  AfterRestore();
+  const CommandResult tx = AutoUpdateTexture();
+  r.changed |= kShapeChange | kChangedTexture | kChangedProject | tx.changed;
+  r.blankTexture = tx.done && tx.blankTexture;
+  return r;
+}
+
+CommandResult ProjectOperations::Side() {
+  CommandResult r;
+  r.done = project_.RotateObject();
+  // A switch that moves nothing is no undo step and no change.
+  r.changed = kShapeChange | kChangedTexture | kChangedProject | RecordStepIfChanged().changed;
+  return r;
+}
+
+CommandResult ProjectOperations::ThicknessChanged() {
+  CommandResult r;
+  Editor().ScBKBackUp(doc_.grid);
+  Editor().ScThicknessMod(doc_.grid);
+  r.changed = kShapeChange;
+  return r;
+}
+
+CommandResult ProjectOperations::SettingsChanged() {
+  CommandResult r;
+  Editor().ScThicknessMod(doc_.grid);
+  r.changed = kShapeChange;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// History
+
+CommandResult ProjectOperations::RecordStep() {
+  CommandResult r;
+  r.changed = Push();
+  return r;
+}
+
+CommandResult ProjectOperations::RecordStepIfChanged() {
+  if (!options_.history) return {};
+  // Compared with the heights of the side the state was recorded from (after
+  // a Side switch that is not the side edited now).
+  if (UndoSameShape(doc_, UndoSide(doc_))) {
+    try {
+      UndoAmend(doc_, Editor().HDIndex);
+    } catch (const std::exception&) {
+    }
+    CommandResult r;
+    r.changed = kChangedHistory;
+    return r;
+  }
+  return RecordStep();
+}
+
+CommandResult ProjectOperations::StartHistory() {
+  CommandResult r;
+  if (!options_.history) return r;
+  try {
+    UndoStart(doc_, Editor().HDIndex);
+  } catch (const std::exception&) {
+  }
+  r.changed = kChangedHistory;
+  return r;
+}
+
+CommandResult ProjectOperations::ShowReadProject() {
+  CommandResult r;
+  Editor().ScBKBackUp(doc_.grid);
+  r.changed = PaintTexture() | kTexturePainted | kChangedMesh | kChangedProject | StartHistory().changed;
+  return r;
+}
+
+}  // namespace zolt
