@@ -21,8 +21,15 @@
 // A save killed outright leaves temporary files of the pattern above; Commit
 // removes those of its own names whose process has ended.
 //
-// Only the rename phase itself is not one step: a kill in the middle of the
-// renames (a few system calls per file) can leave part of the set renamed.
+// The rename phase is made whole by a journal: before its first rename Commit
+// writes, in every folder of the set, a file ".zolt-set-<pid>-XXXXXX" that
+// lists each name with its temporary file and the hard link that keeps its
+// old contents, and removes it after the last rename. A kill between two
+// renames leaves the journal; the next run that reads or writes a file in
+// that folder (RecoverFileSets: ReadFileBytes, the picture probe, Commit)
+// finishes the set of an ended process (renames the temporary files still
+// there), or, when the set was being put back after a failure, puts back the
+// old files. So a kill at any moment leaves all old or all new files.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +47,9 @@ struct FileFaults {
   std::string file;   // the file name part of the target that fails ("a-02.tga")
   Stage stage = Write;
   int error = 0;      // the errno the failing call reports
+  // After this many renames of a commit the process stops itself (SIGSTOP),
+  // so that a test can kill it between two renames; 0: never.
+  int stopAfterRenames = 0;
 };
 
 // A failure of a save: the file that could not be written and why.
@@ -85,6 +95,9 @@ class FileSet {
   [[noreturn]] void Fail(const std::string& name, int error);
   int FaultFor(const std::string& name, FileFaults::Stage stage) const;
 
+  // Writes the journal of the set in every folder of it; returns their names.
+  std::vector<std::string> WriteJournals(const std::vector<std::string>& backups, const std::vector<char>& existed);
+
   const FileFaults* faults_;
   std::vector<Entry> entries_;
   std::vector<std::string> names_;
@@ -98,5 +111,10 @@ std::string FileSetTempPrefix(const std::string& name);
 // Removes the temporary files left beside `name` by saves whose process has
 // ended (a save that was killed). Returns how many were removed.
 int RemoveFileSetLeftovers(const std::string& name);
+// Finishes (or, when it was being put back, rolls back) every set whose
+// journal lies in the folder of `name` and whose process has ended, then
+// removes its journal. Returns how many sets it completed. Failures (a
+// read-only folder) are left for a later run; throws nothing.
+int RecoverFileSets(const std::string& name) noexcept;
 
 }  // namespace zolt

@@ -69,12 +69,30 @@ bool FileExists(const std::string& name) {
   return !name.empty() && fs::is_regular_file(fs::path(name), ec);
 }
 
+std::string SpecialFileKind(const std::string& name) {
+  struct stat st {};
+  if (name.empty() || ::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  return "a special file";
+}
+
+std::string NotRegularFileText(const std::string& kind) { return "it is not a regular file (" + kind + ")"; }
+
+void CheckRegularFile(const std::string& name) {
+  if (const std::string kind = SpecialFileKind(name); !kind.empty())
+    throw ZoltError("Cannot read \"" + name + "\": " + NotRegularFileText(kind));
+}
+
 std::string FileReadProblem(const std::string& name) {
   struct stat st {};
   if (name.empty()) return std::strerror(ENOENT);
   if (::stat(name.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (const std::string kind = SpecialFileKind(name); !kind.empty()) return NotRegularFileText(kind);
+  // O_NONBLOCK: should the name turn into a FIFO meanwhile, the open does not wait for a writer.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
   return {};
@@ -91,12 +109,17 @@ std::string UpperCase(std::string s) {
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t maxBytes) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO, device, folder or socket is refused before it is opened: opening
+  // a FIFO waits for a writer, and /dev/zero never ends. An interrupted set
+  // of files in the folder is completed first (file_set.h).
+  CheckRegularFile(name);
+  RecoverFileSets(name);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw ZoltError(SysError("Cannot open", name));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw ZoltError("Cannot read \"" + name + "\": not a regular file");
+    throw ZoltError("Cannot read \"" + name + "\": it is not a regular file");
   }
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
     ::close(fd);

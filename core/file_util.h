@@ -27,13 +27,21 @@ std::string ExtractFilePath(const std::string& name);
 std::string ExtractRelativePath(const std::string& baseDir, const std::string& target);
 bool FileExists(const std::string& name);
 // Why a file cannot be read, in the system's words ("No such file or
-// directory", "Is a directory", "Permission denied"); "" when it can.
+// directory", "Permission denied"), or "it is not a regular file (a folder)"
+// (a FIFO, a device, a socket); "" when it can. Never waits on a FIFO.
 std::string FileReadProblem(const std::string& name);
+// What kind of special file the name is ("a folder", "a FIFO", "a device",
+// "a socket"); "" for a regular file or a name that does not exist.
+std::string SpecialFileKind(const std::string& name);
+// Throws ZoltError("Cannot read \"NAME\": it is not a regular file (a FIFO)")
+// for a name that SpecialFileKind names; checked before anything opens it.
+void CheckRegularFile(const std::string& name);
 std::string LowerCase(std::string s);
 std::string UpperCase(std::string s);
 
-// Reads a whole file. Throws ZoltError naming the file when it cannot be read
-// or is larger than maxBytes.
+// Reads a whole file. Throws ZoltError naming the file when it cannot be read,
+// is not a regular file (CheckRegularFile) or is larger than maxBytes. First
+// completes an interrupted set of files in its folder (RecoverFileSets).
 std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t maxBytes = std::size_t(1) << 31);
 // Writes one file as a FileSet of one (file_set.h): through a temporary file
 // in the same folder, flushed to disk (fsync) before it is renamed into place,

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -98,7 +99,7 @@ TEST(FileSet, SystemCauses) {
   } catch (const FileSetError& e) {
     EXPECT_EQ(e.Cause(), "No such file or directory");
   }
-  EXPECT_EQ(FileReadProblem(d / "x.tga"), "Is a directory");
+  EXPECT_EQ(FileReadProblem(d / "x.tga"), "it is not a regular file (a folder)");
   EXPECT_EQ(FileReadProblem(d / "none.tga"), "No such file or directory");
   Put(d / "ok.txt", "ok");
   EXPECT_EQ(FileReadProblem(d / "ok.txt"), "");
@@ -129,6 +130,82 @@ TEST(FileSet, LeftoversOfAKilledSaveAreRemoved) {
                                                             {live, "a save still running"},
                                                             {".p-low.dae.zolt-1999999999-abcdef", "another name"}}));
   EXPECT_EQ(RemoveFileSetLeftovers(d / "p-low.dae"), 1);
+}
+
+// A save killed between two renames of its set (the seam stops the child
+// there, the test kills it): the next run that reads, probes or saves in the
+// folder finishes the set, so the folder holds all new files, no journal, no
+// temporary file and no old copy.
+TEST(FileSet, KillBetweenTwoRenamesLeavesTheWholeNewSetForTheNextRun) {
+  const std::map<std::string, std::string> kOld = {{"t-1.tga", "old 1"}, {"t-2.tga", "old 2"}, {"t.txt", "old list"}};
+  const std::map<std::string, std::string> kNew = {
+      {"t-1.tga", "new 1"}, {"t-2.tga", "new 2"}, {"t-3.tga", "new 3"}, {"t.txt", "new list"}};
+  // How the next run comes to the folder.
+  enum Next { Read, Save, Recover };
+  for (const Next next : {Read, Save, Recover})
+    for (int stopAfter = 1; stopAfter <= 3; ++stopAfter) {
+      SCOPED_TRACE("stopped after " + std::to_string(stopAfter) + " renames, next run " + std::to_string(next));
+      test::TempDir d;
+      for (const auto& [name, text] : kOld) Put(d / name, text);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        FileFaults seam;
+        seam.stopAfterRenames = stopAfter;
+        FileSet set(&seam);
+        for (const char* name : {"t-1.tga", "t-2.tga", "t-3.tga", "t.txt"}) set.Add(d / name, kNew.at(name));
+        set.Commit();
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+      ASSERT_TRUE(WIFSTOPPED(status));
+      // The moment of the kill: part of the set is renamed.
+      EXPECT_EQ(test::ReadText(d / "t-1.tga"), "new 1");
+      EXPECT_EQ(test::ReadText(d / "t.txt"), "old list");
+      ::kill(child, SIGKILL);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
+
+      if (next == Read) {
+        const std::vector<std::uint8_t> list = ReadFileBytes(d / "t.txt");
+        EXPECT_EQ(std::string(list.begin(), list.end()), "new list");
+      } else if (next == Save) {
+        WriteFileAtomic(d / "other.txt", std::string("other"));
+      } else {
+        EXPECT_EQ(RecoverFileSets(d / "t.txt"), 1);
+      }
+      std::map<std::string, std::string> want = kNew;
+      if (next == Save) want["other.txt"] = "other";
+      EXPECT_EQ(Folder(d), want);
+    }
+}
+
+// A set whose failed rename was being put back when the process died: the
+// next run puts the old files back and removes the new ones.
+TEST(FileSet, KillWhilePuttingBackAFailedSetLeavesTheOldSet) {
+  test::TempDir d;
+  Put(d / "a.txt", "old a");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Stopped after two of three renames; the test then marks its journal
+    // as being put back, as a failing third rename would before it restores
+    // anything.
+    FileFaults seam;
+    seam.stopAfterRenames = 2;
+    FileSet set(&seam);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) set.Add(d / name, std::string("new"));
+    set.Commit();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  for (const auto& [name, bytes] : Folder(d))
+    if (name.rfind(".zolt-set-", 0) == 0) std::filesystem::rename(d / name, d / (name + "-back"));
+  EXPECT_EQ(RecoverFileSets(d / "a.txt"), 1);
+  EXPECT_EQ(Folder(d), (std::map<std::string, std::string>{{"a.txt", "old a"}}));
 }
 
 }  // namespace

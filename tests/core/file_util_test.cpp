@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -117,6 +121,40 @@ TEST(FileUtil, FailedAtomicWriteLeavesOldFile) {
     EXPECT_EQ(test::ReadText(d / "old.txt"), "old contents");
     EXPECT_EQ(FolderNames(d), before);
   }
+}
+
+// Special files are refused before anything opens them: opening a FIFO
+// would wait for a writer for ever, /dev/zero would never end.
+TEST(FileUtil, SpecialFilesAreRefusedBeforeTheyAreOpened) {
+  test::TempDir d;
+  ASSERT_EQ(::mkfifo((d / "fifo.tga").c_str(), 0600), 0);
+  std::filesystem::create_directories(d / "folder.png");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockName = d / "s.obj";
+  ASSERT_LT(sockName.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sockName.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const struct {
+    std::string name;
+    const char* kind;
+  } cases[] = {{d / "fifo.tga", "a FIFO"}, {d / "folder.png", "a folder"}, {"/dev/zero", "a device"}, {sockName, "a socket"}};
+  for (const auto& c : cases) {
+    const std::string why = std::string("it is not a regular file (") + c.kind + ")";
+    EXPECT_EQ(SpecialFileKind(c.name), c.kind);
+    EXPECT_EQ(FileReadProblem(c.name), why);
+    try {
+      ReadFileBytes(c.name);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const ZoltError& e) {
+      EXPECT_EQ(e.what(), "Cannot read \"" + c.name + "\": " + why);
+    }
+  }
+  ::close(sock);
+  test::WriteBytes(d / "plain.txt", {'x'});
+  EXPECT_EQ(SpecialFileKind(d / "plain.txt"), "");
+  EXPECT_EQ(SpecialFileKind(d / "missing.txt"), "");
 }
 
 TEST(NumFmt, DotWhateverTheLocaleAndCommaAccepted) {
