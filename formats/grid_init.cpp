@@ -100,14 +100,18 @@ void ScSeamCopy(ControlGrid& cs, int a) {
     for (int j = 0; j < J; ++j) CopyPoint(cs, 0, j, I - 1, j);
 }
 
-StitchType ScDetectType(const ControlGrid& cs, int requested) {
+StitchType ScDetectType(const ControlGrid& cs, int requested, double tolerance) {
   if (requested >= 0 && requested <= 3) return static_cast<StitchType>(requested);
-  return DetectTileType(cs, 0, 0, cs.CPMaxI, cs.CPMaxJ);
+  return DetectTileType(cs, 0, 0, cs.CPMaxI, cs.CPMaxJ, tolerance);
 }
 
-StitchType DetectTileType(const ControlGrid& cs, int i0, int j0, int nI, int nJ) {
+StitchType DetectTileType(const ControlGrid& cs, int i0, int j0, int nI, int nJ, double tolerance) {
   const int i1 = i0 + nI - 1, j1 = j0 + nJ - 1;
-  auto same = [](const Vec3& p, const Vec3& q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
+  auto same = [tolerance](const Vec3& p, const Vec3& q) {
+    for (int k = 0; k < 3; ++k)
+      if (!(p[k] == q[k] || std::fabs(p[k] - q[k]) <= tolerance)) return false;
+    return true;
+  };
   bool wrapI = true, poles = true, wrapJ = true;
   for (int j = j0; j <= j1 && wrapI; ++j) wrapI = same(cs.P(i0, j), cs.P(i1, j));
   for (int i = i0; i <= i1 && poles; ++i) poles = same(cs.P(i, j0), cs.P(i0, j0)) && same(cs.P(i, j1), cs.P(i0, j1));

@@ -18,12 +18,15 @@ void ScDefaultShape(ControlGrid& cs, const TileLayout& layout);
 // Re-establishes the seams of the grid's stitching type (points, flags, groups);
 // the poles take the points of column a.
 void ScSeamCopy(ControlGrid& cs, int a);
-// The requested type when it is 0..3, otherwise the type detected from the points.
-StitchType ScDetectType(const ControlGrid& cs, int requested);
+// The requested type when it is 0..3, otherwise the type detected from the
+// points (two points count as one when no coordinate differs by more than
+// tolerance).
+StitchType ScDetectType(const ControlGrid& cs, int requested, double tolerance = 0);
 // The stitching type of the nI x nJ points starting at (i0, j0), tested on
-// those points alone with exact equality: first column = last column
-// (else a plane), first and last row each a single point (a sphere), first
-// row = last row (a torus), otherwise a cylinder.
-StitchType DetectTileType(const ControlGrid& cs, int i0, int j0, int nI, int nJ);
+// those points alone: first column = last column (else a plane), first and
+// last row each a single point (a sphere), first row = last row (a torus),
+// otherwise a cylinder. Points are equal when no coordinate differs by more
+// than tolerance (0: exact equality, as the bytes of a sculpt map give them).
+StitchType DetectTileType(const ControlGrid& cs, int i0, int j0, int nI, int nJ, double tolerance = 0);
 
 }  // namespace zolt

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "error.h"
 #include "file_util.h"
 #include "number_format.h"
 #include "rounding.h"
@@ -75,22 +76,45 @@ int IntOr(std::string_view tok, int fallback) {
   return v ? *v : fallback;
 }
 
-ObjFace ParseFace(const std::string_view* tok, int n) {
+// An index of a face corner: counted from 1, or, negative, back from the last
+// of the `count` entries read so far (-1 is the last). 0 when it names no entry
+// that can exist (unreadable, 0, or before the first).
+std::int32_t ResolveIndex(std::string_view tok, std::size_t count) {
+  const int v = IntOr(tok, 0);
+  if (v > 0) return v;
+  if (v < 0 && static_cast<long long>(count) + 1 + v >= 1) return static_cast<std::int32_t>(count + 1 + v);
+  return 0;
+}
+
+// The corners of an "f" line; vertex and texture numbers resolved against the
+// nv vertices and nt texture coordinates read before the line. t is -1 for a
+// corner without a texture number ("3" or "3//5").
+ObjFace ParseFace(const std::string_view* tok, int n, std::size_t nv, std::size_t nt) {
   ObjFace f;
   f.c = n - 1;
   for (int k = 0; k < f.c; ++k) {
     const std::string_view s = tok[k + 1];
     const std::size_t slash = s.find('/');
     if (slash == std::string_view::npos) {
-      f.p[k] = IntOr(s, 1);
+      f.p[k] = ResolveIndex(s, nv);
       f.t[k] = -1;
     } else {
       std::string_view rest = s.substr(slash + 1);
-      f.p[k] = IntOr(s.substr(0, slash), 1);
-      f.t[k] = IntOr(rest.substr(0, rest.find('/')), 1);
+      rest = rest.substr(0, rest.find('/'));
+      f.p[k] = ResolveIndex(s.substr(0, slash), nv);
+      f.t[k] = rest.empty() ? -1 : ResolveIndex(rest, nt);
     }
   }
   return f;
+}
+
+// The rest of a line after its keyword and the blanks behind it ("mtllib My
+// Cup.mtl" -> "My Cup.mtl"): file names may hold blanks.
+std::string_view RestOfLine(std::string_view line, std::string_view keyword) {
+  std::string_view rest = line.substr(keyword.size());
+  std::size_t b = 0;
+  while (b < rest.size() && IsBlank(rest[b])) ++b;
+  return rest.substr(b);
 }
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -102,14 +126,27 @@ struct SphereSize {
 constexpr SphereSize kSphereSizes[] = {{770, 257, 5},   {898, 129, 9},   {962, 65, 17},  {994, 33, 33},
                                        {1010, 17, 65},  {1018, 9, 129},  {1022, 5, 257}};
 
+// The largest extent of the grid's points along an axis.
+double ObjectSize(const ControlGrid& cs) {
+  Vec3 mn = cs.P(0, 0), mx = cs.P(0, 0);
+  for (int i = 0; i < cs.CPMaxI; ++i)
+    for (int j = 0; j < cs.CPMaxJ; ++j)
+      for (int k = 0; k < 3; ++k) {
+        mn[k] = std::min(mn[k], cs.P(i, j)[k]);
+        mx[k] = std::max(mx[k], cs.P(i, j)[k]);
+      }
+  return std::max({mx[0] - mn[0], mx[1] - mn[1], mx[2] - mn[2]});
+}
+
 // What one reading of the file collects.
 struct ObjLines {
-  std::vector<Vec3> verts;            // every line starting with "v" but not "vt" (so "vn" too)
+  std::vector<Vec3> verts;            // the "v" lines
   std::vector<Vec2> texUV;            // "vt" lines with at least three tokens
   ObjFaces faces;                     // "f" lines of 3 or 4 corners
   long long triangles = 0;
+  long long otherFaces = 0;           // "f" lines of fewer or more corners
   int mu = 0, mv = 0;                 // largest 1 / u and 1 / v of the "vt" lines
-  std::string mtlToken;               // last "mtllib" name
+  std::string mtlToken;               // the rest of the last "mtllib" line
   bool hasMtl = false;
   // Sphere reader: the "v " lines, whether each has four tokens, and the point.
   std::vector<std::pair<bool, Vec3>> sphereV;
@@ -122,8 +159,10 @@ ObjLines ReadObjLines(const std::vector<std::uint8_t>& bytes) {
     const int n = SplitTokens(line, tok, 5);
     if (line[0] == 'f') {
       if (n == 4 || n == 5) {
-        r.faces.push_back(ParseFace(tok, n));
+        r.faces.push_back(ParseFace(tok, n, r.verts.size(), r.texUV.size()));
         r.triangles += n == 4 ? 1 : 2;
+      } else if (tok[0] == "f") {
+        ++r.otherFaces;
       }
     } else if (StartsWith(line, "vt")) {
       if (n > 2) {
@@ -132,7 +171,7 @@ ObjLines ReadObjLines(const std::vector<std::uint8_t>& bytes) {
         if (v > 0) r.mv = std::max(r.mv, RoundEven(1 / v));
         r.texUV.push_back({u, v});
       }
-    } else if (line[0] == 'v') {
+    } else if (tok[0] == "v") {
       Vec3 p{0, 0, 0};
       if (n == 4)
         for (int k = 0; k < 3; ++k) p[k] = NumberOr0(tok[k + 1]);
@@ -140,33 +179,79 @@ ObjLines ReadObjLines(const std::vector<std::uint8_t>& bytes) {
       // "v" and a blank: a tab counts as one, as everywhere in the file.
       if (line.size() > 1 && IsBlank(line[1])) r.sphereV.emplace_back(n == 4, p);
     } else if (n > 1 && tok[0] == "mtllib") {
-      r.mtlToken = std::string(tok[1]);
+      r.mtlToken = std::string(RestOfLine(line, "mtllib"));
       r.hasMtl = true;
     }
   });
   return r;
 }
 
+// Why the faces do not form the I x J lattice completely ("" when they do):
+// every corner within the vertices and texture coordinates, the lattice's
+// count of faces, every lattice point reached by a corner.
+std::string LatticeProblem(const ObjLines& r, int I, int J, bool poleForm, const std::vector<int>& found) {
+  const long long cells = static_cast<long long>(I - 1) * (J - 1);
+  const long long expected = poleForm ? 2LL * (I - 1) * (J - 2) : 2 * cells;
+  if (r.faces.empty()) return "no faces";
+  // Counted as the file counts them: quads when every face is one.
+  const bool quads = r.triangles == 2LL * static_cast<long long>(r.faces.size()) && !poleForm;
+  const long long want = quads ? expected / 2 : expected;
+  const long long have = quads ? static_cast<long long>(r.faces.size()) : r.triangles;
+  if (r.otherFaces > 0) return std::to_string(r.otherFaces) + " faces of other than 3 or 4 corners";
+  if (have < want) return "face " + std::to_string(have + 1) + " of " + std::to_string(want) + " is missing";
+  if (have > want)
+    return std::to_string(have) + " faces, where a lattice of " + std::to_string(I) + " x " + std::to_string(J) +
+           " points has " + std::to_string(want);
+  const std::size_t nv = r.verts.size(), nt = r.texUV.size();
+  for (std::size_t k = 0; k < r.faces.size(); ++k) {
+    const ObjFace& f = r.faces[k];
+    for (int c = 0; c < f.c; ++c) {
+      const std::string face = "face " + std::to_string(k + 1) + " of " + std::to_string(r.faces.size());
+      if (f.p[c] < 1 || static_cast<std::size_t>(f.p[c]) > nv)
+        return face + " names a vertex the file does not have (it has " + std::to_string(nv) + ")";
+      if (f.t[c] == -1) return face + " has no texture coordinates";
+      if (f.t[c] < 1 || static_cast<std::size_t>(f.t[c]) > nt)
+        return face + " names a texture coordinate the file does not have (it has " + std::to_string(nt) + ")";
+    }
+  }
+  for (int j = 0; j < J; ++j)
+    for (int i = 0; i < I; ++i) {
+      if (found[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * I] >= 0) continue;
+      // A sphere export's pole fans leave lattice corners unused.
+      if (poleForm && (i == 0 || i == I - 1) && (j == 0 || j == J - 1)) continue;
+      return "no face reaches point (" + std::to_string(i) + ", " + std::to_string(j) + ") of the " +
+             std::to_string(I) + " x " + std::to_string(J) + " lattice";
+    }
+  return std::string();
+}
+
 // The lattice reader: every grid point takes the vertex of the first face
-// corner that uses its texture coordinate.
-void ReadLattice(ControlGrid& cs, const ObjLines& r, int type, TileLayout& layout, TextureImages& images) {
-  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+// corner that uses its texture coordinate. Returns why the file is no
+// complete lattice, leaving the grid untouched, or "" after filling it.
+std::string ReadLattice(ControlGrid& cs, const ObjLines& r, int I, int J, int type, TileLayout& layout,
+                        TextureImages& images) {
   ObjTexCoords texs;
   texs.reserve(r.texUV.size());
   for (const Vec2& uv : r.texUV) texs.push_back({RoundEven(uv[0] * (I - 1)), RoundEven(uv[1] * (J - 1))});
-  ComputeTileLayout(cs, layout, images);
-  // A sphere export writes its pole rows as fans: one triangle per column.
-  const bool poleForm = r.triangles == 2LL * (I - 1) * (J - 2);
+  // A sphere export writes its pole rows as fans: one triangle per column, and
+  // its pole rows of texture coordinates one short (a file cut short still
+  // has them).
+  const bool poleForm = r.triangles == 2LL * (I - 1) * (J - 2) ||
+                        static_cast<long long>(r.texUV.size()) == 2LL * (I - 1) + static_cast<long long>(J - 2) * I;
   const std::vector<int> found =
       FindGridVertices(texs, r.faces, static_cast<int>(std::min<std::size_t>(r.verts.size(), INT32_MAX)), I, J);
+  const std::string problem = LatticeProblem(r, I, J, poleForm, found);
+  if (!problem.empty()) return problem;
+
+  cs.CPMaxI = I;
+  cs.CPMaxJ = J;
+  ComputeTileLayout(cs, layout, images);
   bool missI0 = false, miss0J = false, missIJ = false, miss00 = false;
   for (int j = 0; j < J; ++j)
     for (int i = 0; i < I; ++i) {
       const int v = found[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * I];
       if (v >= 0) {
         cs.P(i, j) = r.verts[v];
-      } else if (!poleForm) {
-        cs.P(i, j) = {0, 0, 0};
       } else {
         if (i == I - 1 && j == 0) missI0 = true;
         if (i == 0 && j == J - 1) miss0J = true;
@@ -179,8 +264,11 @@ void ReadLattice(ControlGrid& cs, const ObjLines& r, int type, TileLayout& layou
   if (miss0J) cs.P(0, J - 1) = cs.P(I - 1, J - 1);
   if (missIJ) cs.P(I - 1, J - 1) = cs.P(0, J - 1);
   if (miss00) cs.P(0, 0) = cs.P(I - 1, 0);
-  cs.ScType = ScDetectType(cs, type);
+  // Points equal within the file's printed precision (1e-5 of the object's
+  // size) count as one when the seams and poles are looked for.
+  cs.ScType = ScDetectType(cs, type, 1e-5 * ObjectSize(cs));
   ScSeamCopy(cs, 0);
+  return std::string();
 }
 
 // The sphere reader: the number of "v " lines tells the grid size; the
@@ -234,6 +322,25 @@ std::string ResolveBesideFile(const std::string& folder, const std::string& name
   if (ec) return std::string();
   return (abs / p).lexically_normal().generic_string();
 }
+
+namespace {
+
+// A file name from a "mtllib" or "map_Kd" line resolved beside the file: the
+// whole rest of the line, blanks and all; when no file has that name, the
+// shortest part of it up to a blank that names an existing file (a line
+// listing several names).
+std::string ResolveBesideName(const std::string& folder, const std::string& rest) {
+  const std::string whole = ResolveBesideFile(folder, rest);
+  if (whole.empty() || FileExists(whole)) return whole;
+  for (std::size_t blank = rest.find_first_of(" \t"); blank != std::string::npos;
+       blank = rest.find_first_of(" \t", blank + 1)) {
+    const std::string part = ResolveBesideFile(folder, rest.substr(0, blank));
+    if (FileExists(part)) return part;
+  }
+  return whole;
+}
+
+}  // namespace
 
 void FitToUnitCube(ControlGrid& cs) {
   const int I = cs.CPMaxI, J = cs.CPMaxJ;
@@ -292,24 +399,25 @@ int ImportObj(ControlGrid& cs, const std::string& file, int type, std::string& m
               TextureImages& images) {
   mtl.clear();
   const std::vector<std::uint8_t> bytes = ReadFileBytes(file, kMaxObjBytes);
-  return ImportObjData(cs, bytes, ExtractFilePath(file), type, mtl, layout, images);
+  return ImportObjData(cs, bytes, ExtractFilePath(file), type, mtl, layout, images, file);
 }
 
 int ImportObjData(ControlGrid& cs, const std::vector<std::uint8_t>& bytes, const std::string& folder, int type,
-                  std::string& mtl, TileLayout& layout, TextureImages& images) {
+                  std::string& mtl, TileLayout& layout, TextureImages& images, const std::string& name) {
   mtl.clear();
   const ObjLines r = ReadObjLines(bytes);
-  if (r.hasMtl) mtl = ResolveBesideFile(folder, r.mtlToken);
+  const std::string who = name.empty() ? std::string() : name + ": ";
 
   int result = 0;
   auto usable = [](int m) { return m > 3 && m <= 256 && IsPowerOfTwo(m); };
   if (usable(r.mu) && usable(r.mv)) {
-    cs.CPMaxI = r.mu + 1;
-    cs.CPMaxJ = r.mv + 1;
-    ReadLattice(cs, r, type, layout, images);
+    const std::string problem = ReadLattice(cs, r, r.mu + 1, r.mv + 1, type, layout, images);
+    if (!problem.empty()) throw ZoltError(who + "not a sculpted prim: " + problem);
   } else {
     result = ReadSphere(cs, r, layout, images);
   }
+  if (result == 0 && ObjectSize(cs) == 0) throw ZoltError(who + "not a sculpted prim: every vertex is the same point");
+  if (r.hasMtl) mtl = ResolveBesideName(folder, r.mtlToken);
   FitToUnitCube(cs);
   return result;
 }
@@ -320,8 +428,8 @@ std::string ReadMtlTexture(const std::string& mtl) {
   std::string result;
   std::string_view tok[2];
   ForEachLine(bytes, [&](std::string_view line) {
-    if (StartsWith(line, "map_Kd") && SplitTokens(line, tok, 2) > 1)
-      result = ResolveBesideFile(ExtractFilePath(mtl), std::string(tok[1]));
+    if (StartsWith(line, "map_Kd") && SplitTokens(line, tok, 2) > 1 && tok[0] == "map_Kd")
+      result = ResolveBesideName(ExtractFilePath(mtl), std::string(RestOfLine(line, "map_Kd")));
   });
   return result;
 }

@@ -46,21 +46,27 @@ void FitToUnitCube(ControlGrid& cs);
 std::vector<int> FindGridVertices(const ObjTexCoords& texs, const ObjFaces& faces, int vertexCount, int I, int J);
 
 // Fills the grid from an OBJ file. type: a stitching type 0..3 to impose, or
-// -1 to detect it. mtl receives the material file named by the last "mtllib"
-// line, resolved against the OBJ's folder (empty when none); the caller checks
-// that it exists. Returns 0, or -1 when the sphere reader could not use the
-// file (the grid is then left as the reader left it: type sphere, fitted).
-// Throws ZoltError when the file cannot be read.
+// -1 to detect it (seams and poles found within 1e-5 of the object's size).
+// mtl receives the material file named by the last "mtllib" line (the whole
+// rest of the line), resolved against the OBJ's folder (empty when none); the
+// caller checks that it exists. Returns 0, or -1 when the sphere reader could
+// not use the file (the grid is then left as the reader left it: type sphere,
+// fitted). Throws ZoltError when the file cannot be read, and, leaving the
+// grid untouched, when its texture coordinates name a lattice that its faces
+// do not form completely ("NAME: not a sculpted prim: face 1203 of 2048 is
+// missing", "...: no faces"), or when every point is the same.
 int ImportObj(ControlGrid& cs, const std::string& file, int type, std::string& mtl, TileLayout& layout,
               TextureImages& images);
 inline int ImportObj(Document& doc, const std::string& file, int type, std::string& mtl) {
   return ImportObj(doc.grid, file, type, mtl, doc.layout, doc.images);
 }
 // The same on the bytes of an OBJ file lying in folder.
+// name: the file named in messages ("" for none).
 int ImportObjData(ControlGrid& cs, const std::vector<std::uint8_t>& bytes, const std::string& folder, int type,
-                  std::string& mtl, TileLayout& layout, TextureImages& images);
+                  std::string& mtl, TileLayout& layout, TextureImages& images, const std::string& name = "");
 
-// The texture named by the last "map_Kd" line of a material file, resolved
+// The texture named by the last "map_Kd" line of a material file (the whole
+// rest of the line), resolved
 // against the material file's folder; empty when there is none or the material
 // file does not exist. Throws ZoltError when an existing file cannot be read.
 std::string ReadMtlTexture(const std::string& mtl);

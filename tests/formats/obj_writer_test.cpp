@@ -331,33 +331,66 @@ TEST(ObjImport, HostileInputNeverCrashes) {
   for (int k = 0; k < 10000; ++k) manyCorners += " 1/1";
   manyCorners += "\n";
 
+  // A broken lattice is refused with what is wrong, the grid untouched; a
+  // file of no lattice goes to the sphere reader (-1 when it cannot use it).
   struct Case {
     const char* what;
     std::string text;
     int result;
+    const char* error;  // the refusal's text after "bad.obj: not a sculpted prim: "
   } cases[] = {
-      {"empty", "", -1},
-      {"blank lines", "\r\n\r\n  \t \n\r", -1},
-      {"garbage", garbage, -1},
-      {"truncated", valid.substr(0, valid.size() / 2), 0},
-      {"indices out of range", SmallLattice(".") + "f 99999/99999 100000/3 2/100000\nf 0/0 0/0 0/0\n", 0},
-      {"negative indices", "vt 0.25 0.25\nvt 0.5 0.5\nv 1 2 3\nf -1/-1 -1/-2 -2/-1\nf -2147483648/1 1/-7 1/1\n", 0},
-      {"huge indices", SmallLattice(".") + "f 99999999999999999999/1 1/99999999999999999999 1/1\n", 0},
-      {"non-numbers", SmallLattice("x") + "v nan inf -inf\nv 1e999 -1e999 0x10\nvt abc def\nf a/b c/d e/f\n", 0},
-      {"absurd texture steps", "vt 1e-320 1e-320\nvt -5 0\nvt 1e300 0.5\nv 1 1 1\nf 1/1 1/2 1/3\n", -1},
-      {"face of 10000 corners", manyCorners, 0},
-      {"short vertex lines", "v\nv 1\nv 1 2\nv 1 2 3 4\nvt 0.25 0.25\nf 1/1 2/1 3/1\n", 0},
-      {"mtllib alone", "mtllib\nmtllib   \n", -1},
+      {"empty", "", -1, nullptr},
+      {"blank lines", "\r\n\r\n  \t \n\r", -1, nullptr},
+      {"garbage", garbage, -1, nullptr},
+      {"cut at half (before the faces)", valid.substr(0, valid.size() / 2), 0, "no faces"},
+      {"cut before face 1500", [&] {
+         std::size_t at = valid.find("\nf ");
+         for (int k = 1; k < 1500; ++k) at = valid.find("\nf ", at + 1);
+         return valid.substr(0, at + 1);
+       }(), 0, "face 1500 of 1984 is missing"},
+      {"indices out of range", SmallLattice(".") + "f 99999/99999 100000/3 2/100000\nf 0/0 0/0 0/0\n", 0,
+       "34 faces, where a lattice of 5 x 5 points has 32"},
+      {"negative indices", "vt 0.25 0.25\nvt 0.5 0.5\nv 1 2 3\nf -1/-1 -1/-2 -2/-1\nf -2147483648/1 1/-7 1/1\n", 0,
+       "face 3 of 32 is missing"},
+      {"huge indices", SmallLattice(".") + "f 99999999999999999999/1 1/99999999999999999999 1/1\n", 0,
+       "33 faces, where a lattice of 5 x 5 points has 32"},
+      {"non-numbers", SmallLattice("x") + "v nan inf -inf\nv 1e999 -1e999 0x10\nvt abc def\nf a/b c/d e/f\n", 0,
+       "33 faces, where a lattice of 5 x 5 points has 32"},
+      {"absurd texture steps", "vt 1e-320 1e-320\nvt -5 0\nvt 1e300 0.5\nv 1 1 1\nf 1/1 1/2 1/3\n", -1, nullptr},
+      {"face of 10000 corners", manyCorners, 0, "1 faces of other than 3 or 4 corners"},
+      {"short vertex lines", "v\nv 1\nv 1 2\nv 1 2 3 4\nvt 0.25 0.25\nf 1/1 2/1 3/1\n", 0,
+       "face 2 of 32 is missing"},
+      {"no faces", SmallLattice(".").substr(0, SmallLattice(".").find("f ")), 0, "no faces"},
+      {"mtllib alone", "mtllib\nmtllib   \n", -1, nullptr},
       {"sphere count with bad lines", [&] {
          std::string t;
          for (int k = 0; k < 993; ++k) t += "v 0.1 0.2 0.3\n";
          return t + "v 0.1 oops\n";
-       }(), -1},
+       }(), -1, nullptr},
+      {"sphere count of one point", [&] {
+         std::string t;
+         for (int k = 0; k < 994; ++k) t += "v 0.1 0.2 0.3\n";
+         return t;
+       }(), 0, "every vertex is the same point"},
   };
   for (const Case& c : cases) {
     WriteText(dir / "bad.obj", c.text);
     std::string mtl = "stale";
     int r = 99;
+    const auto before = std::make_unique<ControlGrid>(doc->grid);
+    if (c.error != nullptr) {
+      try {
+        ImportObj(*doc, dir / "bad.obj", -1, mtl);
+        ADD_FAILURE() << c.what << " was read";
+      } catch (const ZoltError& e) {
+        EXPECT_EQ(e.what(), dir / "bad.obj" + ": not a sculpted prim: " + c.error) << c.what;
+      }
+      if (std::string(c.what) != "sphere count of one point") {
+        EXPECT_EQ(doc->grid.CPMaxI, before->CPMaxI) << c.what;
+        EXPECT_TRUE(std::equal(std::begin(doc->grid.CP), std::end(doc->grid.CP), std::begin(before->CP))) << c.what;
+      }
+      continue;
+    }
     ASSERT_NO_THROW(r = ImportObj(*doc, dir / "bad.obj", -1, mtl)) << c.what;
     EXPECT_EQ(r, c.result) << c.what;
     const ControlGrid& g = doc->grid;
@@ -439,6 +472,115 @@ TEST(ObjImport, ResolvesBesideFilesWithoutChangingFolder) {
   char after[4096];
   ASSERT_NE(::getcwd(after, sizeof after), nullptr);
   EXPECT_STREQ(before, after);
+}
+
+TEST(ObjImport, RelativeFaceIndicesReadAsTheAbsoluteOnes) {
+  TempDir dir;
+  auto doc = GridDoc(SCTYPE_SPHERE, 17, 9, 0.02, 5);
+  std::string name = dir / "abs.obj";
+  ExportObj(*doc, doc->grid, name);
+  // Every "f" line rewritten with indices counted back from the last vertex
+  // and texture coordinate (all of them come before the faces).
+  std::istringstream in(test::ReadText(name));
+  std::string line, rel;
+  long long nv = 0, nt = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("v ", 0) == 0) ++nv;
+    if (line.rfind("vt ", 0) == 0) ++nt;
+    if (line.rfind("f ", 0) != 0) {
+      rel += line + "\n";
+      continue;
+    }
+    std::istringstream corners(line.substr(2));
+    std::string c;
+    rel += "f";
+    while (corners >> c) {
+      const long long v = std::stoll(c), t = std::stoll(c.substr(c.find('/') + 1));
+      rel += " " + std::to_string(v - nv - 1) + "/" + std::to_string(t - nt - 1);
+    }
+    rel += "\n";
+  }
+  WriteText(dir / "rel.obj", rel);
+  auto a = NewDocument(), b = NewDocument();
+  std::string mtl;
+  ASSERT_EQ(ImportObj(*a, name, -1, mtl), 0);
+  ASSERT_EQ(ImportObj(*b, dir / "rel.obj", -1, mtl), 0);
+  EXPECT_EQ(b->grid.ScType, SCTYPE_SPHERE);
+  ExpectSamePoints(a->grid, b->grid, 0);
+}
+
+// The OBJ of every lattice point as its own vertex (seams and poles written
+// out, as other programs do), point (i, j) at texture (i / (I - 1), j / (J - 1)).
+std::string FullLatticeObj(const ControlGrid& g) {
+  std::string t;
+  const int I = g.CPMaxI, J = g.CPMaxJ;
+  char buf[128];
+  for (int j = 0; j < J; ++j)
+    for (int i = 0; i < I; ++i) {
+      std::snprintf(buf, sizeof buf, "v %.8f %.8f %.8f\n", g.P(i, j)[0], g.P(i, j)[1], g.P(i, j)[2]);
+      t += buf;
+    }
+  for (int j = 0; j < J; ++j)
+    for (int i = 0; i < I; ++i) t += "vt " + std::to_string(double(i) / (I - 1)) + " " + std::to_string(double(j) / (J - 1)) + "\n";
+  for (int j = 0; j + 1 < J; ++j)
+    for (int i = 0; i + 1 < I; ++i) {
+      const int a = 1 + j * I + i;
+      for (int v : {a, a + 1, a + I + 1, a + I}) t += (v == a ? "f " : " ") + std::to_string(v) + "/" + std::to_string(v);
+      t += "\n";
+    }
+  return t;
+}
+
+TEST(ObjImport, TypeIsRecognisedWithinThePrintedPrecision) {
+  // A default sphere and cylinder of 9 x 9 points (object size 1.5), one seam
+  // or pole point moved along x: below 1e-5 of the size the type stays.
+  struct Case {
+    StitchType type;
+    int i, j;
+    double nudge;
+    StitchType read;
+  } cases[] = {
+      {SCTYPE_SPHERE, 3, 8, 1e-6, SCTYPE_SPHERE},     // a north pole point
+      {SCTYPE_SPHERE, 8, 4, 1e-6, SCTYPE_SPHERE},     // the seam column
+      {SCTYPE_SPHERE, 3, 8, 1e-3, SCTYPE_CYLINDER},   // the pole is no point any more
+      {SCTYPE_CYLINDER, 8, 4, 1e-6, SCTYPE_CYLINDER},
+      {SCTYPE_CYLINDER, 8, 4, 1e-3, SCTYPE_PLANE},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    auto doc = GridDoc(c.type, 9, 9);
+    doc->grid.P(c.i, c.j)[0] += c.nudge;
+    WriteText(dir / "n.obj", FullLatticeObj(doc->grid));
+    auto back = NewDocument();
+    std::string mtl;
+    ASSERT_EQ(ImportObj(*back, dir / "n.obj", -1, mtl), 0);
+    EXPECT_EQ(back->grid.ScType, c.read) << c.type << " nudged by " << c.nudge;
+  }
+}
+
+TEST(ObjImport, NamesWithBlanksAndNonAsciiLettersBringTheTextureBack) {
+  TempDir dir;
+  auto doc = GridDoc(SCTYPE_PLANE, 9, 9);
+  for (const char* stem : {"My Cup", "Tasse à café", "two  blanks\tand a tab"}) {
+    std::string name = dir / (std::string(stem) + ".obj");
+    ExportObj(*doc, doc->grid, name);
+    auto back = NewDocument();
+    std::string mtl;
+    ASSERT_EQ(ImportObj(*back, name, -1, mtl), 0) << stem;
+    EXPECT_EQ(mtl, Abs(dir / (std::string(stem) + ".mtl")));
+    EXPECT_EQ(ReadMtlTexture(mtl), Abs(dir / (std::string(stem) + ".png")));
+  }
+  // A line naming several material files: the first one that exists; none
+  // existing, the whole rest of the line.
+  const std::string lattice = SmallLattice(".").substr(SmallLattice(".").find('\n') + 1);
+  WriteText(dir / "lib.obj", "mtllib My Cup.mtl other.mtl\n" + lattice);
+  WriteText(dir / "two.obj", "mtllib My other.mtl\n" + lattice);
+  auto back = NewDocument();
+  std::string mtl;
+  ImportObj(*back, dir / "lib.obj", -1, mtl);
+  EXPECT_EQ(mtl, Abs(dir / "My Cup.mtl"));
+  ImportObj(*back, dir / "two.obj", -1, mtl);
+  EXPECT_EQ(mtl, Abs(dir / "My other.mtl"));
 }
 
 TEST(ObjImport, MaterialTexture) {
