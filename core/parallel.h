@@ -17,12 +17,22 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace zolt {
 
-// The threads a job may use: `requested` when above 0, else every core the
-// machine reports (at least 1).
+// The threads a job may use: `requested` when above 0, else every core this
+// process may run on (its affinity mask, which `taskset` and container
+// limits narrow; the machine's count where that is not known), at least 1.
 inline int WorkerCount(int requested) {
   if (requested > 0) return requested;
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(n);
 }

@@ -29,7 +29,7 @@ void ReliefEditor::TxCreate(ControlGrid& CS, bool isInit, const std::function<vo
     return TxGridPos{g.X, g.Y};
   };
   TxPaintRange(doc.txSource, doc.images.TxBitmap, CS.CPMaxJ, TextureRange(Span(CS)), gridPos,
-               progress);
+               progress, doc.workerThreads);
   TxRefreshCopies(doc);
 }
 

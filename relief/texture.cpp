@@ -1,6 +1,7 @@
 #include "texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "error.h"
 #include "height_data.h"
 #include "image_pair.h"
+#include "parallel.h"
 #include "picture_probe.h"
 #include "rounding.h"
 #include "picture.h"
@@ -465,7 +467,7 @@ void TexPaintCellPlain(const TextureSource& src, Bitmap& tx, int left, int top, 
 // ---- Painting the editable range ----
 
 void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRange& range, const TxGridFn& gridPos,
-                  const TxProgress& progress) {
+                  const TxProgress& progress, int threads) {
   const TxRange& g = range;
   const bool fits = cpMaxJ >= 2 && cpMaxJ <= kMaxPoints && g.i0 >= 0 && g.i0 <= g.i1 && g.i1 < kMaxPoints &&
                     g.j0 >= 0 && g.j0 <= g.j1 && g.j1 <= cpMaxJ - 1 &&
@@ -486,16 +488,34 @@ void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRang
   if (src.Colours().empty() && pixels >= 1LL * kTxSrcPicture * kTxSrcPicture) src.KeepColours(TexColourTable(src));
   const std::uint32_t* colours = src.Colours().empty() ? nullptr : src.Colours().data();
 
+  // Each row of cells is its own 16 pixel rows of tx, so the rows are
+  // painted on several threads at once; the calling thread paints too and
+  // reports the rows done so far after each of its own.
   const int rows = g.j1 - g.j0;
   if (progress) progress(0, rows);
-  for (int j = g.j0; j < g.j1; ++j) {
-    const int top = kTxCellPixels * (cpMaxJ - 2 - j);
-    for (int i = g.i0; i < g.i1; ++i) {
-      const TxQuad q{at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)};
-      TexPaintCell(src, colours, tx, kTxCellPixels * i, top, q);
-    }
-    if (progress) progress(j - g.j0 + 1, rows);
-  }
+  std::atomic<int> done{0};
+  int reported = 0;
+  const auto report = [&] {
+    if (!progress) return;
+    for (const int n = done.load(std::memory_order_acquire); reported < n;) progress(++reported, rows);
+  };
+  // Small ranges are not worth a thread: 16 rows of 16 cells at least each.
+  const long long cells = 1LL * (g.i1 - g.i0) * rows;
+  const int workers = static_cast<int>(std::min<long long>(WorkerCount(threads), std::max(1LL, cells / 256)));
+  ParallelFor(
+      rows, workers,
+      [&](int k) {
+        const int j = g.j0 + k;
+        const int top = kTxCellPixels * (cpMaxJ - 2 - j);
+        for (int i = g.i0; i < g.i1; ++i) {
+          const TxQuad q{at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)};
+          TexPaintCell(src, colours, tx, kTxCellPixels * i, top, q);
+        }
+        done.fetch_add(1, std::memory_order_release);
+      },
+      report);
+  done.store(rows);
+  report();
   if (progress) progress(0, rows);
 }
 

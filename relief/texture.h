@@ -109,19 +109,22 @@ using TxGridFn = std::function<TxGridPos(int i, int j)>;
 using TxProgress = std::function<void(int pos, int max)>;
 
 // Repaints the square of every cell of the range in tx from src, rows j from
-// j0 to j1 - 1 (outer), columns i from i0 to i1 - 1 (inner); the squares of
-// all other cells keep their pixels. gridPos is called once per point of the
-// range. Throws ZoltError, before painting anything, when the range does not
-// fit the grid of cpMaxJ rows or its squares do not fit tx.
+// j0 to j1 - 1, columns i from i0 to i1 - 1; the squares of all other cells
+// keep their pixels. gridPos is called once per point of the range, on the
+// calling thread. The rows of cells are shared among `threads` threads (0:
+// every core; WorkerCount in parallel.h), the pixels the same for any count;
+// progress runs on the calling thread alone, with the count of rows done
+// going up one by one. Throws ZoltError, before painting anything, when the
+// range does not fit the grid of cpMaxJ rows or its squares do not fit tx.
 void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRange& range, const TxGridFn& gridPos,
-                  const TxProgress& progress = {});
+                  const TxProgress& progress = {}, int threads = 0);
 
 // ---- Loading pictures ----
 
 // The base picture: the texture source from the picture resampled to
 // 1024 x 1024 (Lanczos-3; left as it is when the document keeps no texture
-// images, see TextureImages::keepTexture) and height layer hdIndex (0 or 1) from its blue
-// channel at 256 x 256 (nearest neighbour, not normalised). 0 on success; -1
+// images, see TextureImages::keepTexture) and height layer hdIndex (0 or 1) from its
+// brightness (Brightness) at 256 x 256 (nearest neighbour, not normalised). 0 on success; -1
 // when the file cannot be read or is no picture, *error (when given) then
 // holding the reason with the file's name. Either both the source and the
 // layer take the new picture or neither changes. The texture copies are

@@ -1,0 +1,100 @@
+// The texture painted on several threads: the same bytes as on one, and the
+// progress reported on the calling thread, one row after the other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "parallel.h"
+#include "texture.h"
+
+namespace zolt {
+namespace {
+
+Bitmap RandomSource(unsigned seed) {
+  std::mt19937 rng(seed);
+  Bitmap pic(1024, 1024);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const std::uint32_t v = rng();
+      std::memcpy(pic.Pixel(x, y), &v, 4);
+    }
+  return pic;
+}
+
+TEST(TxPaintRangeThreads, SameBytesAndProgressForAnyThreadCount) {
+  TextureSource src;
+  SourceFromPicture(src, RandomSource(11));
+  // Ranges of a grid of cpMaxI x cpMaxJ points: one cell, a few rows, the
+  // size from which rows go to other threads (256 cells), one from which the
+  // colours are tabled, tall and wide ones; offset ranges leave cells
+  // untouched around them.
+  struct Case {
+    int cpMaxI, cpMaxJ;
+    TxRange range;
+  } cases[] = {{2, 2, {0, 1, 0, 1}},     {9, 6, {2, 7, 1, 4}},      {17, 17, {0, 16, 0, 16}},
+               {18, 20, {1, 17, 2, 19}}, {66, 66, {0, 65, 0, 65}}, {130, 41, {3, 129, 0, 40}},
+               {33, 129, {0, 32, 5, 128}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cpMaxI) + " x " + std::to_string(c.cpMaxJ) + " points");
+    std::mt19937 rng(static_cast<unsigned>(c.cpMaxI * 1000 + c.cpMaxJ));
+    // Points near a lattice, each moved a little: quads of every shape.
+    std::vector<TxGridPos> pts(static_cast<std::size_t>(c.cpMaxI) * c.cpMaxJ);
+    const int step = std::max(1, 1023 / std::max(c.cpMaxI, c.cpMaxJ));
+    for (int j = 0; j < c.cpMaxJ; ++j)
+      for (int i = 0; i < c.cpMaxI; ++i)
+        pts[static_cast<std::size_t>(j) * c.cpMaxI + i] = {
+            std::clamp(i * step + static_cast<int>(rng() % 7) - 3, 0, 1023),
+            std::clamp(1023 - j * step + static_cast<int>(rng() % 7) - 3, 0, 1023)};
+    auto pos = [&](int i, int j) { return pts[static_cast<std::size_t>(j) * c.cpMaxI + i]; };
+    auto paint = [&](int threads, std::vector<int>* progress) {
+      Bitmap tx(16 * (c.cpMaxI - 1), 16 * (c.cpMaxJ - 1));
+      tx.Fill(10, 20, 30, 40);
+      const std::thread::id caller = std::this_thread::get_id();
+      TxPaintRange(src, tx, c.cpMaxJ, c.range, pos,
+                   [&](int p, int m) {
+                     EXPECT_EQ(std::this_thread::get_id(), caller);
+                     EXPECT_EQ(m, c.range.j1 - c.range.j0);
+                     progress->push_back(p);
+                   },
+                   threads);
+      return std::vector<std::uint8_t>(tx.Bits(), tx.Bits() + static_cast<std::size_t>(tx.Width()) * tx.Height() * 4);
+    };
+    std::vector<int> steps;
+    const std::vector<std::uint8_t> one = paint(1, &steps);
+    std::vector<int> expected{0};
+    for (int k = 1; k <= c.range.j1 - c.range.j0; ++k) expected.push_back(k);
+    expected.push_back(0);
+    EXPECT_EQ(steps, expected);
+    for (int threads : {2, 3, 7, 16, 0}) {
+      std::vector<int> more;
+      ASSERT_TRUE(paint(threads, &more) == one) << threads << " threads";
+      EXPECT_EQ(more, expected) << threads << " threads";
+    }
+  }
+}
+
+TEST(ParallelForTest, EveryTaskOnceAndTheFirstErrorComesBack) {
+  for (int threads : {1, 2, 5, 64}) {
+    std::vector<int> runs(100, 0);
+    const std::thread::id caller = std::this_thread::get_id();
+    ParallelFor(100, threads, [&](int k) { ++runs[static_cast<std::size_t>(k)]; },
+                [&] { EXPECT_EQ(std::this_thread::get_id(), caller); });
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), 100) << threads;
+    EXPECT_THROW(ParallelFor(100, threads,
+                             [&](int k) {
+                               if (k == 37) throw std::runtime_error("task 37");
+                             }),
+                 std::runtime_error);
+  }
+  ParallelFor(0, 4, [](int) { FAIL() << "no task for a count of 0"; });
+  EXPECT_EQ(WorkerCount(3), 3);
+  EXPECT_GE(WorkerCount(0), 1);
+}
+
+}  // namespace
+}  // namespace zolt
