@@ -141,10 +141,10 @@ MainWindow::MainWindow(MainWindowOptions options) : QMainWindow(nullptr), opts_(
   BuildMenus();
 
   // 3. The five editors; 4. the start-up project; 5. the first undo state.
-  project_ = std::make_unique<ZoltProject>(*doc_);
+  ops_ = std::make_unique<ProjectOperations>(*doc_);
+  ops_->SetProgress([this](int pos, int max) { Progress(pos, max); });
   BuildDesktop();
-  ProjectInit(ntSphere, true, 33, 33);
-  NewHistory();
+  ProjectInit(ntSphere, true, kDefaultCells + 1, kDefaultCells + 1);
 
   // 6. The file named on the command line.
   if (!opts_.openFile.isEmpty() && QFileInfo(opts_.openFile).isFile()) OpenStartFile(opts_.openFile);
@@ -513,22 +513,47 @@ void MainWindow::LayoutTabArea() {
 // ---------------------------------------------------------------------------
 // Project and texture operations
 
-void MainWindow::ProjectInit(ProjectType type, bool isHDInit, int width, int height) {
-  // The editor refuses a grid too small for the type before it changes anything.
-  project_->ProjectInit(type, isHDInit, width, height);
-  ZoltType_ = project_->ZoltType();
+void MainWindow::Apply(const CommandResult& r) {
+  const unsigned c = r.changed;
+  if (c & kTexturePainted) isInitTx = false;
+  if (c & kTextureOwed) isInitTx = true;
+  if (c & kChangedTexture) {
+    ProgressBar->setValue(0);
+    PreviewRecompose();
+    isTxPaint = true;
+  }
+  if (c & kChangedMesh) isMesh = true;
+  if (c & kChangedProject) {
+    ZoltTypeDisp();
+    RotateBtnDisp();
+  }
+  if (c & kChangedView) ImageDisp();
+  if (c & kChangedHistory) ModifiedDisp();
+  // Once per project: an edit gives a white texture until a picture is loaded.
+  if (r.blankTexture && !blankTextureNoted_) {
+    blankTextureNoted_ = true;
+    statusBar()->showMessage(BlankTextureText(), kNoteMilliseconds);
+  }
+}
+
+void MainWindow::ShowInitialStatus() {
   blankTextureNoted_ = false;
   StatusPanel[2]->setText("Sculpted Prim:Initial Data");
   StatusPanel[2]->setToolTip(QString());
-  TxInit();
-  isMesh = true;
-  ZoltTypeDisp();
-  UndoPush();
+  StatusPanel[3]->setText("Texture:Initial Data");
+  StatusPanel[3]->setToolTip(QString());
+}
+
+void MainWindow::ProjectInit(ProjectType type, bool isHDInit, int width, int height) {
+  // The editor refuses a grid too small for the type before it changes anything.
+  Apply(ops_->NewProject(type, width, height, isHDInit));
+  ShowInitialStatus();
 }
 
 bool MainWindow::ParentLoad(const QString& fn) {
-  int r = -1;
-  std::string why;
+  CommandResult r;
+  QString why;
+  bool loaded = false;
   {
     // Decoding a large picture takes a while: a busy cursor and a message
     // until it is done, shown before the work starts.
@@ -537,10 +562,10 @@ bool MainWindow::ParentLoad(const QString& fn) {
     statusBar()->showMessage(tr("Reading the picture %1 ...").arg(FileNameOf(fn)));
     statusBar()->repaint();
     try {
-      // The reader's own message when the picture cannot be read.
-      r = ParentLoadPicture(*doc_, Editor().HDIndex, fn.toStdString(), &why);
+      r = ops_->LoadBasePicture(fn.toStdString());
+      loaded = true;
     } catch (const std::exception& e) {
-      why = e.what();
+      why = QString::fromStdString(e.what());  // the reader's own message
     }
     if (earlier.isEmpty())
       statusBar()->clearMessage();
@@ -548,63 +573,38 @@ bool MainWindow::ParentLoad(const QString& fn) {
       statusBar()->showMessage(earlier, 8000);
     QApplication::restoreOverrideCursor();
   }
-  if (r == 0) {
-    Guard([&] { Editor().ScThicknessMod(doc_->grid); });
+  if (loaded) {
     StatusPanel[2]->setText("Sculpted Prim:" + FileNameOf(fn));
     StatusPanel[3]->setText("Texture:" + FileNameOf(fn));
     StatusPanel[2]->setToolTip(FullPathOf(fn));
     StatusPanel[3]->setToolTip(FullPathOf(fn));
-    TxUpdate(false);
-    isInitTx = false;
-    isMesh = true;
-    UndoPush();
+    Apply(r);
   } else {
-    ShowError(why.empty() ? fn + tr(": the picture could not be loaded.") : QString::fromStdString(why));
+    ShowError(why);
   }
   ZoltTypeDisp();
   ImageDisp();
-  return r == 0;
+  return loaded;
 }
 
 void MainWindow::TxInit() {
-  Guard([&] { Editor().TxInit(); });
-  PreviewRecompose();
+  Guard([&] { Apply(ops_->ResetTexture()); });
   StatusPanel[3]->setText("Texture:Initial Data");
   StatusPanel[3]->setToolTip(QString());
-  isInitTx = true;
-  TxUpdate(true);
-  UndoPush();
 }
 
 bool MainWindow::TxLoad(const QString& fn) {
-  if (!Guard([&] { Editor().LoadTextureFile(doc_->grid, fn.toStdString()); })) return false;
-  TxUpdate(false);
-  isInitTx = false;
-  ImageDisp();
+  CommandResult r;
+  if (!Guard([&] { r = ops_->LoadTexture(fn.toStdString()); })) return false;
+  Apply(r);
   StatusPanel[3]->setText("Texture:" + FileNameOf(fn));
   StatusPanel[3]->setToolTip(FullPathOf(fn));
-  UndoPush();
   return true;
 }
 
-void MainWindow::TxUpdate(bool isInit) {
-  // A texture that cannot be built keeps the previous one.
-  Guard([&] { Editor().TxCreate(doc_->grid, isInit, [this](int pos, int max) { Progress(pos, max); }); },
-        true);
-  ProgressBar->setValue(0);
-  PreviewRecompose();
-  isTxPaint = true;
-}
+void MainWindow::TxUpdate(bool) { Apply(ops_->UpdateTexture()); }
 
-void MainWindow::TxUpdateAuto() {
-  if (doc_->settings.ManualTextureUpdate) return;
-  TxUpdate(false);
-  // Once per project: an edit gives a white texture until a picture is loaded.
-  if (!blankTextureNoted_ && doc_->txSource.IsBlank()) {
-    blankTextureNoted_ = true;
-    statusBar()->showMessage(BlankTextureText(), kNoteMilliseconds);
-  }
-}
+void MainWindow::TxUpdateAuto() { Apply(ops_->AutoUpdateTexture()); }
 
 QString MainWindow::BlankTextureText() const {
   return tr("The texture takes its colours from a picture, and none is loaded: load a base picture (File > "
@@ -631,30 +631,13 @@ void MainWindow::PreviewRecompose() {
 
 // Every change of the project records an undo state; the project counts as
 // changed while the undo position is not the one of the last save or load.
-void MainWindow::UndoPush() {
-  PushUndo(*doc_, Editor().HDIndex);
-  ModifiedDisp();
-}
+void MainWindow::UndoPush() { Apply(ops_->RecordStep()); }
 
-void MainWindow::UndoPushIfChanged() {
-  if (UndoSameShape(*doc_, Editor().HDIndex))
-    Guard([&] { UndoAmend(*doc_, Editor().HDIndex); }, true);
-  else
-    UndoPush();
-}
+void MainWindow::UndoPushIfChanged() { Apply(ops_->RecordStepIfChanged()); }
 
-void MainWindow::NewHistory() {
-  Guard([&] { UndoStart(*doc_, Editor().HDIndex); }, true);
-  ModifiedDisp();
-}
+void MainWindow::NewHistory() { Apply(ops_->StartHistory()); }
 
-void MainWindow::ShowReadProject() {
-  Guard([&] { Editor().ScBKBackUp(doc_->grid); });
-  TxUpdate(false);
-  isMesh = true;
-  ZoltTypeDisp();
-  NewHistory();
-}
+void MainWindow::ShowReadProject() { Guard([&] { Apply(ops_->ShowReadProject()); }); }
 
 bool MainWindow::IsModified() const { return UndoModified(*doc_); }
 
@@ -664,49 +647,36 @@ void MainWindow::MarkSaved() {
 }
 
 bool MainWindow::SculptLoad(const QString& fn) {
-  SculptLoadResult r;
-  if (!Guard([&] { r = SculptLoadFile(*project_, fn.toStdString()); })) return false;
-  if (r.status == SculptLoadResult::Ignored) {
-    EditPaneUpdate();
-    return false;
-  }
-  const bool picture = !r.isObj && QFileInfo(fn).suffix().toLower() != "txt";
-  if (r.status == SculptLoadResult::Failed) {
+  const bool picture = QFileInfo(fn).suffix().toLower() != "obj" && QFileInfo(fn).suffix().toLower() != "txt";
+  CommandResult r;
+  try {
+    r = ops_->LoadSculptedPrim(fn.toStdString());
+  } catch (const std::exception& e) {
     // Nothing was read: the project stays as it was (grid, texture, type,
     // history and modified mark).
-    QString why = QString::fromStdString(r.error);
+    QString why = QString::fromStdString(e.what());
     if (picture) why += "\n\n" + tr("To start a relief from a picture, use File > Load Base Picture.");
     ShowError(why);
     EditPaneUpdate();
     return false;
   }
-  if (r.isObj) {
-    if (!r.texture.empty())
-      TxLoad(QString::fromStdString(r.texture));
-    else
-      TxInit();
+  if (!r.done) {
+    EditPaneUpdate();
+    return false;
   }
-  ZoltType_ = r.type;
-  if (ZoltType_ != ntNone) {
+  Apply(r);
+  for (const std::string& failure : r.failures) ShowError(QString::fromStdString(failure));
+  if (r.isObj) {
+    StatusPanel[3]->setText(r.texture.empty() ? QString("Texture:Initial Data")
+                                              : "Texture:" + FileNameOf(QString::fromStdString(r.texture)));
+    StatusPanel[3]->setToolTip(r.texture.empty() ? QString() : FullPathOf(QString::fromStdString(r.texture)));
+  }
+  if (r.type != ntNone) {
     StatusPanel[2]->setText("Sculpted Prim:" + FileNameOf(fn));
     StatusPanel[2]->setToolTip(FullPathOf(fn));
-    ShowReadProject();
     AddRecentFile(fn);
-    // Written back without a dialog only when saving gives the same kind of
-    // file: never over a picture ZOLT did not write (it may be a photograph).
-    projectFile_ = !picture || (r.zoltWritten && QFileInfo(fn).suffix().toLower() != "bmp") ? fn : QString();
-    // A plain re-save replaces the files the project came from.
-    const std::string file = fn.toStdString();
-    doc_->ownFiles = {file};
-    if (r.isObj) {
-      doc_->ownFiles.push_back(ChangeFileExt(file, ".mtl"));
-      if (!r.texture.empty()) doc_->ownFiles.push_back(r.texture);
-    }
   } else {
-    if (!r.error.empty()) ShowError(QString::fromStdString(r.error));
-    // A fresh project: nothing in it to lose, nothing before it to undo.
-    if (Guard([&] { ProjectInit(ntSphere, false, 33, 33); })) NewHistory();
-    projectFile_.clear();
+    ShowInitialStatus();  // a fresh project
   }
   EditPaneUpdate();
   // Any picture of a map's size reads as a sculpt map; one ZOLT did not
@@ -725,16 +695,16 @@ bool MainWindow::SculptLoad(const QString& fn) {
 void MainWindow::ZoltTypeDisp() {
   static const char* names[] = {"Type:none", "Type:Normal", "Type:Plane", "Type:Plane with border",
                                 "Type:Half Cylinder", "Type:Half Sphere"};
-  const int t = static_cast<int>(ZoltType_);
+  const int t = static_cast<int>(ZoltType());
   StatusPanel[0]->setText(names[t >= 0 && t <= 5 ? t : 0]);
   StatusPanel[1]->setText(QString::number(doc_->grid.CPMaxI - 1) + "x" + QString::number(doc_->grid.CPMaxJ - 1));
 }
 
 void MainWindow::ImageDisp() {
-  if (!EditArea || !project_) return;
+  if (!EditArea || !ops_) return;
   Guard(
       [&] {
-        project_->SetPixelScale(EditArea->PixelScale());
+        Project().SetPixelScale(EditArea->PixelScale());
         Canvas& c = EditArea->ViewCanvas();
         if (TabIndex() == tabBitmap) {
           DrawSculptMapView(*doc_, doc_->grid, c);
@@ -757,7 +727,7 @@ void MainWindow::EditPaneUpdate() {
   const bool gravon = tab == tabGravon, zolt = tab == tabZolt, bitmap = tab == tabBitmap;
   for (QWidget* w : std::initializer_list<QWidget*>{LBThickness, LBReliefHeight, ThicknessSlider, ReliefHeightSlider, LBEv, CBEv, SideButton})
     w->setVisible(gravon);
-  SideButton->setEnabled(ZoltType_ == ntHCylin || ZoltType_ == ntHSpher);
+  SideButton->setEnabled(ZoltType() == ntHCylin || ZoltType() == ntHSpher);
   RotateBtnDisp();
   for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton[0], SpeedButton[1], SpeedButton[2], PenHeightSlider,
                                                     PenWidthSlider, LBPenHeight, LBPenWidth})
@@ -828,12 +798,11 @@ void MainWindow::TrackBarThicknessChange() {
     const QSignalBlocker b(ReliefHeightSlider);
     ReliefHeightSlider->setValue(ThicknessSlider->value());
   }
-  Guard([&] {
-    Editor().ScBKBackUp(doc_->grid);
-    Editor().ScThicknessMod(doc_->grid);
-  });
-  isMesh = true;
-  if (!isFirst) ImageDisp();
+  CommandResult r;
+  Guard([&] { r = ops_->ThicknessChanged(); });
+  r.changed |= kChangedMesh;
+  if (isFirst) r.changed &= ~kChangedView;  // the window draws once it is shown
+  Apply(r);
 }
 
 void MainWindow::TrackBarPenChange(int which) {
@@ -923,12 +892,10 @@ void MainWindow::TabChange(int) {
 
 void MainWindow::SideClick() {
   // Rotate Object: the two-sided types turn to their other side.
-  if (!Guard([&] { project_->RotateObject(); })) return;
-  PreviewRecompose();
-  UndoPush();
-  isMesh = isTxPaint = true;
-  ImageDisp();
-  RotateBtnDisp();
+  // A switch that moves nothing is no undo step and no change.
+  CommandResult r;
+  if (!Guard([&] { r = ops_->Side(); })) return;
+  Apply(r);
   EditPanel->setFocus();
 }
 

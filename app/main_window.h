@@ -34,6 +34,7 @@
 #include "document.h"
 #include "edit_input.h"
 #include "project.h"
+#include "project_operations.h"
 #include "preview_mesh.h"
 #include "project_type.h"
 
@@ -176,9 +177,11 @@ class MainWindow : public QMainWindow {
 
   // ---- State, for the actions and the tests ----
   Document& Doc() { return *doc_; }
-  ZoltProject& Project() { return *project_; }
-  ReliefEditor& Editor() { return project_->Active(); }
-  ProjectType ZoltType() const { return ZoltType_; }
+  ZoltProject& Project() { return ops_->Project(); }
+  ReliefEditor& Editor() { return ops_->Editor(); }
+  // The project operations every command runs.
+  ProjectOperations& Operations() { return *ops_; }
+  ProjectType ZoltType() const { return ops_->Type(); }
   int TabIndex() const;
   void SetTabIndex(int index);
   EditViewWidget* EditView() const { return EditArea; }
@@ -215,7 +218,7 @@ class MainWindow : public QMainWindow {
   // The file the project was loaded from or last saved to when ZOLT can
   // write it back as it was read (a project text, an OBJ, or a sculpt map
   // ZOLT wrote); empty otherwise.
-  QString ProjectFile() const { return projectFile_; }
+  QString ProjectFile() const { return QString::fromStdString(doc_->projectFile); }
   // The Directions dialog.
   void ShowDirections();
 
@@ -306,7 +309,6 @@ class MainWindow : public QMainWindow {
   bool isScrollBarChange = true;
   int mx = 0, my = 0;
   QPoint pm;
-  ProjectType ZoltType_ = ntSphere;
 
  signals:
   // After every deferred job served (tests wait on it).
@@ -337,9 +339,13 @@ class MainWindow : public QMainWindow {
   // the project was written.
   bool SaveObject();
   bool SaveObjectTo(const QString& fn, int filterIndex);
-  // The stitching notice before a sculpt map save; the collected rename
-  // messages in one warning box (then emptied).
-  void ScTypeNotice();
+  // What a command changed, turned into redraws: the one place that does.
+  void Apply(const CommandResult& result);
+  // The status bar of a fresh project: no file for the prim or the texture.
+  void ShowInitialStatus();
+  // After a save: its renamed files and warnings in one warning box.
+  void ShowSaveMessages(const CommandResult& result);
+  // The rename messages a save left when it stopped with an error.
   void MessageDisp();
   // The title's modified mark from the undo position; the autosave goes when
   // nothing is left to lose.
@@ -388,7 +394,7 @@ class MainWindow : public QMainWindow {
   void Progress(int pos, int max);
 
   std::unique_ptr<Document> doc_;
-  std::unique_ptr<ZoltProject> project_;
+  std::unique_ptr<ProjectOperations> ops_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<MainWindowHost> host_;
   MainWindowOptions opts_;
@@ -404,7 +410,6 @@ class MainWindow : public QMainWindow {
   QString autosaveDir_;
   bool restorePending_ = false;
   bool autosaveFailedShown_ = false;
-  QString projectFile_;
   bool blankTextureNoted_ = false;  // the automatic update said there is no picture
 };
 

@@ -92,9 +92,9 @@ void MainWindow::ModifiedDisp() {
 }
 
 bool MainWindow::AutosaveNow() {
-  if (!IsModified() || restorePending_ || ZoltType_ == ntNone) return false;
+  if (!IsModified() || restorePending_ || ZoltType() == ntNone) return false;
   try {
-    return WriteAutosave(*project_, autosaveDir_.toStdString());
+    return WriteAutosave(Project(), autosaveDir_.toStdString());
   } catch (const std::exception& e) {
     // Never a dialog in the middle of work: one note in the status bar.
     if (!autosaveFailedShown_) {
@@ -133,13 +133,12 @@ void MainWindow::OfferRestore() {
     RemoveAutosave(dir);
     return;
   }
-  if (!RestoreAutosave(*project_, dir, &why)) {
+  if (!RestoreAutosave(Project(), dir, &why)) {
     const std::string aside = SetAsideAutosave(dir);
     ShowError(tr("The kept project cannot be restored: %1.\nIt has been kept as %2.")
                   .arg(QString::fromStdString(why), QString::fromStdString(aside.empty() ? dir : aside)));
     return;
   }
-  ZoltType_ = project_->ZoltType();
   StatusPanel[2]->setText("Sculpted Prim:" + tr("Restored"));
   ShowReadProject();
   // None of its history's states is saved anywhere: the restored project
@@ -210,16 +209,7 @@ void MainWindow::RebuildRecentMenu() {
 // ---------------------------------------------------------------------------
 // Load Base Picture and dropped files
 
-bool MainWindow::LoadBasePicture(const QString& fn) {
-  if (!ParentLoad(fn)) return false;
-  Settings& s = doc_->settings;
-  const std::string f = fn.toStdString();
-  s.BaseFile = f;
-  // Proposals for the next sculpt map and texture saves.
-  s.SclpFile = RemoveFileExt(f) + "_sp.tga";
-  s.TxtrFile = RemoveFileExt(f) + "_tx.png";
-  return true;
-}
+bool MainWindow::LoadBasePicture(const QString& fn) { return ParentLoad(fn); }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
   if (e->mimeData()->hasUrls() && !e->mimeData()->urls().isEmpty() && e->mimeData()->urls().first().isLocalFile())

@@ -49,7 +49,7 @@ void MainWindow::BuildActions() {
 }
 
 void MainWindow::UpdateActions() {
-  if (!project_) return;
+  if (!ops_) return;
   UpdateFileActions();
   UpdateEditActions();
 }
@@ -62,99 +62,68 @@ void MainWindow::ShowDirections() {
 void MainWindow::BuildEditActions() {
   const int C = Qt::CTRL, S = Qt::SHIFT, A = Qt::ALT;
 
-  // ---- Refresh sequences of the commands.
-  auto gridRefresh = [this] {
-    ImageDisp();
-    UndoPush();
-    TxUpdateAuto();
-    isMesh = true;
-  };
-  auto shapeRefresh = [this] {
-    ImageDisp();
-    UndoPush();
-    isMesh = true;
-  };
-  auto markingRefresh = [this] {
-    ImageDisp();
-    UndoPush();
-    PreviewRecompose();
-    isTxPaint = true;
-  };
-  auto restoreRefresh = [this] {
-    Guard([&] { Editor().EditUnDoAfter(doc_->grid); });
-    ImageDisp();
-    TxUpdateAuto();
-    PreviewRecompose();
-    isTxPaint = true;
-    isMesh = true;
-  };
-  // Runs an edit operation; the refresh follows only when it changed the grid.
-  auto edit = [this](std::function<bool()> op, std::function<void()> refresh) {
-    return [this, op, refresh] {
-      bool changed = false;
-      if (Guard([&] { changed = op(); }) && changed) refresh();
+  // Runs an edit command; what it changed is redrawn.
+  auto run = [this](EditCommand c) {
+    return [this, c] {
+      CommandResult r;
+      if (Guard([&] { r = ops_->Edit(c); })) Apply(r);
     };
   };
-  ControlGrid& g = doc_->grid;
+  auto history = [this](CommandResult (ProjectOperations::*step)()) {
+    return [this, step] {
+      CommandResult r;
+      if (Guard([&] { r = (*ops_.*step)(); })) Apply(r);
+    };
+  };
+  using E = EditCommand;
 
   // ---- Edit menu.
   QAction* undo = NewAction("ActEditUndo", tr("&Undo"), QKeySequence(C | Qt::Key_Z));
-  connect(undo, &QAction::triggered, this, [=, this] {
-    if (UndoStep(*doc_, Editor().HDIndex)) restoreRefresh();
-    ModifiedDisp();
-  });
+  connect(undo, &QAction::triggered, this, history(&ProjectOperations::Undo));
   QAction* redo = NewAction("ActEditRedo", tr("&Redo"), QKeySequence(C | Qt::Key_Y));
-  connect(redo, &QAction::triggered, this, [=, this] {
-    if (RedoStep(*doc_, Editor().HDIndex)) restoreRefresh();
-    ModifiedDisp();
-  });
+  connect(redo, &QAction::triggered, this, history(&ProjectOperations::Redo));
   QAction* alignH = NewAction("ActEditAlignHorizontal", tr("&Horizontal Align"), QKeySequence(C | Qt::Key_W));
-  connect(alignH, &QAction::triggered, this, edit([&g, this] { return Editor().EditAlign(g, 1); }, gridRefresh));
+  connect(alignH, &QAction::triggered, this, run(E::AlignHorizontal));
   QAction* alignV = NewAction("ActEditAlignVertical", tr("&Vertical Align"), QKeySequence(C | Qt::Key_E));
-  connect(alignV, &QAction::triggered, this, edit([&g, this] { return Editor().EditAlign(g, 0); }, gridRefresh));
+  connect(alignV, &QAction::triggered, this, run(E::AlignVertical));
   QAction* eqCol = NewAction("ActEditEqualColumns", tr("&Equal Columns"), QKeySequence(C | A | Qt::Key_D));
-  connect(eqCol, &QAction::triggered, this, edit([&g, this] { return Editor().EditEQColumn(g); }, gridRefresh));
+  connect(eqCol, &QAction::triggered, this, run(E::EqualColumns));
   QAction* eqInt = NewAction("ActEditEqualIntervals", tr("E&qual Intervals"), QKeySequence(C | Qt::Key_D));
-  connect(eqInt, &QAction::triggered, this, edit([&g, this] { return Editor().EditEQLine(g); }, gridRefresh));
+  connect(eqInt, &QAction::triggered, this, run(E::EqualIntervals));
   QAction* eqDist = NewAction("ActEditEqualDistance", tr("Equ&al Distance"), QKeySequence(S | C | Qt::Key_D));
-  connect(eqDist, &QAction::triggered, this, edit([&g, this] { return Editor().EditEQDist(g); }, gridRefresh));
+  connect(eqDist, &QAction::triggered, this, run(E::EqualDistance));
 
-  auto marking = [=, this](std::function<void()> op) {
-    return [=, this] {
-      if (Guard(op)) markingRefresh();
-    };
-  };
   QAction* lock = NewAction("ActEditLock", tr("&Lock"), QKeySequence(C | Qt::Key_L));
-  connect(lock, &QAction::triggered, this, marking([&g, this] { Editor().RPSetSelected(g, true); }));
+  connect(lock, &QAction::triggered, this, run(E::Lock));
   QAction* unlock = NewAction("ActEditUnlock", tr("&Unlock"), QKeySequence(S | C | Qt::Key_L));
-  connect(unlock, &QAction::triggered, this, marking([&g, this] { Editor().RPSetSelected(g, false); }));
+  connect(unlock, &QAction::triggered, this, run(E::Unlock));
   QAction* lockRev = NewAction("ActEditLockReverse", tr("&Reverse"));
-  connect(lockRev, &QAction::triggered, this, marking([&g, this] { Editor().LockReverse(g); }));
+  connect(lockRev, &QAction::triggered, this, run(E::LockReverse));
   QAction* unlockAll = NewAction("ActEditUnlockAll", tr("U&nlock All"));
-  connect(unlockAll, &QAction::triggered, this, marking([&g] { GridEditor::FlagFill(g, g.RP, false); }));
+  connect(unlockAll, &QAction::triggered, this, run(E::UnlockAll));
   QAction* selAll = NewAction("ActSelectAll", tr("&All"), QKeySequence(C | Qt::Key_A));
-  connect(selAll, &QAction::triggered, this, marking([&g, this] { Editor().SelectAll(g, true); }));
+  connect(selAll, &QAction::triggered, this, run(E::SelectAll));
   QAction* selNone = NewAction("ActSelectNone", tr("&None"), QKeySequence(C | Qt::Key_N));
-  connect(selNone, &QAction::triggered, this, marking([&g, this] { Editor().SelectAll(g, false); }));
+  connect(selNone, &QAction::triggered, this, run(E::SelectNone));
   QAction* selRev = NewAction("ActSelectReverse", tr("&Reverse"));
-  connect(selRev, &QAction::triggered, this, marking([&g, this] { Editor().SelectReverse(g); }));
+  connect(selRev, &QAction::triggered, this, run(E::SelectReverse));
 
   // Ctrl+F belongs to Flip Height Data alone; Gauss Smooth is reached
   // through the menus (one key cannot run two commands).
   QAction* gauss = NewAction("ActEditSmoothGauss", tr("&Gauss Smooth"));
-  connect(gauss, &QAction::triggered, this, edit([&g, this] { return Editor().EditSmooth(g, 0); }, shapeRefresh));
+  connect(gauss, &QAction::triggered, this, run(E::SmoothGauss));
   QAction* sm1 = NewAction("ActEditSmooth1", tr("&Moving Average"), QKeySequence(S | C | Qt::Key_F));
-  connect(sm1, &QAction::triggered, this, edit([&g, this] { return Editor().EditSmooth(g, 1); }, shapeRefresh));
+  connect(sm1, &QAction::triggered, this, run(E::SmoothMovingAverage));
   QAction* sm2 = NewAction("ActEditSmooth2", tr("&Horizontal Moving Average"));
-  connect(sm2, &QAction::triggered, this, edit([&g, this] { return Editor().EditSmooth(g, 2); }, shapeRefresh));
+  connect(sm2, &QAction::triggered, this, run(E::SmoothHorizontal));
   QAction* sm3 = NewAction("ActEditSmooth3", tr("&Vertical Moving Average"));
-  connect(sm3, &QAction::triggered, this, edit([&g, this] { return Editor().EditSmooth(g, 3); }, shapeRefresh));
+  connect(sm3, &QAction::triggered, this, run(E::SmoothVertical));
   QAction* magnet = NewAction("ActEditMagnet", tr("&Magnet"), QKeySequence(C | Qt::Key_B));
-  connect(magnet, &QAction::triggered, this, edit([&g, this] { return Editor().EditMagnet(g); }, shapeRefresh));
+  connect(magnet, &QAction::triggered, this, run(E::Magnet));
   QAction* flip = NewAction("ActEditFlipHeightData", tr("&Flip Height Data"), QKeySequence(C | Qt::Key_F));
-  connect(flip, &QAction::triggered, this, edit([this] { return project_->FlipHeightData(); }, shapeRefresh));
+  connect(flip, &QAction::triggered, this, run(E::FlipHeightData));
   QAction* wrap = NewAction("ActEditWrap", tr("&Wrap"));
-  connect(wrap, &QAction::triggered, this, edit([this] { return project_->Wrap(); }, shapeRefresh));
+  connect(wrap, &QAction::triggered, this, run(E::Wrap));
   QAction* rotate = NewAction("ActEditRotateObject", tr("R&otate Object"));
   connect(rotate, &QAction::triggered, this, &MainWindow::SideClick);
 
@@ -392,7 +361,7 @@ void MainWindow::UpdateEditActions() {
   set("ActEditEqualDistance", gravon && ed.EditEQDistCan(g));
   set("ActEditMagnet", gravon && count > 2);
   set("ActEditFlipHeightData", gravon || zolt);
-  set("ActEditRotateObject", ZoltType_ == ntHCylin || ZoltType_ == ntHSpher);
+  set("ActEditRotateObject", ZoltType() == ntHCylin || ZoltType() == ntHSpher);
   set("ActPop1ResetZoom", gravon || zolt);
   set("ActPop1ResetPosition", gravon || zolt);
   const Settings& s = doc_->settings;

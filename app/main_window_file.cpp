@@ -128,6 +128,13 @@ bool MayReplace(MainWindowHost& host, QWidget* parent, Document& doc, SaveKind k
   return host.Ask(parent, "ZOLT", text, "Replace", "Cancel");
 }
 
+// "\"x-lowest.glb\" is not written: its mesh has no triangles." lines.
+std::string SkippedText(const SaveReport& report) {
+  GlbSaveResult glb;
+  glb.skipped = report.skipped;
+  return glb.SkippedText();
+}
+
 }  // namespace
 
 void MainWindow::BuildFileActions() {
@@ -137,23 +144,20 @@ void MainWindow::BuildFileActions() {
   QAction* newA = NewAction("ActFileNewProject", tr("&New Project ..."));
   connect(newA, &QAction::triggered, this, [this, &s] {
     if (!MayDiscardChanges()) return;
-    int type = TypeIndexOf(ZoltType_);
+    int type = TypeIndexOf(ZoltType());
     int w = doc_->grid.CPMaxI - 1, h = doc_->grid.CPMaxJ - 1;
     if (!host_->NewProject(this, s, type, w, h)) return;
+    // A fresh project: no file of its own yet, nothing in it to lose, and
+    // nothing of the project before it to undo.
     if (!Guard([&] { ProjectInit(kTypeByIndex[std::clamp(type, 0, 4)], false, w, h); })) return;
-    projectFile_.clear();
-    doc_->ownFiles.clear();  // a fresh project has no file of its own yet
     EditPaneUpdate();
-    // A fresh project: nothing in it to lose, and nothing of the project
-    // before it to undo.
-    NewHistory();
   });
 
   QAction* resetA = NewAction("ActFileResetPoints", tr("&Reset Points"));
   connect(resetA, &QAction::triggered, this, [this] {
     // Undoable like any edit of the project, so nothing is lost: no question.
-    if (!Guard([&] { ProjectInit(ZoltType_, false, doc_->grid.CPMaxI, doc_->grid.CPMaxJ); })) return;
-    ImageDisp();
+    if (!Guard([&] { Apply(ops_->ResetPoints()); })) return;
+    ShowInitialStatus();
   });
 
   QAction* baseA = NewAction("ActFileLoadBasePicture", tr("&Load Base Picture ..."));
@@ -182,8 +186,7 @@ void MainWindow::BuildFileActions() {
   connect(setupA, &QAction::triggered, this, [this, &s] {
     host_->Setup(this, s);
     // Whether confirmed or not: the settings the window shows follow.
-    Guard([&] { Editor().ScThicknessMod(doc_->grid); });
-    isMesh = true;
+    Guard([&] { Apply(ops_->SettingsChanged()); });
     setProperty("zoltOverwritePrompt", s.FileOverWrite);
     EditPaneUpdate();
     ScrollBarSet();
@@ -229,20 +232,15 @@ void MainWindow::BuildFileActions() {
     std::string name = ChangeFileExt(S(fn), fi == 1 ? ".tga" : ".png");
     doc_->inputFiles = {s.BaseFile};
     if (!MayReplace(*host_, this, *doc_, SaveKind::Texture, name)) return;
-    doc_->renameLog.clear();
-    SaveReport report;
-    if (Guard([&] { report = SaveTexture(*doc_, name); })) {
-      if (report.ok())
-        s.TxtrFile = name;
-      else
-        ShowError(Q(report.FailureText()));
-    }
-    MessageDisp();
+    CommandResult r;
+    if (!Guard([&] { r = ops_->Save({SaveFormat::Texture, name, {s.BaseFile}, {}}); })) return MessageDisp();
+    if (!r.save.ok()) ShowError(Q(r.save.FailureText()));  // nothing of it was written
+    ShowSaveMessages(r);
   });
 
   QAction* txDivided = NewAction("ActTextureDividedSave", tr("&Divided Save ..."));
   connect(txDivided, &QAction::triggered, this, [this, &s] {
-    if ((doc_->grid.CPMaxI - 1) * (doc_->grid.CPMaxJ - 1) <= 1024) return;  // one map: nothing to divide
+    if ((doc_->grid.CPMaxI - 1) * (doc_->grid.CPMaxJ - 1) <= kMapCells) return;  // one map: nothing to divide
     int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
     const QString fn =
         host_->SaveFile(this, "Save Divided Textures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
@@ -251,12 +249,12 @@ void MainWindow::BuildFileActions() {
     const std::string stem = RemoveFileExt(S(fn)), ext = fi == 1 ? ".tga" : ".png";
     doc_->inputFiles = {s.BaseFile, s.TxtrFile};
     if (!MayReplace(*host_, this, *doc_, SaveKind::DividedTexture, stem + ext)) return;
-    doc_->renameLog.clear();
-    SaveReport report;
+    CommandResult r;
     // The tiles are cut from the remembered texture file when it can be read.
-    if (Guard([&] { report = SaveDividedTexture(*doc_, stem, ext, s.TxtrFile); }) && !report.ok())
-      ShowError(Q(report.FailureText()));  // nothing of the set was written
-    MessageDisp();
+    if (!Guard([&] { r = ops_->Save({SaveFormat::DividedTexture, stem + ext, {s.BaseFile, s.TxtrFile}, s.TxtrFile}); }))
+      return MessageDisp();
+    if (!r.save.ok()) ShowError(Q(r.save.FailureText()));  // nothing of the set was written
+    ShowSaveMessages(r);
   });
 
   MenuTexture->addActions({txReset, txUpdate, txLoad, txSave, txDivided});
@@ -269,26 +267,8 @@ void MainWindow::BuildFileActions() {
     const QString fn =
         host_->OpenFile(this, "Load Height Data Picture", QtNameFilters(kHeightLoadFilter, true), Q(s.HighFile), fi);
     if (fn.isEmpty()) return;
-    // Read into a layer of its own, so that a file that cannot be read
-    // leaves the heights as they were.
-    std::vector<std::uint8_t> layer(kHDCells, 100);
-    int r = -1;
-    try {
-      r = HDLoadFromFile(S(fn), layer.data(), s);
-    } catch (const std::exception& e) {
-      ShowError(tr("Cannot load the height data \"%1\": %2").arg(fn, QString::fromStdString(e.what())));
-      return;
-    }
-    if (r != 0) {
-      ShowError(tr("\"%1\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.").arg(fn));
-      return;
-    }
-    std::copy(layer.begin(), layer.end(), doc_->heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
-    Guard([&] { Editor().ScThicknessMod(doc_->grid); });
-    ImageDisp();
-    UndoPush();
-    isMesh = true;
-    s.HighFile = S(fn);
+    // A file that cannot be used leaves the heights as they were.
+    Guard([&] { Apply(ops_->LoadHeightData(S(fn))); });
   });
 
   QAction* hdSave = NewAction("ActViewSaveHeightData", tr("&Save Height Data ..."));
@@ -304,14 +284,9 @@ void MainWindow::BuildFileActions() {
     name = ImagePairFileName(name);
     doc_->inputFiles = {s.BaseFile};
     if (!MayReplace(*host_, this, *doc_, SaveKind::HeightData, name)) return;
-    doc_->renameLog.clear();
-    std::string written;
-    if (Guard([&] {
-          name = PlanSave(*doc_, SaveKind::HeightData, name).at(0);
-          written = HDSaveToFile(name, doc_->heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
-        }))
-      s.HighFile = written;
-    MessageDisp();
+    CommandResult r;
+    if (!Guard([&] { r = ops_->Save({SaveFormat::HeightData, name, {s.BaseFile}, {}}); })) return MessageDisp();
+    ShowSaveMessages(r);
   });
 
   MenuView->addSeparator();
@@ -337,98 +312,65 @@ bool MainWindow::SaveObjectTo(const QString& fn, int fi) {
   fi = FilterOfTypedName(name, {".tga", ".png", ".obj", ".dae", ".txt", ".glb"}, fi);
   // The Collada options choose the levels, the physics box and the mesh.
   if ((fi == fiDae || fi == fiGlb) && !host_->ColladaOptions(this, s)) return false;  // nothing written
-  doc_->inputFiles = {s.BaseFile};
-  if (fi == fiGlb) {
-    name = GlbDocumentName(name);
-    if (!MayReplace(*host_, this, *doc_, SaveKind::Glb, name)) return false;
-    doc_->renameLog.clear();
-    GlbSaveResult result;
-    bool saved = Guard([&] { result = ExportGlb(*doc_, doc_->grid, name); });
-    if (saved && result.written.empty()) {
-      ShowError(Q(result.SkippedText()) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
-      saved = false;
-    } else if (saved && !result.skipped.empty()) {
-      host_->Message(this, MainWindowHost::boxWarning, "ZOLT", Q(result.SkippedText()));
-    }
-    if (saved) {
-      s.SclpFile = name;
-      projectFile_.clear();
-      doc_->ownFiles = result.written;  // a glTF set does not reopen: not in Open Recent
-      MarkSaved();
-    }
-    MessageDisp();
-    return saved;
-  }
   // The name as the format writes it, and the set it stands for.
   SaveKind kind = SaveKind::SculptMap;
+  SaveFormat format = SaveFormat::SculptMap;
   switch (fi) {
     case fiPng: name = ChangeFileExt(name, ".png"); break;
-    case fiObj: name = ChangeFileExt(name, ".obj"), kind = SaveKind::Obj; break;
-    case fiDae: name = ColladaDocumentName(name), kind = SaveKind::Collada; break;
-    case fiTxt: name = ChangeFileExt(name, ".txt"), kind = SaveKind::ProjectText; break;
+    case fiObj: name = ChangeFileExt(name, ".obj"), kind = SaveKind::Obj, format = SaveFormat::Obj; break;
+    case fiDae: name = ColladaDocumentName(name), kind = SaveKind::Collada, format = SaveFormat::Collada; break;
+    case fiTxt:
+      name = ChangeFileExt(name, ".txt"), kind = SaveKind::ProjectText, format = SaveFormat::ProjectText;
+      break;
+    case fiGlb: name = GlbDocumentName(name), kind = SaveKind::Glb, format = SaveFormat::Glb; break;
     default: name = ChangeFileExt(name, ".tga"); break;
   }
+  doc_->inputFiles = {s.BaseFile};
   if (!MayReplace(*host_, this, *doc_, kind, name)) return false;
-  doc_->renameLog.clear();
-  std::vector<std::string> written;
-  SaveReport report;
-  bool saved = false;
-  switch (kind) {
-    case SaveKind::SculptMap: {
-      ScTypeNotice();
-      if (!Guard([&] { report = SaveSculptMap(*doc_, name); })) break;
-      if (!report.ok()) {
-        ShowError(Q(report.FailureText()));  // nothing of the set was written
-        break;
-      }
-      written = report.written;
-      saved = true;
-      // What the Second Life viewer will make of the map: one more line in
-      // the save's message box; the save stands.
-      std::string slWarning;
-      Guard([&] { slWarning = SlSaveWarning(*doc_); });
-      if (!slWarning.empty()) doc_->renameLog += (doc_->renameLog.empty() ? "" : "\r\n") + slWarning;
-      break;
-    }
-    case SaveKind::Obj:
-      saved = Guard([&] { written = ExportObj(*doc_, doc_->grid, name); });
-      break;
-    case SaveKind::Collada:
-      saved = Guard([&] { written = SaveCollada(*doc_, doc_->grid, name); });
-      break;
-    default:
-      saved = Guard([&] {
-        name = PlanSave(*doc_, SaveKind::ProjectText, name).at(0);
-        Editor().ExportToFile(doc_->grid, name);
-        written = {name};
-      });
-      break;
+  CommandResult r;
+  if (!Guard([&] { r = ops_->Save({format, name, {s.BaseFile}, {}}); })) {
+    MessageDisp();
+    return false;
+  }
+  // The stitching notice, then what became of the files.
+  for (const std::string& note : r.notes) host_->Message(this, MainWindowHost::boxInformation, "ZOLT", Q(note));
+  const SaveReport& report = r.save;
+  bool saved = report.ok();
+  if (!saved) {
+    ShowError(Q(report.FailureText()));  // nothing of the set was written
+  } else if (kind == SaveKind::Glb && report.written.empty()) {
+    ShowError(Q(SkippedText(report)) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
+    saved = false;
+  } else if (!report.skipped.empty()) {
+    host_->Message(this, MainWindowHost::boxWarning, "ZOLT", Q(SkippedText(report)));
   }
   if (saved) {
-    s.SclpFile = name;
-    // A Collada set is written with options of its own: saving it again asks
-    // for them, so it is no file to save back to without a dialog.
-    const bool single = written.size() == 1 && kind == SaveKind::SculptMap;
-    projectFile_ = kind == SaveKind::Collada ? QString() : Q(kind == SaveKind::SculptMap ? name : written.front());
-    doc_->ownFiles = written;
+    s.SclpFile = report.name;
+    // A Collada or glTF set is written with options of its own: saving it
+    // again asks for them, so it is no file to save back to without a dialog.
+    const bool single = report.written.size() == 1 && kind == SaveKind::SculptMap;
+    doc_->projectFile = kind == SaveKind::Collada || kind == SaveKind::Glb ? std::string()
+                        : kind == SaveKind::SculptMap                      ? report.name
+                                                                           : report.written.front();
+    doc_->ownFiles = report.written;
     MarkSaved();
     // Open Recent names what reopens: the project text, the OBJ, a single
-    // sculpt map; a COLLADA set or divided maps add nothing.
-    if (kind == SaveKind::ProjectText || kind == SaveKind::Obj || single) AddRecentFile(Q(written.front()));
+    // sculpt map; a COLLADA or glTF set or divided maps add nothing.
+    if (kind == SaveKind::ProjectText || kind == SaveKind::Obj || single) AddRecentFile(Q(report.written.front()));
   }
-  MessageDisp();
+  ShowSaveMessages(r);
   return saved;
 }
 
 bool MainWindow::SaveProject() {
-  if (!projectFile_.isEmpty() && QFileInfo(projectFile_).isFile())
-    return SaveObjectTo(projectFile_, SaveFilterOf(S(projectFile_)));
+  const QString file = ProjectFile();
+  if (!file.isEmpty() && QFileInfo(file).isFile()) return SaveObjectTo(file, SaveFilterOf(S(file)));
   return SaveObject();
 }
 
 bool MainWindow::MayDiscardChanges() {
   if (!IsModified()) return true;
-  const QString name = projectFile_.isEmpty() ? tr("The project") : "\"" + QFileInfo(projectFile_).fileName() + "\"";
+  const QString name = ProjectFile().isEmpty() ? tr("The project") : "\"" + QFileInfo(ProjectFile()).fileName() + "\"";
   switch (host_->AskUnsaved(this, "ZOLT",
                             tr("%1 has changes that have not been saved.\nSave them before going on?").arg(name))) {
     case MainWindowHost::unsavedSave: return SaveProject();
@@ -440,19 +382,17 @@ bool MainWindow::MayDiscardChanges() {
 void MainWindow::UpdateFileActions() {
   const ControlGrid& g = doc_->grid;
   Action("ActTextureUpdate")->setVisible(doc_->settings.ManualTextureUpdate);
-  Action("ActTextureDividedSave")->setEnabled((g.CPMaxI - 1) * (g.CPMaxJ - 1) > 1024);
+  Action("ActTextureDividedSave")->setEnabled((g.CPMaxI - 1) * (g.CPMaxJ - 1) > kMapCells);
   const bool heights = TabIndex() != tabBitmap;
   Action("ActViewLoadHightData")->setEnabled(heights);
   Action("ActViewSaveHeightData")->setEnabled(heights);
 }
 
-void MainWindow::ScTypeNotice() {
-  const char* kind = doc_->grid.ScType == SCTYPE_PLANE      ? "plane"
-                     : doc_->grid.ScType == SCTYPE_CYLINDER ? "cylinder"
-                                                            : nullptr;
-  if (kind)
-    host_->Message(this, MainWindowHost::boxInformation, "ZOLT",
-                   QString("Stitching type of this sculpted prim is \"%1\".").arg(kind));
+void MainWindow::ShowSaveMessages(const CommandResult& r) {
+  QStringList lines;
+  for (const std::string& line : r.save.renamed) lines << Q(line);
+  for (const std::string& line : r.save.warnings) lines << Q(line);
+  if (!lines.isEmpty()) host_->Message(this, MainWindowHost::boxWarning, "ZOLT", lines.join("\n"));
 }
 
 void MainWindow::MessageDisp() {

@@ -324,17 +324,16 @@ CommandResult ProjectOperations::LoadTexture(const std::string& fn) {
 CommandResult ProjectOperations::UpdateTexture() {
   CommandResult r;
   r.changed = PaintTexture();
-  r.blankTexture = doc_.txSource.IsBlank();
   return r;
 }
 
 CommandResult ProjectOperations::AutoUpdateTexture() {
-  if (doc_.settings.ManualTextureUpdate) {
-    CommandResult r;
-    r.done = false;
-    return r;
-  }
-  return UpdateTexture();
+  CommandResult r;
+  r.done = !doc_.settings.ManualTextureUpdate;
+  if (!r.done) return r;
+  r.changed = PaintTexture();
+  r.blankTexture = doc_.txSource.IsBlank();
+  return r;
 }
 
 // ---------------------------------------------------------------------------

@@ -50,8 +50,8 @@ struct CommandResult {
   std::vector<std::string> notes;
   // Save: what was written, renamed, left out; the warnings after it.
   SaveReport save;
-  // The automatic texture update painted from a blank source (no picture
-  // loaded yet): the texture is plain white.
+  // An automatic texture update (after an edit) painted from a blank source
+  // (no picture loaded yet): the texture is plain white.
   bool blankTexture = false;
   // Parts that failed without stopping the command (an OBJ's texture that
   // cannot be read), each a message that names its file.
