@@ -39,6 +39,9 @@ void CheckRegularFile(const std::string& name);
 std::string LowerCase(std::string s);
 std::string UpperCase(std::string s);
 
+// The one message for an input file of no bytes: "NAME is empty".
+inline std::string EmptyFileMessage(const std::string& name) { return name + " is empty"; }
+
 // Reads a whole file. Throws ZoltError naming the file when it cannot be read,
 // is not a regular file (CheckRegularFile) or is larger than maxBytes. First
 // completes an interrupted set of files in its folder (RecoverFileSets).

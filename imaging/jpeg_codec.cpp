@@ -40,8 +40,17 @@ void OnEmitMessage(j_common_ptr cinfo, int level) {
 
 void OnOutputMessage(j_common_ptr) {}
 
-// Too many progressive scans make decoding of a small hostile file take very long.
+// Too many progressive scans make decoding of a small hostile file take very
+// long: each scan costs about as much as the pixels of the picture (every
+// block is visited, whatever few bytes the scan holds). A file may have
+// kFreeScans scans, more than any encoder writes; beyond them the scans times
+// the pixels must stay within kScanPixelBudget (a 1500 x 1000 picture of
+// noise with 100 full scans is refused after 0.7 s of decoding on our 2027
+// build machine, where all 100 would take 0.8 s and 990 such scans 8 s), and
+// never beyond kMaxScans.
 constexpr int kMaxScans = 1000;
+constexpr int kFreeScans = 48;
+constexpr long long kScanPixelBudget = 1LL << 27;
 
 struct ProgressGuard {
   jpeg_progress_mgr pub;
@@ -50,8 +59,18 @@ struct ProgressGuard {
 void OnProgress(j_common_ptr cinfo) {
   if (cinfo->is_decompressor) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > kMaxScans) {
-      std::snprintf(reinterpret_cast<ErrorManager*>(cinfo->err)->message, JMSG_LENGTH_MAX, "too many scans");
+    const long long scans = d->input_scan_number;
+    const long long pixels = static_cast<long long>(d->image_width) * d->image_height;
+    char* message = reinterpret_cast<ErrorManager*>(cinfo->err)->message;
+    if (scans > kMaxScans) {
+      std::snprintf(message, JMSG_LENGTH_MAX, "too many scans");
+      std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    }
+    if (scans > kFreeScans && scans * pixels > kScanPixelBudget) {
+      std::snprintf(message, JMSG_LENGTH_MAX,
+                    "more progressive scans than a picture of %u x %u pixels can use (%lld and more); decoding "
+                    "them would take too long",
+                    static_cast<unsigned>(d->image_width), static_cast<unsigned>(d->image_height), scans);
       std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "ansi_text.h"
@@ -23,10 +24,16 @@ bool IsPictureExt(const std::string& ext) {
 
 void Picture::LoadFromFile(const std::string& fileName) {
   Author.clear();
+  Comment.clear();
   SoftwareID.clear();
   SoftwareVersion = 0;
   SetSize(0, 0);
   AlphaDefined = true;
+  // An empty file gets the same message in every reader and front end.
+  std::error_code ec;
+  if (IsPictureExt(ExtractFileExt(fileName)) && SpecialFileKind(fileName).empty() &&
+      std::filesystem::file_size(fileName, ec) == 0 && !ec)
+    throw ZoltError(EmptyFileMessage(fileName));
   try {
     LoadByExtension(fileName);
   } catch (const std::bad_alloc&) {
@@ -44,12 +51,14 @@ void Picture::LoadByExtension(const std::string& fileName) {
     TgaParams params;
     LoadTGAFile(fileName, loaded, params);
     Author = AnsiToUtf8(params.TGA_Author);
+    Comment = AnsiToUtf8(params.TGA_Comments);
     SoftwareID = AnsiToUtf8(params.TGA_SoftwareID);
     SoftwareVersion = params.TGA_SoftwareVersion;
     alpha = params.SamplesPerPixel == 4;
   } else if (ext == ".png") {
     const PngInfo info = LoadPNGFile(fileName, loaded);
     Author = info.Author;
+    Comment = info.Comment;
     alpha = info.HasAlpha;
   } else if (ext == ".jpg" || ext == ".jpeg") {
     LoadJPEGFile(fileName, loaded);

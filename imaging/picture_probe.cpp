@@ -13,6 +13,7 @@
 
 #include "ansi_text.h"
 #include "error.h"
+#include "file_set.h"
 #include "file_util.h"
 #include "picture_limits.h"
 #include "tga_codec.h"
@@ -49,12 +50,16 @@ class MemorySource : public Source {
 class FileSource : public Source {
  public:
   explicit FileSource(const std::string& name) : name_(name) {
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device is refused before it is opened (opening a FIFO waits
+    // for a writer); an interrupted set of files beside it is completed first.
+    CheckRegularFile(name);
+    RecoverFileSets(name);
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) throw ZoltError("Cannot open \"" + name + "\": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd_);
-      throw ZoltError("Cannot read \"" + name + "\": not a regular file");
+      throw ZoltError("Cannot read \"" + name + "\": it is not a regular file");
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
   }
@@ -230,58 +235,210 @@ PictureHeader ProbePNG(const Source& src) {
   return r;
 }
 
-// ---- JPEG: the markers up to the frame header (SOFn).
+// ---- JPEG: every marker to the end of the image, walked as libjpeg walks
+// them: bytes before a marker, fill bytes (FF FF ...) and stuffed zeros
+// (FF 00) are data; a segment's length below 2 is an error only in the
+// segments whose contents libjpeg checks (tables, frame, scan, restart
+// interval); the entropy-coded data of each scan runs to the next marker that
+// is no restart marker. A file without its end of image marker ends early,
+// as the decoder says too.
 
-PictureHeader ProbeJPEG(const Source& src) {
-  PictureHeader r;
-  r.format = "JPEG";
-  const std::vector<std::uint8_t> head = src.Read(0, 3);
-  if (head.size() < 3 || head[0] != 0xFF || head[1] != 0xD8) throw ZoltError("It is not a JPEG file.");
-  const auto broken = [] { return ZoltError("Broken JPEG file: the file ends before its frame header."); };
-  std::uint64_t pos = 2;
-  for (;;) {
-    // A marker: 0xFF (any number of fill bytes), then its code.
-    std::vector<std::uint8_t> m = src.Read(pos, 2);
-    if (m.size() < 2) throw broken();
-    if (m[0] != 0xFF) {
-      // Stray bytes before a marker: the decoder skips them too.
-      for (;;) {
-        const std::vector<std::uint8_t> run = src.Read(pos, 4096);
-        if (run.empty()) throw broken();
-        const auto ff = std::find(run.begin(), run.end(), 0xFF);
-        pos += static_cast<std::uint64_t>(ff - run.begin());
-        if (ff != run.end()) break;
+class JpegWalk {
+ public:
+  explicit JpegWalk(const Source& src) : src_(src), size_(src.Size()) {}
+
+  PictureHeader Run() {
+    PictureHeader r;
+    r.format = "JPEG";
+    const std::vector<std::uint8_t> head = src_.Read(0, 3);
+    if (head.size() < 3 || head[0] != 0xFF || head[1] != 0xD8) throw ZoltError("It is not a JPEG file.");
+    pos_ = 2;
+    bool sawFrame = false, sawScan = false;
+    for (;;) {
+      const int code = NextMarker();
+      if (code == 0xD9) {
+        if (!sawScan) throw Broken("the file has no pixel data");
+        return r;
       }
-      continue;
+      if (code == 0xD8) throw Broken("a second start of image marker");
+      if ((code >= 0xD0 && code <= 0xD7) || code == 0x01) continue;  // no segment
+      if (code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA) {
+        if (sawFrame) throw Broken("a second frame header");
+        Frame(r);
+        sawFrame = true;
+      } else if (code >= 0xC3 && code <= 0xCF && code != 0xC4 && code != 0xCC) {
+        throw ZoltError("Unsupported JPEG file: frame type " + std::to_string(code - 0xC0) + ".");
+      } else if (code == 0xDA) {
+        if (!sawFrame) throw ZoltError("Broken JPEG file: the pixel data comes before the frame header.");
+        Scan();
+        sawScan = true;
+      } else if (code == 0xC4) {
+        HuffmanTables();
+      } else if (code == 0xDB) {
+        QuantTables();
+      } else if (code == 0xDD) {
+        if (Length() != 4) throw Broken("a restart interval segment of the wrong length");
+        Skip(2);
+      } else if (code == 0xCC) {
+        ArithmeticTables();
+      } else if ((code >= 0xE0 && code <= 0xEF) || code == 0xFE || code == 0xDC) {
+        const long length = Length() - 2;  // below 0: nothing is skipped
+        if (length > 0) Skip(static_cast<std::uint64_t>(length));
+      } else {
+        throw Broken("an unknown marker FF " + Hex(code));
+      }
     }
-    if (m[1] == 0xFF) {
-      ++pos;
-      continue;
-    }
-    const int code = m[1];
-    pos += 2;
-    if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) continue;  // markers without a segment
-    if (code == 0xD9 || code == 0xDA) throw ZoltError("Broken JPEG file: the pixel data comes before the frame header.");
-    const std::vector<std::uint8_t> seg = src.Read(pos, 8);
-    if (seg.size() < 2) throw broken();
-    const std::uint16_t len = Be16(seg.data());
-    if (len < 2) throw ZoltError("Broken JPEG file: a segment of length " + std::to_string(len) + ".");
-    const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-    if (frame) {
-      if (seg.size() < 8 || len < 8) throw broken();
-      const int height = Be16(&seg[3]), width = Be16(&seg[5]), components = seg[7];
-      CheckPictureSize(width, height, "JPEG");
-      if (components != 1 && components != 3 && components != 4)
-        throw ZoltError("Broken JPEG file: " + std::to_string(components) + " colour components.");
-      r.width = width;
-      r.height = height;
-      r.channels = components;
-      r.alpha = false;
-      return r;
-    }
-    pos += len;
   }
-}
+
+ private:
+  static ZoltError Broken(const std::string& what) { return ZoltError("Broken JPEG file: " + what + "."); }
+  static std::string Hex(int v) {
+    static const char* digits = "0123456789ABCDEF";
+    return std::string{digits[(v >> 4) & 15], digits[v & 15]};
+  }
+  [[noreturn]] void EndsEarly() const { throw ZoltError("Broken JPEG file: the file ends early."); }
+
+  // The byte at pos_, through a window of the file.
+  int Byte() {
+    if (pos_ >= size_) EndsEarly();
+    if (pos_ < winStart_ || pos_ >= winStart_ + win_.size()) {
+      winStart_ = pos_;
+      win_ = src_.Read(pos_, 65536);
+      if (win_.empty()) EndsEarly();
+    }
+    return win_[static_cast<std::size_t>(pos_ - winStart_)];
+  }
+  int Take() {
+    const int b = Byte();
+    ++pos_;
+    return b;
+  }
+  long Length() {
+    const int hi = Take();
+    return static_cast<long>(hi) << 8 | Take();
+  }
+  void Skip(std::uint64_t n) {
+    if (n > size_ - pos_) EndsEarly();
+    pos_ += n;
+  }
+
+  // libjpeg's next_marker: anything up to an FF, FF fill bytes, and an FF 00
+  // taken as data.
+  int NextMarker() {
+    for (;;) {
+      while (Byte() != 0xFF) ++pos_;
+      while (Byte() == 0xFF) ++pos_;
+      const int c = Take();
+      if (c != 0) return c;
+    }
+  }
+
+  void Frame(PictureHeader& r) {
+    const long length = Length();
+    const int precision = Take();
+    const int height = static_cast<int>(Length()), width = static_cast<int>(Length());
+    const int components = Take();
+    if (height <= 0 || width <= 0 || components <= 0) throw Broken("an empty frame");
+    if (length - 8 != components * 3) throw Broken("a frame header of the wrong length");
+    if (precision != 8) throw ZoltError("Unsupported JPEG file: " + std::to_string(precision) + "-bit samples.");
+    if (components != 1 && components != 3 && components != 4)
+      throw Broken(std::to_string(components) + " colour components");
+    for (int k = 0; k < components; ++k) {
+      ids_[k] = Take();
+      const int sampling = Take();
+      if ((sampling >> 4) < 1 || (sampling >> 4) > 4 || (sampling & 15) < 1 || (sampling & 15) > 4)
+        throw Broken("a bad sampling factor");
+      Take();
+    }
+    components_ = components;
+    CheckPictureSize(width, height, "JPEG");
+    r.width = width;
+    r.height = height;
+    r.channels = components;
+    r.alpha = false;
+  }
+
+  // The scan header, then its entropy-coded data up to the next marker.
+  void Scan() {
+    const long length = Length();
+    const int n = Take();
+    if (length != n * 2 + 6 || n < 1 || n > 4) throw Broken("a scan header of the wrong length");
+    for (int k = 0; k < n; ++k) {
+      const int id = Take();
+      Take();
+      bool known = false;
+      for (int c = 0; c < components_; ++c) known = known || ids_[c] == id;
+      if (!known) throw Broken("a scan of an unknown component");
+    }
+    Skip(3);
+    for (;;) {
+      while (Byte() != 0xFF) ++pos_;
+      std::uint64_t at = pos_;
+      while (Byte() == 0xFF) ++pos_;
+      const int c = Byte();
+      if (c == 0 || (c >= 0xD0 && c <= 0xD7)) {
+        ++pos_;
+        continue;
+      }
+      pos_ = at;  // the marker is read by NextMarker
+      return;
+    }
+  }
+
+  void HuffmanTables() {
+    long length = Length() - 2;
+    while (length > 16) {
+      int index = Take();
+      if (index & 0x10) index -= 0x10;
+      if (index < 0 || index >= 4) throw Broken("a Huffman table of index " + std::to_string(index));
+      long count = 0;
+      for (int k = 0; k < 16; ++k) count += Take();
+      length -= 1 + 16;
+      if (count > 256 || count > length) throw Broken("a bad Huffman table");
+      Skip(static_cast<std::uint64_t>(count));
+      length -= count;
+    }
+    if (length != 0) throw Broken("a Huffman table segment of the wrong length");
+  }
+
+  void QuantTables() {
+    long length = Length() - 2;
+    while (length > 0) {
+      --length;
+      const int n = Take();
+      const int precision = n >> 4;
+      if ((n & 15) >= 4) throw Broken("a quantization table of index " + std::to_string(n & 15));
+      // libjpeg-turbo takes a short last table (the rest of it ones).
+      long count = 64;
+      if (length < 64 * (precision ? 2 : 1)) count = precision ? length >> 1 : length;
+      Skip(static_cast<std::uint64_t>(count * (precision ? 2 : 1)));
+      length -= count * (precision ? 2 : 1);
+    }
+    if (length != 0) throw Broken("a quantization table segment of the wrong length");
+  }
+
+  void ArithmeticTables() {
+    long length = Length() - 2;
+    while (length > 0) {
+      const int index = Take(), value = Take();
+      length -= 2;
+      if (index >= 32) throw Broken("an arithmetic coding table of index " + std::to_string(index));
+      if (index >= 16 ? (value < 1 || value > 63) : (value & 15) > (value >> 4))
+        throw Broken("a bad arithmetic coding table");
+    }
+    if (length != 0) throw Broken("an arithmetic coding segment of the wrong length");
+  }
+
+  const Source& src_;
+  std::uint64_t size_;
+  std::uint64_t pos_ = 0;
+  std::uint64_t winStart_ = 0;
+  std::vector<std::uint8_t> win_;
+  int ids_[4] = {-1, -1, -1, -1};
+  int components_ = 0;
+};
+
+PictureHeader ProbeJPEG(const Source& src) { return JpegWalk(src).Run(); }
 
 // ---- BMP: the file and info headers and the bit masks.
 
@@ -380,6 +537,37 @@ PictureHeader ProbePSD(const Source& src) {
   if (h.size() < 30) throw ZoltError("The PSD file ends early.");
   if (Be32(&h[26]) != 0) throw ZoltError("Unsupported PSD file: it has colour mode data.");
   CheckPictureSize(width, height, "PSD");
+  // The merged image must fit in the file, as the decoder reads it: past the
+  // image resources and the layers, raw rows or PackBits rows whose byte
+  // counts add up to no more than is left.
+  const auto endsEarly = [] { return ZoltError("The PSD file ends early."); };
+  const auto be32At = [&](std::uint64_t at) {
+    const std::vector<std::uint8_t> b = src.Read(at, 4);
+    if (b.size() < 4) throw endsEarly();
+    return static_cast<std::uint64_t>(Be32(b.data()));
+  };
+  std::uint64_t pos = 30;
+  pos += 4 + be32At(pos);  // image resources
+  pos += 4 + be32At(pos);  // layer and mask information
+  const std::vector<std::uint8_t> comp = src.Read(pos, 2);
+  if (comp.size() < 2) throw endsEarly();
+  const int compression = Be16(comp.data());
+  if (compression > 1) throw ZoltError("Unsupported PSD file: image data compression " + std::to_string(compression) + ".");
+  pos += 2;
+  const std::uint64_t rowLen = (static_cast<std::uint64_t>(width) * depth + 7) / 8;
+  const std::uint64_t rows = static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(height);
+  std::uint64_t need = rows * rowLen;
+  if (compression == 1) {
+    if (rows * 2 > src.Size() - std::min(pos, src.Size())) throw endsEarly();
+    need = 0;
+    for (std::uint64_t k = 0; k < rows; k += 32768) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(rows - k, 32768));
+      const std::vector<std::uint8_t> counts = src.Read(pos + k * 2, n * 2);
+      for (std::size_t c = 0; c + 1 < counts.size(); c += 2) need += Be16(&counts[c]);
+    }
+    pos += rows * 2;
+  }
+  if (pos > src.Size() || src.Size() - pos < need) throw endsEarly();
   r.width = width;
   r.height = height;
   r.channels = channels;
@@ -405,6 +593,7 @@ PictureHeader ProbePicture(const std::string& fileName) {
   if (e != ".tga" && e != ".png" && e != ".jpg" && e != ".jpeg" && e != ".bmp" && e != ".psd")
     throw ZoltError("No picture format is known by the extension \"" + ext + "\".");
   const FileSource src(fileName);
+  if (src.Size() == 0) throw ZoltError(EmptyFileMessage(fileName));
   return Probe(src, ext);
 }
 

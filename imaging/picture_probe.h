@@ -32,10 +32,15 @@ struct PictureHeader {
 
 // Reads the header of a picture by the file name's extension (.tga, .png,
 // .bmp, .psd, .jpg, .jpeg in any case). Throws ZoltError for a file that
-// cannot be opened, an extension of no picture format, a header of a kind the
-// decoders refuse, or a size beyond the picture limits; the messages are the
-// decoders' own and do not name the file. A file the probe accepts may still
-// turn out broken in its pixels.
+// cannot be opened or is not a regular file, an extension of no picture
+// format, a header of a kind the decoders refuse, or a size beyond the
+// picture limits; the messages are the decoders' own and do not name the
+// file, except EmptyFileMessage for an empty file. Where the end of the data
+// is cheap to find it is checked too: a JPEG's markers are walked to its end
+// of image, a PNG's chunks to IEND, a PSD's sections and row byte counts
+// against the file's size, a TGA's or BMP's pixel bytes; a cut-off file of
+// these is refused. A file the probe accepts may still turn out broken in its
+// pixels.
 PictureHeader ProbePicture(const std::string& fileName);
 // The same for a file held in memory; ext chooses the format.
 PictureHeader ProbePictureMemory(const std::uint8_t* data, std::size_t size, const std::string& ext);

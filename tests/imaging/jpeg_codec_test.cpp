@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include "error.h"
 #include "imaging_test_util.h"
 #include "picture.h"
@@ -103,6 +108,79 @@ TEST(JPEG, CutAndBrokenFilesGiveMessages) {
     ADD_FAILURE() << "loaded";
   } catch (const ZoltError& e) {
     EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+  }
+}
+
+// A grey progressive JPEG of w x h flat pixels whose last scan (all AC
+// coefficients) is repeated until the file has `scans` scans: libjpeg only
+// warns about the repeats and decodes each one over the whole picture.
+std::vector<std::uint8_t> RepeatedScans(int w, int h, int scans) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  jpeg_scan_info script[2] = {};
+  script[0].comps_in_scan = script[1].comps_in_scan = 1;
+  script[1].Ss = 1;
+  script[1].Se = 63;
+  c.scan_info = script;
+  c.num_scans = 2;
+  jpeg_start_compress(&c, TRUE);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w), 128);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<std::uint8_t> f(mem, mem + size);
+  std::free(mem);
+  jpeg_destroy_compress(&c);
+  // The last scan: from its FF DA to the end of image marker.
+  std::size_t last = 0;
+  for (std::size_t k = 0; k + 1 < f.size(); ++k)
+    if (f[k] == 0xFF && f[k + 1] == 0xDA) last = k;
+  const std::vector<std::uint8_t> scan(f.begin() + static_cast<std::ptrdiff_t>(last), f.end() - 2);
+  for (int k = 2; k < scans; ++k) f.insert(f.end() - 2, scan.begin(), scan.end());
+  return f;
+}
+
+// Scans that cost more than a picture needs are refused before they are all
+// decoded: beyond 48 scans, scans x pixels must stay within 2^27.
+TEST(JPEG, ProgressiveScansBeyondTheirWorthAreRefused) {
+  struct Case {
+    int w, h, scans;
+    bool reads;
+  } cases[] = {
+      {2048, 1024, 40, true},    // few scans of a large picture
+      {2048, 1024, 100, false},  // stopped at scan 49
+      {64, 64, 900, true},       // many scans of a small one: 3.7 M pixel-scans
+      {1024, 1024, 200, false},  // stopped at scan 129
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.scans) + " scans");
+    const std::vector<std::uint8_t> f = RepeatedScans(c.w, c.h, c.scans);
+    Bitmap b;
+    try {
+      LoadJPEGMemory(f.data(), f.size(), b);
+      EXPECT_TRUE(c.reads);
+      EXPECT_EQ(b.Width(), c.w);
+    } catch (const ZoltError& e) {
+      EXPECT_FALSE(c.reads) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("Broken JPEG file: more progressive scans than a picture of " +
+                                                std::to_string(c.w) + " x " + std::to_string(c.h) +
+                                                " pixels can use",
+                                            0),
+                0u)
+          << e.what();
+    }
   }
 }
 

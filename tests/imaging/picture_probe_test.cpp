@@ -5,6 +5,7 @@
 
 #include "error.h"
 #include "imaging_test_util.h"
+#include "jpeg_codec.h"
 #include "picture.h"
 
 namespace zolt {
@@ -200,11 +201,92 @@ TEST(PictureProbe, FilesThatAreNoPictures) {
   test::WriteBytes(dir / "empty.png", {});
   test::WriteBytes(dir / "text.jpg", {'h', 'e', 'l', 'l', 'o'});
   std::filesystem::create_directory(dir / "folder.tga");
-  EXPECT_EQ(ProbeMessage(dir / "empty.png"), "It is not a PNG file.");
+  EXPECT_EQ(ProbeMessage(dir / "empty.png"), dir / "empty.png is empty");
+  EXPECT_EQ(Decode(dir / "empty.png").message, dir / "empty.png is empty");
   EXPECT_EQ(ProbeMessage(dir / "text.jpg"), "It is not a JPEG file.");
   EXPECT_NE(ProbeMessage(dir / "folder.tga").find("not a regular file"), std::string::npos);
   EXPECT_NE(ProbeMessage(dir / "missing.bmp").find("No such file"), std::string::npos);
   EXPECT_NE(ProbeMessage(dir / "x.gif"), "");
+}
+
+// The JPEG probe walks the markers as libjpeg does: whatever it makes of a
+// file, the decoder makes the same (both read it at one size, or both refuse).
+TEST(PictureProbe, JpegMarkersAreWalkedAsTheDecoderWalksThem) {
+  const std::vector<std::uint8_t> good = EncodeJPEG(test::Pattern(13, 7), 90);
+  ASSERT_EQ(good[2], 0xFF);
+  const std::vector<std::uint8_t> head(good.begin(), good.begin() + 2);
+  const std::vector<std::uint8_t> rest(good.begin() + 2, good.end());
+  auto with = [&](std::vector<std::uint8_t> insert) {
+    std::vector<std::uint8_t> f = head;
+    f.insert(f.end(), insert.begin(), insert.end());
+    f.insert(f.end(), rest.begin(), rest.end());
+    return f;
+  };
+  auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.end() - static_cast<std::ptrdiff_t>(n)); };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool reads;
+  } cases[] = {
+      {"as written", good, true},
+      {"a stuffed FF 00 before a marker", with({0xFF, 0x00}), true},
+      {"stray bytes and fill bytes before a marker", with({0x12, 0x34, 0xFF, 0xFF, 0xFF}), true},
+      {"an APP1 segment of length 0", with({0xFF, 0xE1, 0x00, 0x00}), true},
+      {"a comment of length 1", with({0xFF, 0xFE, 0x00, 0x01}), true},
+      {"an APP0 segment of length 1 then FF 00", with({0xFF, 0xE0, 0x00, 0x01, 0xFF, 0x00}), true},
+      {"a restart marker between segments", with({0xFF, 0xD3}), true},
+      {"a quantization table of length 1", with({0xFF, 0xDB, 0x00, 0x01}), false},
+      {"a Huffman table of length 0", with({0xFF, 0xC4, 0x00, 0x00}), false},
+      {"a restart interval of length 2", with({0xFF, 0xDD, 0x00, 0x02}), false},
+      {"a second start of image", with({0xFF, 0xD8}), false},
+      {"an unknown marker", with({0xFF, 0x02, 0x00, 0x02}), false},
+      {"a lossless frame", with({0xFF, 0xC3, 0x00, 0x0B, 8, 0, 1, 0, 1, 1, 1, 0x11, 0}), false},
+      {"an APP segment longer than the file", with({0xFF, 0xE2, 0xFF, 0xFF}), false},
+      {"no end of image", cut(2), false},
+      {"cut at 90 %", cut(good.size() / 10), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap b;
+    std::string decodeWhy;
+    try {
+      LoadJPEGMemory(c.bytes.data(), c.bytes.size(), b);
+    } catch (const ZoltError& e) {
+      decodeWhy = e.what();
+    }
+    EXPECT_EQ(!b.Empty(), c.reads) << decodeWhy;
+    try {
+      const PictureHeader h = ProbePictureMemory(c.bytes.data(), c.bytes.size(), ".jpg");
+      EXPECT_TRUE(c.reads) << "the probe read it";
+      EXPECT_EQ(h.width, 13);
+      EXPECT_EQ(h.height, 7);
+    } catch (const ZoltError& e) {
+      EXPECT_FALSE(c.reads) << e.what();
+    }
+  }
+}
+
+// Cut-off files are refused by the probe where the decoder refuses them too,
+// so that a description from the header never passes a broken file.
+TEST(PictureProbe, CutOffFilesAreRefused) {
+  test::TempDir dir;
+  for (const char* ext : {".jpg", ".psd", ".png", ".tga"}) {
+    const std::string name = dir / (std::string("p") + ext);
+    Picture pic;
+    static_cast<Bitmap&>(pic) = test::Pattern(40, 30);
+    pic.SaveToFile(name);
+    std::vector<std::uint8_t> bytes = test::ReadBytesOf(name);
+    // (A TGA's footer and extension area are optional: only its pixels count.)
+    std::vector<std::size_t> keeps = {bytes.size() / 2};
+    if (std::string(ext) != ".tga") keeps.insert(keeps.end(), {bytes.size() * 9 / 10, bytes.size() - 1});
+    for (std::size_t keep : keeps) {
+      SCOPED_TRACE(std::string(ext) + " cut to " + std::to_string(keep));
+      const std::string cutName = dir / (std::string("cut") + ext);
+      test::WriteBytes(cutName, std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep)));
+      EXPECT_NE(ProbeMessage(cutName), "");
+      EXPECT_FALSE(Decode(cutName).ok);
+    }
+  }
 }
 
 }  // namespace
