@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,25 +50,23 @@ std::string Printable(std::string_view s) {
 
 // ---- Lines ----
 
-// The lines of a text, one at a time; a line ends at LF, a CR before the LF
-// is dropped (files written on any system read alike).
+// The lines of a text, one at a time; a line ends at CR LF, LF or a lone CR
+// (files written on any system read alike). A UTF-8 byte order mark at the
+// start is skipped.
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view text) : text_(text) {}
+  explicit LineCursor(std::string_view text) : text_(text) {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+  }
 
   bool AtEnd() const { return pos_ >= text_.size(); }
   // The current line, without moving on.
-  std::string_view Peek() const {
-    std::size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) end = text_.size();
-    std::string_view line = text_.substr(pos_, end - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  }
+  std::string_view Peek() const { return text_.substr(pos_, LineEnd() - pos_); }
   std::string_view Next() {
     const std::string_view line = Peek();
-    const std::size_t end = text_.find('\n', pos_);
-    pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+    std::size_t end = LineEnd();
+    if (end < text_.size()) end += text_.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    pos_ = end;
     ++number_;
     return line;
   }
@@ -75,6 +74,11 @@ class LineCursor {
   int Number() const { return number_ + 1; }
 
  private:
+  std::size_t LineEnd() const {
+    const std::size_t end = text_.find_first_of("\r\n", pos_);
+    return end == std::string_view::npos ? text_.size() : end;
+  }
+
   std::string_view text_;
   std::size_t pos_ = 0;
   int number_ = 0;
@@ -369,6 +373,12 @@ bool Reader::Run(std::string& err) {
 }
 
 std::string ReadText(const std::string& fn) {
+  // A text over the cap is refused with its size, before it is read.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(fn, ec);
+  if (!ec && size > kMaxProjectTextBytes)
+    throw ZoltError("Cannot read \"" + fn + "\": the file is too large for a project text (" + std::to_string(size) +
+                    " bytes, at most " + std::to_string(kMaxProjectTextBytes) + ")");
   const std::vector<std::uint8_t> bytes = ReadFileBytes(fn, kMaxProjectTextBytes);
   return std::string(bytes.begin(), bytes.end());
 }

@@ -329,6 +329,31 @@ TEST_F(ProjectTextRead, MalformedTextsFail) {
 }
 
 // Files that cannot be read, or are far larger than any project text.
+// The same project read from CR LF, LF and CR-only line ends, each with and
+// without a UTF-8 byte order mark: one grid, one set of heights.
+TEST_F(ProjectTextRead, LineEndsAndByteOrderMark) {
+  for (ProjectType t : {ntPlane1, ntHSpher}) {
+    SCOPED_TRACE(ZoltTypeName(t));
+    const std::vector<std::string> lines = Written(t, 17, 9);
+    ASSERT_EQ(Read(t, JoinCRLF(lines)), 0);
+    const auto want = std::make_unique<ControlGrid>(cs);
+    const std::vector<std::uint8_t> heights(Layer(0), Layer(0) + 2 * kHDCells);
+    for (const char* end : {"\r\n", "\n", "\r"})
+      for (bool bom : {false, true}) {
+        SCOPED_TRACE(std::string(bom ? "BOM, " : "") + (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR"));
+        std::string text = bom ? "\xEF\xBB\xBF" : "";
+        for (const std::string& l : lines) text += l + end;
+        EXPECT_EQ(DetectProjectTextData(text), KindOf(t));
+        FillPattern(Layer(0), 7);
+        FillPattern(Layer(1), 9);
+        ASSERT_EQ(Read(t, text), 0);
+        EXPECT_EQ(cs.CPMaxI, 17);
+        EXPECT_TRUE(std::equal(std::begin(cs.CP), std::end(cs.CP), std::begin(want->CP)));
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), Layer(0)));
+      }
+  }
+}
+
 TEST_F(ProjectTextRead, UnreadableAndOversizedFiles) {
   const std::string big = dir / "big.txt";
   {
@@ -341,8 +366,11 @@ TEST_F(ProjectTextRead, UnreadableAndOversizedFiles) {
   std::string err;
   EXPECT_EQ(ImportProjectText(prj.Editor(ntPlane1), 2, big, cs, &err), -1);
   EXPECT_NE(err.find("too large"), std::string::npos) << err;
+  const std::string size = std::to_string(std::filesystem::file_size(big)) + " bytes, at most 4194304";
+  EXPECT_NE(err.find(size), std::string::npos) << err;
   EXPECT_EQ(DetectProjectText(big, &err), 0);
   EXPECT_NE(err.find("too large"), std::string::npos) << err;
+  EXPECT_NE(err.find(size), std::string::npos) << err;
   EXPECT_EQ(ImportProjectText(prj.Editor(ntPlane1), 2, dir / "none.txt", cs, &err), -1);
   EXPECT_NE(err.find("none.txt"), std::string::npos) << err;
   EXPECT_EQ(prj.Editor(ntPlane1).ImportFromFile(dir.path(), cs), -1);
