@@ -35,6 +35,9 @@
 
 #include "edit_view.h"
 #include "error.h"
+#include "edit_actions.h"
+#include "file_actions.h"
+#include "view_actions.h"
 #include "file_util.h"
 #include "preview_pane.h"
 #include "qt_canvas.h"
@@ -640,6 +643,10 @@ void MainWindow::NewHistory() { Apply(ops_->StartHistory()); }
 void MainWindow::ShowReadProject() { Guard([&] { Apply(ops_->ShowReadProject()); }); }
 
 bool MainWindow::IsModified() const { return UndoModified(*doc_); }
+
+bool MainWindow::MayDiscardChanges() { return fileActions_->MayDiscardChanges(); }
+
+bool MainWindow::SaveProject() { return fileActions_->SaveProject(); }
 
 void MainWindow::MarkSaved() {
   UndoMarkSaved(*doc_);

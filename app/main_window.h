@@ -61,6 +61,9 @@ class SettingsStore;
 namespace zolt::app {
 
 class EditViewWidget;
+class EditActions;
+class FileActions;
+class ViewActions;
 class PreviewPane;
 
 // A refresh flag of the window: setting it arms the deferred-job timer, so
@@ -133,6 +136,11 @@ struct MainWindowOptions {
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
+  // The parts the window is assembled from work on its state.
+  friend class EditActions;
+  friend class FileActions;
+  friend class ViewActions;
+
  public:
   explicit MainWindow(MainWindowOptions options = {});
   ~MainWindow() override;
@@ -331,26 +339,13 @@ class MainWindow : public QMainWindow {
   void BuildLayout();
   void BuildMenus();
   void BuildActions();
-  void BuildFileActions();
-  void BuildEditActions();
-  void UpdateFileActions();
-  // Save Sculpted Prim / Collada: asks for the file and its kind (SaveObject),
-  // then writes it (SaveObjectTo, filter index as in the dialog); true when
-  // the project was written.
-  bool SaveObject();
-  bool SaveObjectTo(const QString& fn, int filterIndex);
   // What a command changed, turned into redraws: the one place that does.
   void Apply(const CommandResult& result);
   // The status bar of a fresh project: no file for the prim or the texture.
   void ShowInitialStatus();
-  // After a save: its renamed files and warnings in one warning box.
-  void ShowSaveMessages(const CommandResult& result);
-  // The rename messages a save left when it stopped with an error.
-  void MessageDisp();
   // The title's modified mark from the undo position; the autosave goes when
   // nothing is left to lose.
   void ModifiedDisp();
-  void UpdateEditActions();
   // A new QAction named `name` (its object name) with caption and shortcut.
   QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut = {});
   void LoadSettingsFromStore();
@@ -395,6 +390,9 @@ class MainWindow : public QMainWindow {
 
   std::unique_ptr<Document> doc_;
   std::unique_ptr<ProjectOperations> ops_;
+  std::unique_ptr<FileActions> fileActions_;
+  std::unique_ptr<EditActions> editActions_;
+  std::unique_ptr<ViewActions> viewActions_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<MainWindowHost> host_;
   MainWindowOptions opts_;

@@ -17,6 +17,7 @@
 #include "file_util.h"
 #include "glb_writer.h"
 #include "height_data.h"
+#include "file_actions.h"
 #include "main_window.h"
 #include "obj_writer.h"
 #include "image_pair.h"
@@ -137,181 +138,181 @@ std::string SkippedText(const SaveReport& report) {
 
 }  // namespace
 
-void MainWindow::BuildFileActions() {
-  Settings& s = doc_->settings;
+void FileActions::Build() {
+  Settings& s = w_.doc_->settings;
 
   // ---- File menu.
-  QAction* newA = NewAction("ActFileNewProject", tr("&New Project ..."));
-  connect(newA, &QAction::triggered, this, [this, &s] {
+  newProject = w_.NewAction("ActFileNewProject", tr("&New Project ..."));
+  connect(newProject, &QAction::triggered, this, [this, &s] {
     if (!MayDiscardChanges()) return;
-    int type = TypeIndexOf(ZoltType());
-    int w = doc_->grid.CPMaxI - 1, h = doc_->grid.CPMaxJ - 1;
-    if (!host_->NewProject(this, s, type, w, h)) return;
+    int type = TypeIndexOf(w_.ZoltType());
+    int w = w_.doc_->grid.CPMaxI - 1, h = w_.doc_->grid.CPMaxJ - 1;
+    if (!w_.host_->NewProject(&w_, s, type, w, h)) return;
     // A fresh project: no file of its own yet, nothing in it to lose, and
     // nothing of the project before it to undo.
-    if (!Guard([&] { ProjectInit(kTypeByIndex[std::clamp(type, 0, 4)], false, w, h); })) return;
-    EditPaneUpdate();
+    if (!w_.Guard([&] { w_.ProjectInit(kTypeByIndex[std::clamp(type, 0, 4)], false, w, h); })) return;
+    w_.EditPaneUpdate();
   });
 
-  QAction* resetA = NewAction("ActFileResetPoints", tr("&Reset Points"));
-  connect(resetA, &QAction::triggered, this, [this] {
+  resetPoints = w_.NewAction("ActFileResetPoints", tr("&Reset Points"));
+  connect(resetPoints, &QAction::triggered, this, [this] {
     // Undoable like any edit of the project, so nothing is lost: no question.
-    if (!Guard([&] { Apply(ops_->ResetPoints()); })) return;
-    ShowInitialStatus();
+    if (!w_.Guard([&] { w_.Apply(w_.ops_->ResetPoints()); })) return;
+    w_.ShowInitialStatus();
   });
 
-  QAction* baseA = NewAction("ActFileLoadBasePicture", tr("&Load Base Picture ..."));
-  connect(baseA, &QAction::triggered, this, [this, &s] {
+  loadBasePicture = w_.NewAction("ActFileLoadBasePicture", tr("&Load Base Picture ..."));
+  connect(loadBasePicture, &QAction::triggered, this, [this, &s] {
     if (!MayDiscardChanges()) return;
     int fi = 0;
-    const QString fn = host_->OpenFile(this, "Load Base Picture", QtNameFilters(kPictureFilter, true), Q(s.BaseFile), fi);
-    if (!fn.isEmpty()) LoadBasePicture(fn);
+    const QString fn = w_.host_->OpenFile(&w_, "Load Base Picture", QtNameFilters(kPictureFilter, true), Q(s.BaseFile), fi);
+    if (!fn.isEmpty()) w_.LoadBasePicture(fn);
   });
 
-  QAction* loadA = NewAction("ActFileLoadObject", tr("L&oad Sculpted Prim ..."));
-  connect(loadA, &QAction::triggered, this, [this, &s] {
+  loadSculptedPrim = w_.NewAction("ActFileLoadObject", tr("L&oad Sculpted Prim ..."));
+  connect(loadSculptedPrim, &QAction::triggered, this, [this, &s] {
     if (!MayDiscardChanges()) return;
     int fi = 0;
-    const QString fn = host_->OpenFile(this, "Load Sculpted Prim Picture / ZOLT Template",
+    const QString fn = w_.host_->OpenFile(&w_, "Load Sculpted Prim Picture / ZOLT Template",
                                        QtNameFilters(kSculptLoadFilter, true), Q(s.SclpFile), fi);
     if (fn.isEmpty()) return;
-    if (SculptLoad(fn)) s.SclpFile = S(fn);
+    if (w_.SculptLoad(fn)) s.SclpFile = S(fn);
   });
 
-  QAction* saveA = NewAction("ActFileSaveObject", tr("&Save Sculpted Prim / Collada ..."),
+  save = w_.NewAction("ActFileSaveObject", tr("&Save Sculpted Prim / Collada ..."),
                              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
-  connect(saveA, &QAction::triggered, this, [this] { SaveObject(); });
+  connect(save, &QAction::triggered, this, [this] { SaveObject(); });
 
-  QAction* setupA = NewAction("ActFileSetup", tr("S&etup ..."));
-  connect(setupA, &QAction::triggered, this, [this, &s] {
-    host_->Setup(this, s);
+  setup = w_.NewAction("ActFileSetup", tr("S&etup ..."));
+  connect(setup, &QAction::triggered, this, [this, &s] {
+    w_.host_->Setup(&w_, s);
     // Whether confirmed or not: the settings the window shows follow.
-    Guard([&] { Apply(ops_->SettingsChanged()); });
-    setProperty("zoltOverwritePrompt", s.FileOverWrite);
-    EditPaneUpdate();
-    ScrollBarSet();
-    UpdateActions();
+    w_.Guard([&] { w_.Apply(w_.ops_->SettingsChanged()); });
+    w_.setProperty("zoltOverwritePrompt", s.FileOverWrite);
+    w_.EditPaneUpdate();
+    w_.ScrollBarSet();
+    w_.UpdateActions();
   });
 
-  QAction* exitA = NewAction("ActFileExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
-  exitA->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
-  connect(exitA, &QAction::triggered, this, &QWidget::close);  // closeEvent asks about unsaved changes
+  exit = w_.NewAction("ActFileExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  connect(exit, &QAction::triggered, &w_, &QWidget::close);  // closeEvent asks about unsaved changes
 
-  MenuFile->addActions({newA, resetA, baseA});
-  MenuFile->addSeparator();
-  MenuFile->addActions({loadA, saveA});
-  MenuFile->addSeparator();
-  MenuFile->addAction(setupA);
-  MenuFile->addSeparator();
-  MenuFile->addAction(exitA);
+  w_.MenuFile->addActions({newProject, resetPoints, loadBasePicture});
+  w_.MenuFile->addSeparator();
+  w_.MenuFile->addActions({loadSculptedPrim, save});
+  w_.MenuFile->addSeparator();
+  w_.MenuFile->addAction(setup);
+  w_.MenuFile->addSeparator();
+  w_.MenuFile->addAction(exit);
 
   // ---- Texture menu.
-  QAction* txReset = NewAction("ActTextureReset", tr("&Reset"));
-  connect(txReset, &QAction::triggered, this, [this] { TxInit(); });
+  textureReset = w_.NewAction("ActTextureReset", tr("&Reset"));
+  connect(textureReset, &QAction::triggered, this, [this] { w_.TxInit(); });
 
-  QAction* txUpdate = NewAction("ActTextureUpdate", tr("&Update"));
-  connect(txUpdate, &QAction::triggered, this, [this] {
-    TxUpdate(false);
+  textureUpdate = w_.NewAction("ActTextureUpdate", tr("&Update"));
+  connect(textureUpdate, &QAction::triggered, this, [this] {
+    w_.TxUpdate(false);
     // A white texture source paints white: say what gives the colours.
-    if (doc_->txSource.IsBlank()) host_->Message(this, MainWindowHost::boxInformation, "ZOLT", BlankTextureText());
+    if (w_.doc_->txSource.IsBlank()) w_.host_->Message(&w_, MainWindowHost::boxInformation, "ZOLT", w_.BlankTextureText());
   });
 
-  QAction* txLoad = NewAction("ActTextureLoad", tr("&Load ..."));
-  connect(txLoad, &QAction::triggered, this, [this, &s] {
+  textureLoad = w_.NewAction("ActTextureLoad", tr("&Load ..."));
+  connect(textureLoad, &QAction::triggered, this, [this, &s] {
     int fi = 0;
-    const QString fn = host_->OpenFile(this, "Load Texture", QtNameFilters(kPictureFilter, true), Q(s.TxtrFile), fi);
-    if (!fn.isEmpty() && TxLoad(fn)) s.TxtrFile = S(fn);
+    const QString fn = w_.host_->OpenFile(&w_, "Load Texture", QtNameFilters(kPictureFilter, true), Q(s.TxtrFile), fi);
+    if (!fn.isEmpty() && w_.TxLoad(fn)) s.TxtrFile = S(fn);
   });
 
-  QAction* txSave = NewAction("ActTextureSave", tr("&Save ..."));
-  connect(txSave, &QAction::triggered, this, [this, &s] {
+  textureSave = w_.NewAction("ActTextureSave", tr("&Save ..."));
+  connect(textureSave, &QAction::triggered, this, [this, &s] {
     int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
-    const QString fn = host_->SaveFile(this, "Save Texture", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
+    const QString fn = w_.host_->SaveFile(&w_, "Save Texture", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
     if (fn.isEmpty()) return;
     fi = FilterOfTypedName(S(fn), {".png", ".tga"}, fi);
     std::string name = ChangeFileExt(S(fn), fi == 1 ? ".tga" : ".png");
-    doc_->inputFiles = {s.BaseFile};
-    if (!MayReplace(*host_, this, *doc_, SaveKind::Texture, name)) return;
+    w_.doc_->inputFiles = {s.BaseFile};
+    if (!MayReplace(*w_.host_, &w_, *w_.doc_, SaveKind::Texture, name)) return;
     CommandResult r;
-    if (!Guard([&] { r = ops_->Save({SaveFormat::Texture, name, {s.BaseFile}, {}}); })) return MessageDisp();
-    if (!r.save.ok()) ShowError(Q(r.save.FailureText()));  // nothing of it was written
+    if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::Texture, name, {s.BaseFile}, {}}); })) return MessageDisp();
+    if (!r.save.ok()) w_.ShowError(Q(r.save.FailureText()));  // nothing of it was written
     ShowSaveMessages(r);
   });
 
-  QAction* txDivided = NewAction("ActTextureDividedSave", tr("&Divided Save ..."));
-  connect(txDivided, &QAction::triggered, this, [this, &s] {
-    if ((doc_->grid.CPMaxI - 1) * (doc_->grid.CPMaxJ - 1) <= kMapCells) return;  // one map: nothing to divide
+  textureDividedSave = w_.NewAction("ActTextureDividedSave", tr("&Divided Save ..."));
+  connect(textureDividedSave, &QAction::triggered, this, [this, &s] {
+    if ((w_.doc_->grid.CPMaxI - 1) * (w_.doc_->grid.CPMaxJ - 1) <= kMapCells) return;  // one map: nothing to divide
     int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
     const QString fn =
-        host_->SaveFile(this, "Save Divided Textures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
+        w_.host_->SaveFile(&w_, "Save Divided Textures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
     if (fn.isEmpty()) return;
     fi = FilterOfTypedName(S(fn), {".png", ".tga"}, fi);
     const std::string stem = RemoveFileExt(S(fn)), ext = fi == 1 ? ".tga" : ".png";
-    doc_->inputFiles = {s.BaseFile, s.TxtrFile};
-    if (!MayReplace(*host_, this, *doc_, SaveKind::DividedTexture, stem + ext)) return;
+    w_.doc_->inputFiles = {s.BaseFile, s.TxtrFile};
+    if (!MayReplace(*w_.host_, &w_, *w_.doc_, SaveKind::DividedTexture, stem + ext)) return;
     CommandResult r;
     // The tiles are cut from the remembered texture file when it can be read.
-    if (!Guard([&] { r = ops_->Save({SaveFormat::DividedTexture, stem + ext, {s.BaseFile, s.TxtrFile}, s.TxtrFile}); }))
+    if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::DividedTexture, stem + ext, {s.BaseFile, s.TxtrFile}, s.TxtrFile}); }))
       return MessageDisp();
-    if (!r.save.ok()) ShowError(Q(r.save.FailureText()));  // nothing of the set was written
+    if (!r.save.ok()) w_.ShowError(Q(r.save.FailureText()));  // nothing of the set was written
     ShowSaveMessages(r);
   });
 
-  MenuTexture->addActions({txReset, txUpdate, txLoad, txSave, txDivided});
+  w_.MenuTexture->addActions({textureReset, textureUpdate, textureLoad, textureSave, textureDividedSave});
 
   // ---- Height data, at the end of the View menu.
-  QAction* hdLoad = NewAction("ActViewLoadHightData", tr("L&oad Height Data ..."));
-  connect(hdLoad, &QAction::triggered, this, [this, &s] {
-    if (TabIndex() == tabBitmap) return;
+  loadHeightData = w_.NewAction("ActViewLoadHightData", tr("L&oad Height Data ..."));
+  connect(loadHeightData, &QAction::triggered, this, [this, &s] {
+    if (w_.TabIndex() == tabBitmap) return;
     int fi = 0;
     const QString fn =
-        host_->OpenFile(this, "Load Height Data Picture", QtNameFilters(kHeightLoadFilter, true), Q(s.HighFile), fi);
+        w_.host_->OpenFile(&w_, "Load Height Data Picture", QtNameFilters(kHeightLoadFilter, true), Q(s.HighFile), fi);
     if (fn.isEmpty()) return;
     // A file that cannot be used leaves the heights as they were.
-    Guard([&] { Apply(ops_->LoadHeightData(S(fn))); });
+    w_.Guard([&] { w_.Apply(w_.ops_->LoadHeightData(S(fn))); });
   });
 
-  QAction* hdSave = NewAction("ActViewSaveHeightData", tr("&Save Height Data ..."));
-  connect(hdSave, &QAction::triggered, this, [this, &s] {
-    if (TabIndex() == tabBitmap) return;
+  saveHeightData = w_.NewAction("ActViewSaveHeightData", tr("&Save Height Data ..."));
+  connect(saveHeightData, &QAction::triggered, this, [this, &s] {
+    if (w_.TabIndex() == tabBitmap) return;
     int fi = LowerExt(s.HighFile) == ".png" ? 1 : 0;
-    const QString fn = host_->SaveFile(this, "Save Height Data", QtNameFilters(kHeightSaveFilter), Q(s.HighFile), fi);
+    const QString fn = w_.host_->SaveFile(&w_, "Save Height Data", QtNameFilters(kHeightSaveFilter), Q(s.HighFile), fi);
     if (fn.isEmpty()) return;
     std::string name = S(fn);
     // A name without extension gets the filter's; one with an extension keeps
     // it (".png" in any case writes PNG, any other TGA).
     if (ExtractFileExt(name).empty()) name += fi == 0 ? ".tga" : ".png";
     name = ImagePairFileName(name);
-    doc_->inputFiles = {s.BaseFile};
-    if (!MayReplace(*host_, this, *doc_, SaveKind::HeightData, name)) return;
+    w_.doc_->inputFiles = {s.BaseFile};
+    if (!MayReplace(*w_.host_, &w_, *w_.doc_, SaveKind::HeightData, name)) return;
     CommandResult r;
-    if (!Guard([&] { r = ops_->Save({SaveFormat::HeightData, name, {s.BaseFile}, {}}); })) return MessageDisp();
+    if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::HeightData, name, {s.BaseFile}, {}}); })) return MessageDisp();
     ShowSaveMessages(r);
   });
 
-  MenuView->addSeparator();
-  MenuView->addActions({hdLoad, hdSave});
+  w_.MenuView->addSeparator();
+  w_.MenuView->addActions({loadHeightData, saveHeightData});
 }
 
-bool MainWindow::SaveObject() {
-  Settings& s = doc_->settings;
+bool FileActions::SaveObject() {
+  Settings& s = w_.doc_->settings;
   if (s.ViewLevel != 1 || s.ViewSlLevel >= 0)
-    host_->Message(this, MainWindowHost::boxWarning, "ZOLT",
+    w_.host_->Message(&w_, MainWindowHost::boxWarning, "ZOLT",
                    "\"Level Of Detail\" is not Near.\nPlease set \"Level Of Detail\" to Near and check the "
                    "global image of a sculpted Prim saved.");
   int fi = SaveFilterOf(s.SclpFile);
-  const QString fn = host_->SaveFile(this, "Save Sculpted Prim / Collada", QtNameFilters(kSculptSaveFilter),
+  const QString fn = w_.host_->SaveFile(&w_, "Save Sculpted Prim / Collada", QtNameFilters(kSculptSaveFilter),
                                      Q(s.SclpFile), fi);
   if (fn.isEmpty()) return false;
   return SaveObjectTo(fn, fi);
 }
 
-bool MainWindow::SaveObjectTo(const QString& fn, int fi) {
-  Settings& s = doc_->settings;
+bool FileActions::SaveObjectTo(const QString& fn, int fi) {
+  Settings& s = w_.doc_->settings;
   std::string name = S(fn);
   fi = FilterOfTypedName(name, {".tga", ".png", ".obj", ".dae", ".txt", ".glb"}, fi);
   // The Collada options choose the levels, the physics box and the mesh.
-  if ((fi == fiDae || fi == fiGlb) && !host_->ColladaOptions(this, s)) return false;  // nothing written
+  if ((fi == fiDae || fi == fiGlb) && !w_.host_->ColladaOptions(&w_, s)) return false;  // nothing written
   // The name as the format writes it, and the set it stands for.
   SaveKind kind = SaveKind::SculptMap;
   SaveFormat format = SaveFormat::SculptMap;
@@ -325,53 +326,53 @@ bool MainWindow::SaveObjectTo(const QString& fn, int fi) {
     case fiGlb: name = GlbDocumentName(name), kind = SaveKind::Glb, format = SaveFormat::Glb; break;
     default: name = ChangeFileExt(name, ".tga"); break;
   }
-  doc_->inputFiles = {s.BaseFile};
-  if (!MayReplace(*host_, this, *doc_, kind, name)) return false;
+  w_.doc_->inputFiles = {s.BaseFile};
+  if (!MayReplace(*w_.host_, &w_, *w_.doc_, kind, name)) return false;
   CommandResult r;
-  if (!Guard([&] { r = ops_->Save({format, name, {s.BaseFile}, {}}); })) {
+  if (!w_.Guard([&] { r = w_.ops_->Save({format, name, {s.BaseFile}, {}}); })) {
     MessageDisp();
     return false;
   }
   // The stitching notice, then what became of the files.
-  for (const std::string& note : r.notes) host_->Message(this, MainWindowHost::boxInformation, "ZOLT", Q(note));
+  for (const std::string& note : r.notes) w_.host_->Message(&w_, MainWindowHost::boxInformation, "ZOLT", Q(note));
   const SaveReport& report = r.save;
   bool saved = report.ok();
   if (!saved) {
-    ShowError(Q(report.FailureText()));  // nothing of the set was written
+    w_.ShowError(Q(report.FailureText()));  // nothing of the set was written
   } else if (kind == SaveKind::Glb && report.written.empty()) {
-    ShowError(Q(SkippedText(report)) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
+    w_.ShowError(Q(SkippedText(report)) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
     saved = false;
   } else if (!report.skipped.empty()) {
-    host_->Message(this, MainWindowHost::boxWarning, "ZOLT", Q(SkippedText(report)));
+    w_.host_->Message(&w_, MainWindowHost::boxWarning, "ZOLT", Q(SkippedText(report)));
   }
   if (saved) {
     s.SclpFile = report.name;
     // A Collada or glTF set is written with options of its own: saving it
     // again asks for them, so it is no file to save back to without a dialog.
     const bool single = report.written.size() == 1 && kind == SaveKind::SculptMap;
-    doc_->projectFile = kind == SaveKind::Collada || kind == SaveKind::Glb ? std::string()
+    w_.doc_->projectFile = kind == SaveKind::Collada || kind == SaveKind::Glb ? std::string()
                         : kind == SaveKind::SculptMap                      ? report.name
                                                                            : report.written.front();
-    doc_->ownFiles = report.written;
-    MarkSaved();
+    w_.doc_->ownFiles = report.written;
+    w_.MarkSaved();
     // Open Recent names what reopens: the project text, the OBJ, a single
     // sculpt map; a COLLADA or glTF set or divided maps add nothing.
-    if (kind == SaveKind::ProjectText || kind == SaveKind::Obj || single) AddRecentFile(Q(report.written.front()));
+    if (kind == SaveKind::ProjectText || kind == SaveKind::Obj || single) w_.AddRecentFile(Q(report.written.front()));
   }
   ShowSaveMessages(r);
   return saved;
 }
 
-bool MainWindow::SaveProject() {
-  const QString file = ProjectFile();
+bool FileActions::SaveProject() {
+  const QString file = w_.ProjectFile();
   if (!file.isEmpty() && QFileInfo(file).isFile()) return SaveObjectTo(file, SaveFilterOf(S(file)));
   return SaveObject();
 }
 
-bool MainWindow::MayDiscardChanges() {
-  if (!IsModified()) return true;
-  const QString name = ProjectFile().isEmpty() ? tr("The project") : "\"" + QFileInfo(ProjectFile()).fileName() + "\"";
-  switch (host_->AskUnsaved(this, "ZOLT",
+bool FileActions::MayDiscardChanges() {
+  if (!w_.IsModified()) return true;
+  const QString name = w_.ProjectFile().isEmpty() ? tr("The project") : "\"" + QFileInfo(w_.ProjectFile()).fileName() + "\"";
+  switch (w_.host_->AskUnsaved(&w_, "ZOLT",
                             tr("%1 has changes that have not been saved.\nSave them before going on?").arg(name))) {
     case MainWindowHost::unsavedSave: return SaveProject();
     case MainWindowHost::unsavedDiscard: return true;
@@ -379,28 +380,28 @@ bool MainWindow::MayDiscardChanges() {
   }
 }
 
-void MainWindow::UpdateFileActions() {
-  const ControlGrid& g = doc_->grid;
-  Action("ActTextureUpdate")->setVisible(doc_->settings.ManualTextureUpdate);
-  Action("ActTextureDividedSave")->setEnabled((g.CPMaxI - 1) * (g.CPMaxJ - 1) > kMapCells);
-  const bool heights = TabIndex() != tabBitmap;
-  Action("ActViewLoadHightData")->setEnabled(heights);
-  Action("ActViewSaveHeightData")->setEnabled(heights);
+void FileActions::Update() {
+  const ControlGrid& g = w_.doc_->grid;
+  textureUpdate->setVisible(w_.doc_->settings.ManualTextureUpdate);
+  textureDividedSave->setEnabled((g.CPMaxI - 1) * (g.CPMaxJ - 1) > kMapCells);
+  const bool heights = w_.TabIndex() != tabBitmap;
+  loadHeightData->setEnabled(heights);
+  saveHeightData->setEnabled(heights);
 }
 
-void MainWindow::ShowSaveMessages(const CommandResult& r) {
+void FileActions::ShowSaveMessages(const CommandResult& r) {
   QStringList lines;
   for (const std::string& line : r.save.renamed) lines << Q(line);
   for (const std::string& line : r.save.warnings) lines << Q(line);
-  if (!lines.isEmpty()) host_->Message(this, MainWindowHost::boxWarning, "ZOLT", lines.join("\n"));
+  if (!lines.isEmpty()) w_.host_->Message(&w_, MainWindowHost::boxWarning, "ZOLT", lines.join("\n"));
 }
 
-void MainWindow::MessageDisp() {
-  if (doc_->renameLog.empty()) return;
-  QString text = Q(doc_->renameLog);
+void FileActions::MessageDisp() {
+  if (w_.doc_->renameLog.empty()) return;
+  QString text = Q(w_.doc_->renameLog);
   text.replace("\r\n", "\n");
-  doc_->renameLog.clear();
-  host_->Message(this, MainWindowHost::boxWarning, "ZOLT", text);
+  w_.doc_->renameLog.clear();
+  w_.host_->Message(&w_, MainWindowHost::boxWarning, "ZOLT", text);
 }
 
 }  // namespace zolt::app
