@@ -1,6 +1,7 @@
 #include "dorve_list.h"
 
 #include "auto_rename.h"
+#include "error.h"
 #include "file_util.h"
 #include "number_format.h"
 #include "grid_init.h"
@@ -40,6 +41,16 @@ std::string TileTypeName(const ControlGrid& cs, int i0, int j0, int nI, int nJ) 
 
 std::string DorveLine(const std::string& name, const std::string& boxText, const std::string& typeName) {
   return name + ":" + boxText + ":" + kDorveRotation + ":" + typeName;
+}
+
+void CheckTileListName(const std::string& fileName) {
+  const std::string stem = ExtractFileName(RemoveFileExt(fileName));
+  const std::size_t bad = stem.find_first_of(":\r\n");
+  if (bad == std::string::npos) return;
+  const std::string what = stem[bad] == ':' ? "\":\", which separates the fields of the tile list"
+                                            : std::string("a line break, which ends a line of the tile list");
+  throw ZoltError("Cannot save the tiles of \"" + ExtractFileName(fileName) + "\": the name holds " + what +
+                  "; nothing was saved.");
 }
 
 std::string DorveListText(const std::vector<std::string>& lines) {

@@ -33,6 +33,12 @@ std::string TileTypeName(const ControlGrid& cs, int i0, int j0, int nI, int nJ);
 // without folder and extension, boxText what PaintSculptTile returned.
 std::string DorveLine(const std::string& name, const std::string& boxText, const std::string& typeName);
 
+// Throws ZoltError, before anything is written, when the tiles of the map
+// file fileName would have names that break the list: a ":" (the list's
+// field separator) or a line break in the file name's stem. The message
+// names the character.
+void CheckTileListName(const std::string& fileName);
+
 // The list file's bytes: every line followed by CR LF.
 std::string DorveListText(const std::vector<std::string>& lines);
 

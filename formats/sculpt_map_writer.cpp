@@ -91,6 +91,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
   if (!single && (tileI <= 0 || tileJ <= 0 || tileI > cellsI || tileJ > cellsJ))
     throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
 
+  if (!single && doc.settings.OutputTextForDorve) CheckTileListName(fileName);
   int number = 0;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::SculptMap, fileName, &number);
   FileSet set(&doc.fileFaults);

@@ -6,7 +6,10 @@
 #include "document.h"
 #include "dorve_list.h"
 #include "file_util.h"
+#include "error.h"
 #include "grid_init.h"
+#include "mesh_test_grids.h"
+#include "sculpt_map_writer.h"
 #include "test_util.h"
 
 namespace zolt {
@@ -103,6 +106,44 @@ TEST(DorveList, FailureIsReportedAndNotLogged) {
   EXPECT_EQ(r2.failed[0].file, d / "b_001.txt");
   EXPECT_EQ(log, "before");
   EXPECT_EQ(test::ReadText(d / "b.txt"), "keep");
+}
+
+// A tiled save whose stem would break the tile list is refused before any
+// file is written; a ":" in the folder's name does not matter.
+TEST(DorveList, TileNamesThatWouldBreakTheListAreRefused) {
+  test::TempDir d;
+  std::filesystem::create_directory(d / "c:d");
+  struct Case {
+    std::string name;
+    const char* refusal;  // nullptr: saved
+  } cases[] = {
+      {d / "a:b.tga", "the name holds \":\", which separates the fields of the tile list"},
+      {d / "line\nbreak.png", "the name holds a line break, which ends a line of the tile list"},
+      {d / "cr\rname.tga", "the name holds a line break, which ends a line of the tile list"},
+      {d / "c:d/house.tga", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = test::GridDoc(SCTYPE_PLANE, 65, 33);
+    doc->settings.OutputTextForDorve = true;
+    std::string name = c.name;
+    if (c.refusal == nullptr) {
+      const SaveReport r = SaveSculptMap(*doc, name);
+      EXPECT_TRUE(r.ok()) << r.FailureText();
+      EXPECT_EQ(r.written.size(), 3u);  // two tiles and the list
+      continue;
+    }
+    try {
+      SaveSculptMap(*doc, name);
+      ADD_FAILURE() << "saved";
+    } catch (const ZoltError& e) {
+      EXPECT_EQ(e.what(), "Cannot save the tiles of \"" + ExtractFileName(c.name) + "\": " + c.refusal +
+                              "; nothing was saved.");
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(d.path())) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"c:d"});
 }
 
 }  // namespace
