@@ -1,0 +1,401 @@
+#include "normal_map.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "error.h"
+#include "parallel.h"
+
+namespace zolt {
+
+namespace {
+
+using F3 = std::array<double, 3>;
+
+F3 Sub(const F3& a, const F3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+F3 Add(const F3& a, const F3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+F3 Mul(const F3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+double Dot(const F3& a, const F3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+F3 Cross(const F3& a, const F3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Len(const F3& a) { return std::sqrt(Dot(a, a)); }
+// a / |a|, or zero for a zero (or not finite) vector.
+F3 Unit(const F3& a) {
+  const double l = Len(a);
+  return l > 1e-300 && std::isfinite(l) ? Mul(a, 1 / l) : F3{0, 0, 0};
+}
+F3 At3(const std::vector<float>& v, std::size_t k) {
+  return {double(v[3 * k]), double(v[3 * k + 1]), double(v[3 * k + 2])};
+}
+F3 Of(const Vec3& v) { return {v[0], v[1], v[2]}; }
+
+// Any unit vector perpendicular to the unit vector n.
+F3 Perpendicular(const F3& n) {
+  const F3 axis = std::fabs(n[0]) < 0.9 ? F3{1, 0, 0} : F3{0, 1, 0};
+  const F3 t = Unit(Sub(axis, Mul(n, Dot(n, axis))));
+  return Len(t) > 0 ? t : F3{1, 0, 0};
+}
+
+bool IsUnit(const Vec3& n) {
+  const double len = Vec3Length(n);
+  return std::isfinite(len) && std::fabs(len - 1) < 1e-6;
+}
+
+std::uint8_t Encode(double c) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround((c * 0.5 + 0.5) * 255.0), 0L, 255L));
+}
+
+constexpr std::uint8_t kFlat[3] = {128, 128, 255};
+constexpr int kBandRows = 16;
+constexpr int kDilatePixels = 4;
+
+// The height picture at pixel (x, y), clamped to its edges.
+struct HeightPicture {
+  const DetailSurface& d;
+  double At(int x, int y) const {
+    x = std::clamp(x, 0, d.width - 1);
+    y = std::clamp(y, 0, d.height - 1);
+    return d.heights[static_cast<std::size_t>(y) * d.width + x];
+  }
+  // Bilinear at texture coordinate (u, v).
+  double Sample(double u, double v) const {
+    const double fx = u * d.width - 0.5, fy = (1 - v) * d.height - 0.5;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const double ax = fx - x0, ay = fy - y0;
+    return (At(x0, y0) * (1 - ax) + At(x0 + 1, y0) * ax) * (1 - ay) +
+           (At(x0, y0 + 1) * (1 - ax) + At(x0 + 1, y0 + 1) * ax) * ay;
+  }
+};
+
+// World normal of the detailed surface at pixel (x, y) of a map of w x h,
+// given the height picture sampled at the same pixels (or none).
+class DetailNormals {
+ public:
+  DetailNormals(const DetailSurface& d, int w, int h) : d_(d), w_(w), h_(h) {
+    withHeights_ = !d.heights.empty() && d.width == w && d.height == h && d.unitHeight != 0;
+    if (withHeights_) {
+      const HeightPicture pic{d};
+      grid_.resize(d.points.size());
+      for (int i = 0; i < d.pointsI; ++i)
+        for (int j = 0; j < d.pointsJ; ++j)
+          grid_[std::size_t(i) * d.pointsJ + j] =
+              pic.Sample(double(i) / (d.pointsI - 1), double(j) / (d.pointsJ - 1));
+    }
+  }
+
+  // False where the surface is degenerate (a collapsed cell).
+  bool At(int x, int y, F3& out) const {
+    const int I = d_.pointsI, J = d_.pointsJ;
+    const double u = (x + 0.5) / w_, v = 1 - (y + 0.5) / h_;
+    const int ci = std::clamp(int(std::floor(u * (I - 1))), 0, I - 2);
+    const int cj = std::clamp(int(std::floor(v * (J - 1))), 0, J - 2);
+    const double a = u * (I - 1) - ci, b = v * (J - 1) - cj;
+    auto P = [&](int i, int j) { return Of(d_.points[std::size_t(i) * J + j]); };
+    const F3 p00 = P(ci, cj), p10 = P(ci + 1, cj), p01 = P(ci, cj + 1), p11 = P(ci + 1, cj + 1);
+    F3 pu = Mul(Add(Mul(Sub(p10, p00), 1 - b), Mul(Sub(p11, p01), b)), I - 1);
+    F3 pv = Mul(Add(Mul(Sub(p01, p00), 1 - a), Mul(Sub(p11, p10), a)), J - 1);
+    const F3 n0 = Unit(Cross(pu, pv));
+    if (Len(n0) == 0) return false;
+    if (withHeights_) {
+      const HeightPicture pic{d_};
+      // The picture's slope (central differences, one-sided at the edges)
+      // less the slope of its interpolation between the grid points.
+      const int xl = std::max(x - 1, 0), xr = std::min(x + 1, w_ - 1);
+      const int yt = std::max(y - 1, 0), yb = std::min(y + 1, h_ - 1);
+      double hu = xr > xl ? (pic.At(xr, y) - pic.At(xl, y)) * w_ / (xr - xl) : 0;
+      double hv = yb > yt ? (pic.At(x, yt) - pic.At(x, yb)) * h_ / (yb - yt) : 0;
+      auto G = [&](int i, int j) { return grid_[std::size_t(i) * J + j]; };
+      hu -= ((G(ci + 1, cj) - G(ci, cj)) * (1 - b) + (G(ci + 1, cj + 1) - G(ci, cj + 1)) * b) * (I - 1);
+      hv -= ((G(ci, cj + 1) - G(ci, cj)) * (1 - a) + (G(ci + 1, cj + 1) - G(ci + 1, cj)) * a) * (J - 1);
+      pu = Add(pu, Mul(n0, hu * d_.unitHeight));
+      pv = Add(pv, Mul(n0, hv * d_.unitHeight));
+      out = Unit(Cross(pu, pv));
+      if (Len(out) == 0) out = n0;
+    } else {
+      out = n0;
+    }
+    return true;
+  }
+
+ private:
+  const DetailSurface& d_;
+  int w_, h_;
+  bool withHeights_ = false;
+  std::vector<double> grid_;  // the picture at the grid's points
+};
+
+}  // namespace
+
+std::vector<float> ComputeTangents(const BakeMesh& mesh) {
+  const std::size_t nv = mesh.positions.size() / 3;
+  std::vector<F3> sum(nv, F3{0, 0, 0});
+  std::vector<double> orientation(nv, 0);
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t v[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+    if (v[0] >= nv || v[1] >= nv || v[2] >= nv) continue;
+    const F3 p[3] = {At3(mesh.positions, v[0]), At3(mesh.positions, v[1]), At3(mesh.positions, v[2])};
+    const double su1 = mesh.texCoords[2 * v[1]] - double(mesh.texCoords[2 * v[0]]);
+    const double sv1 = mesh.texCoords[2 * v[1] + 1] - double(mesh.texCoords[2 * v[0] + 1]);
+    const double su2 = mesh.texCoords[2 * v[2]] - double(mesh.texCoords[2 * v[0]]);
+    const double sv2 = mesh.texCoords[2 * v[2] + 1] - double(mesh.texCoords[2 * v[0] + 1]);
+    const double area = su1 * sv2 - su2 * sv1;  // twice the signed area in texture space
+    if (std::fabs(area) < 1e-20) continue;
+    const F3 e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
+    // The direction of increasing u on the triangle.
+    const F3 tangent = Mul(Sub(Mul(e1, sv2), Mul(e2, sv1)), 1 / area);
+    for (int k = 0; k < 3; ++k) {
+      const F3 a = Unit(Sub(p[(k + 1) % 3], p[k])), b = Unit(Sub(p[(k + 2) % 3], p[k]));
+      const double angle = std::acos(std::clamp(Dot(a, b), -1.0, 1.0));
+      const F3 n = At3(mesh.normals, v[k]);
+      const F3 tk = Unit(Sub(tangent, Mul(n, Dot(n, tangent))));
+      sum[v[k]] = Add(sum[v[k]], Mul(tk, angle));
+      orientation[v[k]] += area > 0 ? angle : -angle;
+    }
+  }
+  std::vector<float> out(nv * 4);
+  for (std::size_t k = 0; k < nv; ++k) {
+    const F3 n = Unit(At3(mesh.normals, k));
+    F3 t = Unit(Sub(sum[k], Mul(n, Dot(n, sum[k]))));
+    if (Len(t) == 0) t = Len(n) > 0 ? Perpendicular(n) : F3{1, 0, 0};
+    for (int c = 0; c < 3; ++c) out[4 * k + c] = static_cast<float>(t[c]);
+    out[4 * k + 3] = orientation[k] < 0 ? -1.0f : 1.0f;
+  }
+  return out;
+}
+
+BakeMesh BakeMeshOf(const ColladaMesh& mesh) {
+  BakeMesh out;
+  const std::size_t nV = mesh.vertices.size();
+  std::vector<std::int32_t> head(nV, -1), next, texOf;
+  auto valid = [](std::int32_t x, std::size_t n) { return x >= 0 && static_cast<std::size_t>(x) < n; };
+  for (const MeshFace& f : mesh.triangles) {
+    if (!f.isUse) continue;
+    for (int k = 0; k < 3; ++k) {
+      const std::int32_t v = f.vp[k], t = f.tp[k];
+      if (!valid(v, nV) || !valid(t, mesh.texCoords.size()))
+        throw ZoltError("The mesh refers to a point it does not have.");
+      Vec3 n = valid(f.np[k], mesh.normals.size()) ? mesh.normals[f.np[k]].n : Vec3{0, 0, 0};
+      if (!IsUnit(n)) n = Vec3Normalize(f.n);
+      if (!IsUnit(n)) n = {0, 0, 1};
+      const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
+      std::int32_t found = -1;
+      for (std::int32_t c = head[v]; c >= 0; c = next[c])
+        if (texOf[c] == t && std::memcmp(&out.normals[3 * std::size_t(c)], nf, sizeof nf) == 0) {
+          found = c;
+          break;
+        }
+      if (found < 0) {
+        found = static_cast<std::int32_t>(out.positions.size() / 3);
+        for (int c = 0; c < 3; ++c) out.positions.push_back(float(mesh.vertices[v].v[c]));
+        out.normals.insert(out.normals.end(), nf, nf + 3);
+        out.texCoords.push_back(float(mesh.texCoords[t].t[0]));
+        out.texCoords.push_back(float(mesh.texCoords[t].t[1]));
+        texOf.push_back(t);
+        next.push_back(head[v]);
+        head[v] = found;
+      }
+      out.indices.push_back(static_cast<std::uint32_t>(found));
+    }
+  }
+  return out;
+}
+
+NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int width, int height, int threads) {
+  if (width < 1 || height < 1 || width > kMaxNormalMapSide || height > kMaxNormalMapSide)
+    throw ZoltError("A normal map of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels cannot be made.");
+  if (detail.pointsI < 2 || detail.pointsJ < 2 ||
+      detail.points.size() != std::size_t(detail.pointsI) * detail.pointsJ)
+    throw ZoltError("The detailed surface has no grid to bake from.");
+  const std::size_t nv = level.positions.size() / 3;
+  if (level.normals.size() != 3 * nv || level.texCoords.size() != 2 * nv)
+    throw ZoltError("The mesh's arrays disagree.");
+
+  NormalMap map;
+  map.width = width;
+  map.height = height;
+  const std::size_t pixels = std::size_t(width) * height;
+  map.rgb.resize(pixels * 3);
+  std::vector<std::uint8_t> covered(pixels, 0);
+  const std::vector<float> tangents = ComputeTangents(level);
+  const DetailNormals detailNormals(detail, width, height);
+
+  // The triangles in pixel space (centres at whole numbers), binned by bands
+  // of rows.
+  struct Tri {
+    std::uint32_t v[3];
+    double x[3], y[3];
+  };
+  std::vector<Tri> tris;
+  const int bands = (height + kBandRows - 1) / kBandRows;
+  std::vector<std::vector<std::uint32_t>> binned(static_cast<std::size_t>(bands));
+  for (std::size_t t = 0; t + 2 < level.indices.size(); t += 3) {
+    Tri tri;
+    bool ok = true;
+    for (int k = 0; k < 3; ++k) {
+      tri.v[k] = level.indices[t + k];
+      if (tri.v[k] >= nv) {
+        ok = false;
+        break;
+      }
+      tri.x[k] = double(level.texCoords[2 * tri.v[k]]) * width - 0.5;
+      tri.y[k] = (1 - double(level.texCoords[2 * tri.v[k] + 1])) * height - 0.5;
+    }
+    if (!ok) throw ZoltError("The mesh refers to a point it does not have.");
+    const double y0 = std::min({tri.y[0], tri.y[1], tri.y[2]}), y1 = std::max({tri.y[0], tri.y[1], tri.y[2]});
+    const int r0 = std::max(0, int(std::ceil(y0 - 1e-9))), r1 = std::min(height - 1, int(std::floor(y1 + 1e-9)));
+    if (r0 > r1) continue;
+    tris.push_back(tri);
+    for (int b = r0 / kBandRows; b <= r1 / kBandRows; ++b)
+      binned[b].push_back(static_cast<std::uint32_t>(tris.size() - 1));
+  }
+
+  auto bakeBand = [&](int band) {
+    const int rowA = band * kBandRows, rowB = std::min(height, rowA + kBandRows) - 1;
+    for (std::uint32_t ti : binned[band]) {
+      const Tri& t = tris[ti];
+      const double det = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
+      if (std::fabs(det) < 1e-12) continue;
+      const double xmin = std::min({t.x[0], t.x[1], t.x[2]}), xmax = std::max({t.x[0], t.x[1], t.x[2]});
+      const double ymin = std::min({t.y[0], t.y[1], t.y[2]}), ymax = std::max({t.y[0], t.y[1], t.y[2]});
+      const int c0 = std::max(0, int(std::ceil(xmin - 1e-9))), c1 = std::min(width - 1, int(std::floor(xmax + 1e-9)));
+      const int r0 = std::max(rowA, int(std::ceil(ymin - 1e-9))), r1 = std::min(rowB, int(std::floor(ymax + 1e-9)));
+      F3 N[3], T[3];
+      for (int k = 0; k < 3; ++k) {
+        N[k] = At3(level.normals, t.v[k]);
+        T[k] = {tangents[4 * t.v[k]], tangents[4 * t.v[k] + 1], tangents[4 * t.v[k] + 2]};
+      }
+      for (int y = r0; y <= r1; ++y)
+        for (int x = c0; x <= c1; ++x) {
+          const double w1 = ((x - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (y - t.y[0])) / det;
+          const double w2 = ((t.x[1] - t.x[0]) * (y - t.y[0]) - (x - t.x[0]) * (t.y[1] - t.y[0])) / det;
+          const double w0 = 1 - w1 - w2;
+          constexpr double eps = -1e-9;
+          if (w0 < eps || w1 < eps || w2 < eps) continue;
+          const std::size_t at = std::size_t(y) * width + x;
+          const int kMax = w0 >= w1 && w0 >= w2 ? 0 : (w1 >= w2 ? 1 : 2);
+          const F3 n = Unit(Add(Add(Mul(N[0], w0), Mul(N[1], w1)), Mul(N[2], w2)));
+          F3 tg = Add(Add(Mul(T[0], w0), Mul(T[1], w1)), Mul(T[2], w2));
+          tg = Unit(Sub(tg, Mul(n, Dot(n, tg))));
+          const double sign = tangents[4 * t.v[kMax] + 3];
+          const F3 bt = Mul(Cross(n, tg), sign);
+          F3 nd;
+          std::uint8_t* px = map.rgb.data() + at * 3;
+          if (Len(n) == 0 || Len(tg) == 0 || !detailNormals.At(x, y, nd)) {
+            std::copy_n(kFlat, 3, px);
+          } else {
+            // A grid wound the other way round than the level.
+            if (Dot(nd, n) < 0) nd = Mul(nd, -1);
+            // The detail normal in the basis tangent, bitangent, normal.
+            const F3 ts = Unit({Dot(nd, tg), Dot(nd, bt), Dot(nd, n)});
+            for (int c = 0; c < 3; ++c) px[c] = Encode(ts[c]);
+          }
+          covered[at] = 1;
+        }
+    }
+  };
+  ParallelFor(bands, WorkerCount(threads), bakeBand, [] {});
+
+  // Pixels next to covered ones take their neighbours' average, a few rings
+  // out; the rest is flat.
+  for (int pass = 0; pass < kDilatePixels; ++pass) {
+    std::vector<std::size_t> grown;
+    std::vector<std::array<std::uint8_t, 3>> values;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t at = std::size_t(y) * width + x;
+        if (covered[at]) continue;
+        int sum[3] = {0, 0, 0}, count = 0;
+        const int nb[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& q : nb) {
+          if (q[0] < 0 || q[0] >= width || q[1] < 0 || q[1] >= height) continue;
+          const std::size_t o = std::size_t(q[1]) * width + q[0];
+          if (covered[o] != 1) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += map.rgb[o * 3 + c];
+          ++count;
+        }
+        if (count == 0) continue;
+        grown.push_back(at);
+        values.push_back({std::uint8_t((sum[0] + count / 2) / count), std::uint8_t((sum[1] + count / 2) / count),
+                          std::uint8_t((sum[2] + count / 2) / count)});
+      }
+    if (grown.empty()) break;
+    for (std::size_t k = 0; k < grown.size(); ++k) {
+      std::copy_n(values[k].data(), 3, map.rgb.data() + grown[k] * 3);
+      covered[grown[k]] = 1;
+    }
+  }
+  for (std::size_t at = 0; at < pixels; ++at)
+    if (!covered[at]) std::copy_n(kFlat, 3, map.rgb.data() + at * 3);
+  return map;
+}
+
+NormalMapSize ProjectNormalMapSize(const Document& doc) {
+  NormalMapSize s;
+  const Bitmap& tx = doc.images.TxBitmap;
+  s.width = std::clamp(tx.Width(), 1, kMaxNormalMapSide);
+  s.height = std::clamp(tx.Height(), 1, kMaxNormalMapSide);
+  s.capped = tx.Width() > kMaxNormalMapSide || tx.Height() > kMaxNormalMapSide;
+  return s;
+}
+
+std::string CappedNormalMapNote(const Document& doc, const NormalMapSize& size) {
+  if (!size.capped) return {};
+  return "The normal map is made at " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+         ", not at the texture's " + std::to_string(doc.images.TxBitmap.Width()) + " x " +
+         std::to_string(doc.images.TxBitmap.Height()) + ".";
+}
+
+DetailSurface ProjectDetail(const Document& doc, const ControlGrid& grid, bool withPicture) {
+  DetailSurface d;
+  d.pointsI = grid.CPMaxI;
+  d.pointsJ = grid.CPMaxJ;
+  d.points.resize(std::size_t(d.pointsI) * d.pointsJ);
+  for (int i = 0; i < d.pointsI; ++i)
+    for (int j = 0; j < d.pointsJ; ++j) d.points[std::size_t(i) * d.pointsJ + j] = grid.P(i, j);
+  const Bitmap& tx = doc.images.TxBitmap;
+  if (!withPicture || tx.Empty()) return d;
+  const NormalMapSize size = ProjectNormalMapSize(doc);
+  d.width = size.width;
+  d.height = size.height;
+  d.heights.resize(std::size_t(d.width) * d.height);
+  int lo = 255, hi = 0;
+  for (int y = 0; y < d.height; ++y) {
+    // Nearest sampling when the texture is larger than the map.
+    const int sy = int((std::int64_t(2 * y + 1) * tx.Height()) / (2 * std::int64_t(d.height)));
+    const std::uint8_t* row = tx.ScanLine(sy);
+    for (int x = 0; x < d.width; ++x) {
+      const int sx = int((std::int64_t(2 * x + 1) * tx.Width()) / (2 * std::int64_t(d.width)));
+      const std::uint8_t* p = row + std::size_t(sx) * 4;
+      const int b = (299 * p[2] + 587 * p[1] + 114 * p[0] + 500) / 1000;
+      d.heights[std::size_t(y) * d.width + x] = float(b);
+      lo = std::min(lo, b);
+      hi = std::max(hi, b);
+    }
+  }
+  // Normalised height data spread the picture's brightness over 0..255.
+  double perStep = (doc.settings.ScThickness1 - doc.settings.ScThickness0) / 255.0;
+  if (doc.settings.HeightDataNormalized && hi > lo) perStep *= 255.0 / (hi - lo);
+  d.unitHeight = perStep;
+  return d;
+}
+
+Bitmap NormalMapBitmap(const NormalMap& map) {
+  Bitmap b(map.width, map.height);
+  for (int y = 0; y < map.height; ++y) {
+    std::uint8_t* row = b.ScanLine(y);
+    for (int x = 0; x < map.width; ++x) {
+      const std::uint8_t* p = map.Pixel(x, y);
+      row[4 * x] = p[2];
+      row[4 * x + 1] = p[1];
+      row[4 * x + 2] = p[0];
+      row[4 * x + 3] = 255;
+    }
+  }
+  return b;
+}
+
+}  // namespace zolt

@@ -1,0 +1,106 @@
+#pragma once
+// Tangent-space normal maps: per-vertex tangents, and the bake of a detailed
+// relief onto the surface of a saved level.
+//
+// Tangents follow MikkTSpace's rules: each triangle's tangent and bitangent
+// from its positions and texture coordinates, each corner's tangent made
+// perpendicular to the corner's normal (Gram-Schmidt) and weighted by the
+// corner's angle, summed per vertex and normalised; w = +1 when the
+// triangle's texture coordinates run counter-clockwise, -1 when mirrored. The
+// bitangent is w * cross(normal, tangent).
+//
+// The map is 8-bit RGB in OpenGL's convention (the one glTF and Second Life
+// use): red along the tangent (+u), green along the bitangent (+v, the top of
+// the picture), blue along the normal; a flat texel is (128, 128, 255).
+//
+//   texture coordinates         the map's pixels
+//   v = 1 +--------+            row 0      (top)
+//         |        |            ...
+//   v = 0 +--------+ u = 1      row H - 1  (bottom); pixel x covers u from x / W
+//        u = 0                  to (x + 1) / W, sampled at its centre
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "collada_mesh.h"
+#include "document.h"
+#include "geometry.h"
+
+namespace zolt {
+
+// The largest side a normal map is made at.
+constexpr int kMaxNormalMapSide = 4096;
+
+// A triangle mesh in plain arrays, one position, normal and texture
+// coordinate per vertex.
+struct BakeMesh {
+  std::vector<float> positions;        // x, y, z per vertex
+  std::vector<float> normals;          // x, y, z per vertex, unit length
+  std::vector<float> texCoords;        // u, v per vertex (v up)
+  std::vector<std::uint32_t> indices;  // three per triangle
+};
+
+// Per-vertex tangents x, y, z, w of the mesh (four floats per vertex): unit
+// length and perpendicular to the vertex normal, w = +1 or -1. A vertex no
+// triangle with texture coordinates of some area reaches gets a unit vector
+// perpendicular to its normal and w = +1.
+std::vector<float> ComputeTangents(const BakeMesh& mesh);
+
+// The mesh of the entries in use of a Collada mesh, one vertex per distinct
+// (point, texture coordinate, normal) of the triangles' corners, in the
+// order the glTF writer gives them. A corner normal that is not of unit length
+// takes the face's normal (up when that is degenerate too).
+BakeMesh BakeMeshOf(const ColladaMesh& mesh);
+
+// The detailed relief: the surface of the full grid (bilinear in each cell,
+// point (i, j) at texture coordinate (i / (I - 1), j / (J - 1))), raised
+// along its normal by the sub-cell detail of a height picture: the picture's
+// heights minus their bilinear interpolation between the grid's points, times
+// unitHeight.
+struct DetailSurface {
+  int pointsI = 0, pointsJ = 0;  // at least 2 each
+  std::vector<Vec3> points;      // point (i, j) at i * pointsJ + j
+  int width = 0, height = 0;     // the height picture, row 0 at the top (v = 1)
+  std::vector<float> heights;    // width * height; empty: no detail beyond the grid
+  double unitHeight = 0;         // grid units per unit of height
+};
+
+// An 8-bit RGB picture, row 0 at the top.
+struct NormalMap {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  // (r, g, b) of pixel (x, y).
+  const std::uint8_t* Pixel(int x, int y) const {
+    return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+  }
+};
+
+// The tangent-space normals of the detailed surface on the level's surface,
+// width x height pixels. Pixels no triangle covers take the nearest covered
+// pixel's value a few pixels out (so filtering across a seam stays right) and
+// are flat beyond. threads as WorkerCount (core/parallel.h) takes them.
+NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int width, int height,
+                        int threads = 0);
+
+// The project's detailed relief: the full grid, and the brightness of the
+// texture picture (TxBitmap, at its own resolution) when `withPicture` (a base
+// picture is what the texture shows), scaled as "Relief Height" scales the
+// relief: (ScThickness1 - ScThickness0) / 255 per step of brightness.
+// Without the picture the surface is the full grid alone.
+DetailSurface ProjectDetail(const Document& doc, const ControlGrid& grid, bool withPicture);
+
+// The size a project's normal map is made at: the texture's, each side capped
+// at kMaxNormalMapSide (capped reports whether it was).
+struct NormalMapSize {
+  int width = 0, height = 0;
+  bool capped = false;
+};
+NormalMapSize ProjectNormalMapSize(const Document& doc);
+// "The normal map is made at 4096 x 4096, not at the texture's 8192 x 4096."
+std::string CappedNormalMapNote(const Document& doc, const NormalMapSize& size);
+
+// The normal map as a picture (Bitmap's B, G, R, A order, opaque).
+Bitmap NormalMapBitmap(const NormalMap& map);
+
+}  // namespace zolt

@@ -1,0 +1,233 @@
+// Normal maps: tangents by MikkTSpace's rules, and the bake of analytic
+// height fields against their exact normals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "normal_map.h"
+
+namespace zolt {
+namespace {
+
+using Field = std::function<double(double x, double y)>;  // height over x, y in [-1, 1]
+
+constexpr int kPoints = 33;  // the detailed grid's points each way
+constexpr int kMap = 192;    // the map's side
+
+// The flat square [-1, 1]^2 at z = 0, normal +z, its texture coordinates
+// turned by `turns` quarter turns (counter-clockwise) about the centre.
+BakeMesh FlatLevel(int turns) {
+  BakeMesh m;
+  const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& c : corner) {
+    m.positions.insert(m.positions.end(), {float(c[0]), float(c[1]), 0.0f});
+    m.normals.insert(m.normals.end(), {0.0f, 0.0f, 1.0f});
+    double u = (c[0] + 1) / 2, v = (c[1] + 1) / 2;
+    for (int k = 0; k < turns; ++k) {
+      const double nu = 1 - v, nv = u;
+      u = nu;
+      v = nv;
+    }
+    m.texCoords.insert(m.texCoords.end(), {float(u), float(v)});
+  }
+  m.indices = {0, 1, 2, 2, 3, 0};
+  return m;
+}
+
+// Where texture coordinate (u, v) of the level turned `turns` times lies on
+// the square (x, y).
+void TurnedToXY(int turns, double u, double v, double& x, double& y) {
+  for (int k = 0; k < turns; ++k) {  // undo one counter-clockwise turn
+    const double ou = v, ov = 1 - u;
+    u = ou;
+    v = ov;
+  }
+  x = 2 * u - 1;
+  y = 2 * v - 1;
+}
+
+// The field as a detailed surface laid out by the level's texture
+// coordinates: grid points and heights (in steps of unitHeight).
+DetailSurface FieldDetail(const Field& f, int turns, bool withHeights = true) {
+  DetailSurface d;
+  d.pointsI = d.pointsJ = kPoints;
+  d.points.resize(kPoints * kPoints);
+  for (int i = 0; i < kPoints; ++i)
+    for (int j = 0; j < kPoints; ++j) {
+      double x, y;
+      TurnedToXY(turns, double(i) / (kPoints - 1), double(j) / (kPoints - 1), x, y);
+      d.points[i * kPoints + j] = {x, y, f(x, y)};
+    }
+  if (!withHeights) return d;
+  d.width = d.height = kMap;
+  d.unitHeight = 1.0 / 255;
+  d.heights.resize(kMap * kMap);
+  for (int py = 0; py < kMap; ++py)
+    for (int px = 0; px < kMap; ++px) {
+      double x, y;
+      TurnedToXY(turns, (px + 0.5) / kMap, 1 - (py + 0.5) / kMap, x, y);
+      d.heights[py * kMap + px] = float(f(x, y) / d.unitHeight);
+    }
+  return d;
+}
+
+struct V3 {
+  double x, y, z;
+};
+V3 UnitV(V3 a) {
+  const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+  return {a.x / l, a.y / l, a.z / l};
+}
+double AngleDeg(V3 a, V3 b) {
+  a = UnitV(a);
+  b = UnitV(b);
+  const double c = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
+  return std::acos(c) * 180 / std::numbers::pi;
+}
+V3 Decode(const std::uint8_t* p) { return {p[0] / 127.5 - 1, p[1] / 127.5 - 1, p[2] / 127.5 - 1}; }
+
+// The exact normal of z = f(x, y), by central differences of the formula.
+V3 ExactNormal(const Field& f, double x, double y) {
+  const double h = 1e-5;
+  const double fx = (f(x + h, y) - f(x - h, y)) / (2 * h), fy = (f(x, y + h) - f(x, y - h)) / (2 * h);
+  return UnitV({-fx, -fy, 1});
+}
+
+struct FieldCase {
+  const char* name;
+  Field f;
+};
+
+const FieldCase kFields[] = {
+    {"ramp along x", [](double x, double) { return 0.2 * (x + 1); }},
+    {"ramp along y", [](double, double y) { return 0.2 * (y + 1); }},
+    {"dome", [](double x, double y) { return 0.6 * std::sqrt(4.0 - x * x - y * y) - 0.6; }},
+    {"sine", [](double x, double y) { return 0.04 * std::sin(2 * std::numbers::pi * x) * std::cos(std::numbers::pi * y); }},
+};
+
+// On the flat level the tangent space is x, y, z: the map holds the field's
+// normals as they are. Both with the heights at the map's resolution and
+// with the grid alone (the heights add what the cells between points hold).
+TEST(NormalMapBake, AnalyticFieldsGiveTheirExactNormals) {
+  for (const FieldCase& c : kFields)
+    for (bool withHeights : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (withHeights ? " with heights" : " grid only"));
+      const NormalMap map = BakeNormalMap(FlatLevel(0), FieldDetail(c.f, 0, withHeights), kMap, kMap, 3);
+      ASSERT_EQ(map.width, kMap);
+      double sum = 0, worst = 0;
+      int n = 0;
+      for (int py = 4; py < kMap - 4; ++py)
+        for (int px = 4; px < kMap - 4; ++px) {
+          const double x = 2 * (px + 0.5) / kMap - 1, y = 1 - 2 * (py + 0.5) / kMap;
+          const double a = AngleDeg(Decode(map.Pixel(px, py)), ExactNormal(c.f, x, y));
+          sum += a;
+          worst = std::max(worst, a);
+          ++n;
+        }
+      EXPECT_LT(sum / n, 2.0);
+      EXPECT_LT(worst, 8.0);
+    }
+}
+
+// Green is up: on the dome, where the surface faces +y (the upper half of the
+// picture) green is above 128, where it faces -y below; red likewise with x.
+TEST(NormalMapBake, GreenUpRedRight) {
+  const Field dome = kFields[2].f;
+  const NormalMap map = BakeNormalMap(FlatLevel(0), FieldDetail(dome, 0), kMap, kMap, 1);
+  const int q = kMap / 4, m = kMap / 2;
+  EXPECT_GT(map.Pixel(m, q)[1], 140);      // top: faces +y
+  EXPECT_LT(map.Pixel(m, 3 * q)[1], 116);  // bottom: faces -y
+  EXPECT_GT(map.Pixel(3 * q, m)[0], 140);  // right: faces +x
+  EXPECT_LT(map.Pixel(q, m)[0], 116);
+  const std::uint8_t* top = map.Pixel(m, m);
+  EXPECT_NEAR(top[0], 128, 1);
+  EXPECT_NEAR(top[1], 128, 1);
+}
+
+// The level's texture coordinates turned by quarter turns: the map is laid
+// out turned, its tangents turn with it, and read back through the level's
+// tangents it gives the same surface normals.
+TEST(NormalMapBake, TurnedTextureSpaceBakesTheSameSurface) {
+  const Field sine = kFields[3].f;
+  for (int turns : {1, 2, 3}) {
+    SCOPED_TRACE(turns);
+    const BakeMesh level = FlatLevel(turns);
+    const NormalMap map = BakeNormalMap(level, FieldDetail(sine, turns), kMap, kMap, 2);
+    const std::vector<float> t = ComputeTangents(level);
+    const V3 T{t[0], t[1], t[2]};
+    const V3 B{-T.y * t[3], T.x * t[3], 0};  // w * cross(+z, T)
+    double worst = 0;
+    for (int py = 4; py < kMap - 4; py += 3)
+      for (int px = 4; px < kMap - 4; px += 3) {
+        const V3 ts = Decode(map.Pixel(px, py));
+        const V3 world{T.x * ts.x + B.x * ts.y, T.y * ts.x + B.y * ts.y, ts.z};
+        double x, y;
+        TurnedToXY(turns, (px + 0.5) / kMap, 1 - (py + 0.5) / kMap, x, y);
+        worst = std::max(worst, AngleDeg(world, ExactNormal(sine, x, y)));
+      }
+    EXPECT_LT(worst, 8.0);
+  }
+}
+
+// A picture of one colour has no relief: flat everywhere, also beyond the
+// triangles (half of the square here).
+TEST(NormalMapBake, OneColourIsFlat) {
+  BakeMesh level = FlatLevel(0);
+  level.indices = {0, 1, 2};
+  DetailSurface d = FieldDetail([](double, double) { return 0.0; }, 0);
+  std::fill(d.heights.begin(), d.heights.end(), 77.0f);
+  const NormalMap map = BakeNormalMap(level, d, 64, 48, 2);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const std::uint8_t* p = map.Pixel(x, y);
+      ASSERT_EQ(p[0], 128);
+      ASSERT_EQ(p[1], 128);
+      ASSERT_EQ(p[2], 255);
+    }
+}
+
+TEST(NormalMapBake, RefusesSizesBeyondTheCap) {
+  EXPECT_ANY_THROW(BakeNormalMap(FlatLevel(0), FieldDetail(kFields[0].f, 0, false), 4097, 16));
+  EXPECT_ANY_THROW(BakeNormalMap(FlatLevel(0), FieldDetail(kFields[0].f, 0, false), 0, 16));
+}
+
+// Tangents: along +u on the surface, perpendicular to the normal, w = -1 where
+// the texture is mirrored.
+TEST(Tangents, FollowTextureDirectionAndMirroring) {
+  struct Case {
+    const char* name;
+    float us[4];  // u of the square's corners; v as FlatLevel has it
+    V3 tangent;
+    float w;
+  };
+  const Case cases[] = {
+      {"plain", {0, 1, 1, 0}, {1, 0, 0}, 1},
+      {"mirrored in u", {1, 0, 0, 1}, {-1, 0, 0}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BakeMesh m = FlatLevel(0);
+    // Tilt the normals a little: the tangent must stay perpendicular to them.
+    for (int k = 0; k < 4; ++k) {
+      m.texCoords[2 * k] = c.us[k];
+      const V3 n = UnitV({0.2, 0.1, 1});
+      m.normals[3 * k] = float(n.x);
+      m.normals[3 * k + 1] = float(n.y);
+      m.normals[3 * k + 2] = float(n.z);
+    }
+    const std::vector<float> t = ComputeTangents(m);
+    ASSERT_EQ(t.size(), 16u);
+    for (int k = 0; k < 4; ++k) {
+      const V3 tk{t[4 * k], t[4 * k + 1], t[4 * k + 2]};
+      EXPECT_NEAR(tk.x * tk.x + tk.y * tk.y + tk.z * tk.z, 1.0, 1e-6);
+      EXPECT_NEAR(tk.x * m.normals[3 * k] + tk.y * m.normals[3 * k + 1] + tk.z * m.normals[3 * k + 2], 0.0, 1e-6);
+      EXPECT_LT(AngleDeg(tk, c.tangent), 12.0);
+      EXPECT_EQ(t[4 * k + 3], c.w);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zolt
