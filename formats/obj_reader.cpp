@@ -242,6 +242,10 @@ std::string ReadLattice(ControlGrid& cs, const ObjLines& r, int I, int J, int ty
       FindGridVertices(texs, r.faces, static_cast<int>(std::min<std::size_t>(r.verts.size(), INT32_MAX)), I, J);
   const std::string problem = LatticeProblem(r, I, J, poleForm, found);
   if (!problem.empty()) return problem;
+  bool allOne = true;
+  for (std::size_t k = 0; k < found.size() && allOne; ++k)
+    allOne = found[k] < 0 || r.verts[found[k]] == r.verts[found[0] >= 0 ? found[0] : found[k]];
+  if (allOne) return "every vertex is the same point";
 
   cs.CPMaxI = I;
   cs.CPMaxJ = J;
@@ -414,9 +418,15 @@ int ImportObjData(ControlGrid& cs, const std::vector<std::uint8_t>& bytes, const
     const std::string problem = ReadLattice(cs, r, r.mu + 1, r.mv + 1, type, layout, images);
     if (!problem.empty()) throw ZoltError(who + "not a sculpted prim: " + problem);
   } else {
+    const bool sphereCount = std::any_of(std::begin(kSphereSizes), std::end(kSphereSizes), [&](const SphereSize& z) {
+      return static_cast<long long>(r.sphereV.size()) == z.lines;
+    });
+    const bool allOne = sphereCount && std::all_of(r.sphereV.begin(), r.sphereV.end(), [&](const auto& v) {
+      return v.first && v.second == r.sphereV.front().second;
+    });
+    if (allOne) throw ZoltError(who + "not a sculpted prim: every vertex is the same point");
     result = ReadSphere(cs, r, layout, images);
   }
-  if (result == 0 && ObjectSize(cs) == 0) throw ZoltError(who + "not a sculpted prim: every vertex is the same point");
   if (r.hasMtl) mtl = ResolveBesideName(folder, r.mtlToken);
   FitToUnitCube(cs);
   return result;

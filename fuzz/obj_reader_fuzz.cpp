@@ -1,5 +1,6 @@
 // Fuzzes the OBJ reader (both the lattice and the sphere reader) and the
-// fitting into the unit cube with files of any content.
+// fitting into the unit cube with files of any content: a grid inside the
+// unit cube, or a refusal that left the grid as it was.
 //
 // Input: the OBJ text itself. Replay: fuzz_obj_reader FILE...; seeds in
 // fuzz/corpus/obj_reader/.
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "error.h"
 #include "obj_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextureImages images;
   const std::vector<std::uint8_t> bytes(data, data + size);
   std::string mtl;
-  const int r = ImportObjData(*cs, bytes, "", -1, mtl, layout, images);
+  // A refused file (a broken lattice, one point) leaves the grid as it was.
+  const auto sum = [&] {
+    double s = cs->CPMaxI * 1000.0 + cs->CPMaxJ;
+    for (int i = 0; i < cs->CPMaxI && i <= kMaxPoints; ++i)
+      for (int j = 0; j < cs->CPMaxJ && j <= kMaxPoints; ++j)
+        for (double v : cs->P(i, j)) s = s * 1.0000001 + v;
+    return s;
+  };
+  if (cs->CPMaxI < 2) cs->CPMaxI = cs->CPMaxJ = 2;
+  const double before = sum();
+  int r = 0;
+  try {
+    r = ImportObjData(*cs, bytes, "", -1, mtl, layout, images);
+  } catch (const ZoltError&) {
+    if (sum() != before) std::abort();
+    return 0;
+  }
   if (r != 0 && r != -1) std::abort();
   // Whatever the input, the grid is a valid one inside the unit cube.
   if (cs->CPMaxI < 2 || cs->CPMaxI > kMaxPoints || cs->CPMaxJ < 2 || cs->CPMaxJ > kMaxPoints) std::abort();

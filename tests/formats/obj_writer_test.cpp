@@ -361,6 +361,12 @@ TEST(ObjImport, HostileInputNeverCrashes) {
       {"short vertex lines", "v\nv 1\nv 1 2\nv 1 2 3 4\nvt 0.25 0.25\nf 1/1 2/1 3/1\n", 0,
        "face 2 of 32 is missing"},
       {"no faces", SmallLattice(".").substr(0, SmallLattice(".").find("f ")), 0, "no faces"},
+      {"a lattice of one point", [] {
+         std::string t = SmallLattice(".");
+         for (std::size_t v = t.find("\nv "); v != std::string::npos; v = t.find("\nv ", v + 1))
+           t.replace(v + 1, t.find('\n', v + 1) - v - 1, "v 1 2 3");
+         return t;
+       }(), 0, "every vertex is the same point"},
       {"mtllib alone", "mtllib\nmtllib   \n", -1, nullptr},
       {"sphere count with bad lines", [&] {
          std::string t;
@@ -385,10 +391,8 @@ TEST(ObjImport, HostileInputNeverCrashes) {
       } catch (const ZoltError& e) {
         EXPECT_EQ(e.what(), dir / "bad.obj" + ": not a sculpted prim: " + c.error) << c.what;
       }
-      if (std::string(c.what) != "sphere count of one point") {
-        EXPECT_EQ(doc->grid.CPMaxI, before->CPMaxI) << c.what;
-        EXPECT_TRUE(std::equal(std::begin(doc->grid.CP), std::end(doc->grid.CP), std::begin(before->CP))) << c.what;
-      }
+      EXPECT_EQ(doc->grid.CPMaxI, before->CPMaxI) << c.what;
+      EXPECT_TRUE(std::equal(std::begin(doc->grid.CP), std::end(doc->grid.CP), std::begin(before->CP))) << c.what;
       continue;
     }
     ASSERT_NO_THROW(r = ImportObj(*doc, dir / "bad.obj", -1, mtl)) << c.what;
