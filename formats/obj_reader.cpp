@@ -403,6 +403,7 @@ int ImportObj(ControlGrid& cs, const std::string& file, int type, std::string& m
               TextureImages& images) {
   mtl.clear();
   const std::vector<std::uint8_t> bytes = ReadFileBytes(file, kMaxObjBytes);
+  if (bytes.empty()) throw ZoltError(EmptyFileMessage(file));
   return ImportObjData(cs, bytes, ExtractFilePath(file), type, mtl, layout, images, file);
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "error.h"
 #include "file_util.h"
+#include "image_pair.h"
 #include "mesh_test_grids.h"
 #include "mesh_tools.h"
 #include "number_format.h"
@@ -205,6 +207,53 @@ TEST(ObjExport, DottedNameAndRename) {
             "Renamed \"my.house.obj\" to \"my.house_001.obj\" (with my.house_001.mtl, my.house_001.png).");
 }
 
+TEST(ObjExport, PictureIsTheCleanCopyOrElseTheTextureItself) {
+  // The window keeps a clean copy of the texture and the OBJ's picture is
+  // that copy; a conversion keeps none, and then the texture with its alpha
+  // image is written. Alpha images that match the colour's own fourth bytes
+  // and ones that do not.
+  TempDir dir;
+  auto doc = GridDoc(SCTYPE_PLANE, 9, 9);
+  TextureImages& im = doc->images;
+  const auto paint = [](Bitmap& b, Bitmap8& a, int seed, bool alphaAsOwn) {
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        std::uint8_t* p = b.Pixel(x, y);
+        p[0] = static_cast<std::uint8_t>(x + seed);
+        p[1] = static_cast<std::uint8_t>(y * seed);
+        p[2] = static_cast<std::uint8_t>(x ^ y);
+        p[3] = static_cast<std::uint8_t>(255 - (x + y) % 7);
+        a.ScanLine(y)[x] = alphaAsOwn ? p[3] : static_cast<std::uint8_t>(x * 3 + y);
+      }
+  };
+  for (bool alphaAsOwn : {true, false}) {
+    SCOPED_TRACE(alphaAsOwn ? "alpha image as the colour's own" : "alpha image of its own");
+    paint(im.TxBitmap, im.TxAlpha, 3, alphaAsOwn);
+    im.TxCopyBitmap.SetSize(im.TxBitmap.Width(), im.TxBitmap.Height());
+    im.TxCopyAlpha.SetSize(im.TxBitmap.Width(), im.TxBitmap.Height());
+    paint(im.TxCopyBitmap, im.TxCopyAlpha, 5, alphaAsOwn);
+    for (bool copies : {true, false}) {
+      if (!copies) {
+        im.TxCopyBitmap.SetSize(0, 0);
+        im.TxCopyAlpha.SetSize(0, 0);
+      }
+      std::string name = dir / (std::string(copies ? "c" : "t") + (alphaAsOwn ? "1" : "2") + ".obj");
+      ExportObj(*doc, doc->grid, name);
+      Bitmap colour;
+      Bitmap8 alpha;
+      ASSERT_TRUE(LoadImagePair(RemoveFileExt(name) + ".png", colour, alpha));
+      const Bitmap& wantColour = copies ? im.TxCopyBitmap : im.TxBitmap;
+      const Bitmap8& wantAlpha = copies ? im.TxCopyAlpha : im.TxAlpha;
+      ASSERT_EQ(colour.Width(), im.TxBitmap.Width());
+      for (int y = 0; y < colour.Height(); ++y)
+        for (int x = 0; x < colour.Width(); ++x) {
+          ASSERT_EQ(std::memcmp(colour.Pixel(x, y), wantColour.Pixel(x, y), 3), 0) << x << "," << y;
+          ASSERT_EQ(alpha.ScanLine(y)[x], wantAlpha.ScanLine(y)[x]) << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(ObjBeside, WritesNumberedMeshWithNormals) {
   TempDir dir;
   auto doc = GridDoc(SCTYPE_PLANE, 33, 33);
@@ -337,36 +386,36 @@ TEST(ObjImport, HostileInputNeverCrashes) {
     const char* what;
     std::string text;
     int result;
-    const char* error;  // the refusal's text after "bad.obj: not a sculpted prim: "
+    const char* error;  // the refusal's text after "bad.obj"
   } cases[] = {
-      {"empty", "", -1, nullptr},
+      {"empty", "", -1, " is empty"},
       {"blank lines", "\r\n\r\n  \t \n\r", -1, nullptr},
       {"garbage", garbage, -1, nullptr},
-      {"cut at half (before the faces)", valid.substr(0, valid.size() / 2), 0, "no faces"},
+      {"cut at half (before the faces)", valid.substr(0, valid.size() / 2), 0, ": not a sculpted prim: no faces"},
       {"cut before face 1500", [&] {
          std::size_t at = valid.find("\nf ");
          for (int k = 1; k < 1500; ++k) at = valid.find("\nf ", at + 1);
          return valid.substr(0, at + 1);
-       }(), 0, "face 1500 of 1984 is missing"},
+       }(), 0, ": not a sculpted prim: face 1500 of 1984 is missing"},
       {"indices out of range", SmallLattice(".") + "f 99999/99999 100000/3 2/100000\nf 0/0 0/0 0/0\n", 0,
-       "34 faces, where a lattice of 5 x 5 points has 32"},
+       ": not a sculpted prim: 34 faces, where a lattice of 5 x 5 points has 32"},
       {"negative indices", "vt 0.25 0.25\nvt 0.5 0.5\nv 1 2 3\nf -1/-1 -1/-2 -2/-1\nf -2147483648/1 1/-7 1/1\n", 0,
-       "face 3 of 32 is missing"},
+       ": not a sculpted prim: face 3 of 32 is missing"},
       {"huge indices", SmallLattice(".") + "f 99999999999999999999/1 1/99999999999999999999 1/1\n", 0,
-       "33 faces, where a lattice of 5 x 5 points has 32"},
+       ": not a sculpted prim: 33 faces, where a lattice of 5 x 5 points has 32"},
       {"non-numbers", SmallLattice("x") + "v nan inf -inf\nv 1e999 -1e999 0x10\nvt abc def\nf a/b c/d e/f\n", 0,
-       "33 faces, where a lattice of 5 x 5 points has 32"},
+       ": not a sculpted prim: 33 faces, where a lattice of 5 x 5 points has 32"},
       {"absurd texture steps", "vt 1e-320 1e-320\nvt -5 0\nvt 1e300 0.5\nv 1 1 1\nf 1/1 1/2 1/3\n", -1, nullptr},
-      {"face of 10000 corners", manyCorners, 0, "1 faces of other than 3 or 4 corners"},
+      {"face of 10000 corners", manyCorners, 0, ": not a sculpted prim: 1 faces of other than 3 or 4 corners"},
       {"short vertex lines", "v\nv 1\nv 1 2\nv 1 2 3 4\nvt 0.25 0.25\nf 1/1 2/1 3/1\n", 0,
-       "face 2 of 32 is missing"},
-      {"no faces", SmallLattice(".").substr(0, SmallLattice(".").find("f ")), 0, "no faces"},
+       ": not a sculpted prim: face 2 of 32 is missing"},
+      {"no faces", SmallLattice(".").substr(0, SmallLattice(".").find("f ")), 0, ": not a sculpted prim: no faces"},
       {"a lattice of one point", [] {
          std::string t = SmallLattice(".");
          for (std::size_t v = t.find("\nv "); v != std::string::npos; v = t.find("\nv ", v + 1))
            t.replace(v + 1, t.find('\n', v + 1) - v - 1, "v 1 2 3");
          return t;
-       }(), 0, "every vertex is the same point"},
+       }(), 0, ": not a sculpted prim: every vertex is the same point"},
       {"mtllib alone", "mtllib\nmtllib   \n", -1, nullptr},
       {"sphere count with bad lines", [&] {
          std::string t;
@@ -377,7 +426,7 @@ TEST(ObjImport, HostileInputNeverCrashes) {
          std::string t;
          for (int k = 0; k < 994; ++k) t += "v 0.1 0.2 0.3\n";
          return t;
-       }(), 0, "every vertex is the same point"},
+       }(), 0, ": not a sculpted prim: every vertex is the same point"},
   };
   for (const Case& c : cases) {
     WriteText(dir / "bad.obj", c.text);
@@ -389,7 +438,7 @@ TEST(ObjImport, HostileInputNeverCrashes) {
         ImportObj(*doc, dir / "bad.obj", -1, mtl);
         ADD_FAILURE() << c.what << " was read";
       } catch (const ZoltError& e) {
-        EXPECT_EQ(e.what(), dir / "bad.obj" + ": not a sculpted prim: " + c.error) << c.what;
+        EXPECT_EQ(e.what(), dir / "bad.obj" + c.error) << c.what;
       }
       EXPECT_EQ(doc->grid.CPMaxI, before->CPMaxI) << c.what;
       EXPECT_TRUE(std::equal(std::begin(doc->grid.CP), std::end(doc->grid.CP), std::begin(before->CP))) << c.what;
