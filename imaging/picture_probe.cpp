@@ -423,8 +423,7 @@ class JpegWalk {
       const int index = Take(), value = Take();
       length -= 2;
       if (index >= 32) throw Broken("an arithmetic coding table of index " + std::to_string(index));
-      if (index >= 16 ? (value < 1 || value > 63) : (value & 15) > (value >> 4))
-        throw Broken("a bad arithmetic coding table");
+      if (index < 16 && (value & 15) > (value >> 4)) throw Broken("a bad arithmetic coding table");
     }
     if (length != 0) throw Broken("an arithmetic coding segment of the wrong length");
   }
