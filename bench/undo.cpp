@@ -69,7 +69,7 @@ BENCHMARK(BM_PushUndo_257x257)->Unit(benchmark::kMicrosecond);
 void BM_UndoStep_257x257(benchmark::State& state) {
   auto doc = FullRing();
   for (auto _ : state) {
-    UndoStep(*doc, 0);  // a full ring can always step back
+    UndoStep(*doc);  // a full ring can always step back
     benchmark::ClobberMemory();
   }
 }

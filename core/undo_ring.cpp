@@ -161,25 +161,35 @@ void UndoAmend(UndoRing& u, const ControlGrid& cs, const std::uint8_t* layer) {
   Record(u, u.p0, cs, layer);
 }
 
-void UndoStart(Document& doc, int side) { UndoStart(doc.undo, doc.grid, DocLayer(doc, side)); }
+void UndoStart(Document& doc, int side) {
+  UndoStart(doc.undo, doc.grid, DocLayer(doc, side));
+  doc.undo.d[doc.undo.p0].Side = side;
+}
 
-void PushUndo(Document& doc, int side) { PushUndo(doc.undo, doc.grid, DocLayer(doc, side)); }
+void PushUndo(Document& doc, int side) {
+  PushUndo(doc.undo, doc.grid, DocLayer(doc, side));
+  doc.undo.d[doc.undo.p0].Side = side;
+}
 
 bool CanUndo(const Document& doc) { return CanUndo(doc.undo); }
 
 bool CanRedo(const Document& doc) { return CanRedo(doc.undo); }
 
-bool UndoStep(Document& doc, int side) {
-  if (!UndoStep(doc.undo, doc.grid, DocLayer(doc, side))) return false;
+bool UndoStep(Document& doc) {
+  if (!CanUndo(doc.undo)) return false;
+  if (!UndoStep(doc.undo, doc.grid, DocLayer(doc, doc.undo.d[Prev(doc.undo.p0)].Side))) return false;
   ComputeTileLayout(doc.grid, doc.layout, doc.images);
   return true;
 }
 
-bool RedoStep(Document& doc, int side) {
-  if (!RedoStep(doc.undo, doc.grid, DocLayer(doc, side))) return false;
+bool RedoStep(Document& doc) {
+  if (!CanRedo(doc.undo)) return false;
+  if (!RedoStep(doc.undo, doc.grid, DocLayer(doc, doc.undo.d[Next(doc.undo.p0)].Side))) return false;
   ComputeTileLayout(doc.grid, doc.layout, doc.images);
   return true;
 }
+
+int UndoSide(const Document& doc) { return doc.undo.b[doc.undo.p0] ? doc.undo.d[doc.undo.p0].Side : 0; }
 
 void UndoClear(Document& doc) { UndoClear(doc.undo); }
 
@@ -194,6 +204,10 @@ bool UndoSameShape(const Document& doc, int side) {
   return UndoSameShape(doc.undo, doc.grid, doc.heights.Layer(side));
 }
 
-void UndoAmend(Document& doc, int side) { UndoAmend(doc.undo, doc.grid, DocLayer(doc, side)); }
+void UndoAmend(Document& doc, int side) {
+  if (!doc.undo.b[doc.undo.p0] || !doc.undo.h) return;
+  UndoAmend(doc.undo, doc.grid, DocLayer(doc, side));
+  doc.undo.d[doc.undo.p0].Side = side;
+}
 
 }  // namespace zolt

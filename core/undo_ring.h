@@ -7,8 +7,9 @@
 //           b[s] slot s has been written since the last UndoStart
 //
 // A state is the whole grid (positions, selection, locks, GP values) and one
-// 65,536-byte height layer. The state does not remember which side the heights
-// came from: a restore writes them into the layer the caller names.
+// 65,536-byte height layer. On a document the state also records the side the
+// heights came from (0 front, 1 back): a restore writes them back into that
+// layer, and the caller makes that side the edited one (UndoSide).
 //
 // Every recorded state gets a number of its own (serial), never given twice
 // in a run. The project counts as modified exactly when the state on screen
@@ -44,6 +45,7 @@ struct UndoState {
   std::vector<std::uint8_t> SP;  // selection flags, 0 or 1
   std::vector<std::uint8_t> RP;  // lock flags, 0 or 1
   std::vector<std::int32_t> GP;
+  std::int32_t Side = 0;  // the height layer recorded (0 front, 1 back); set by the document operations
 };
 
 struct UndoRing {
@@ -97,19 +99,24 @@ bool UndoSameShape(const UndoRing& u, const ControlGrid& cs, const std::uint8_t*
 void UndoAmend(UndoRing& u, const ControlGrid& cs, const std::uint8_t* layer);
 
 // The same on a document: its grid, its height layer `side` (0 front, 1 back)
-// and its ring. A restore then recomputes the tile layout and resizes the
-// texture images for the restored grid size.
+// and its ring; the state records the side. A restore writes the heights back
+// into the layer of the side they were recorded from, whichever side is edited
+// now, then recomputes the tile layout and resizes the texture images for the
+// restored grid size; UndoSide then names the side to make the edited one.
 void UndoStart(Document& doc, int side);
 void PushUndo(Document& doc, int side);
 bool CanUndo(const Document& doc);
 bool CanRedo(const Document& doc);
-bool UndoStep(Document& doc, int side);
-bool RedoStep(Document& doc, int side);
+bool UndoStep(Document& doc);
+bool RedoStep(Document& doc);
+// The side the state on screen was recorded from (0 before anything was recorded).
+int UndoSide(const Document& doc);
 void UndoClear(Document& doc);
 void UndoMarkSaved(Document& doc);
 void UndoMarkUnsaved(Document& doc);
 bool UndoModified(const Document& doc);
 bool UndoSameShape(const Document& doc, int side);
+// Records the state again into the current slot, now from side `side`.
 void UndoAmend(Document& doc, int side);
 
 }  // namespace zolt

@@ -20,14 +20,18 @@ std::string ImagePairFileName(const std::string& fileName) {
   return RemoveFileExt(fileName) + (png ? ".png" : ".tga");
 }
 
-std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const Bitmap& color, const Bitmap8* alpha) {
+std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const Bitmap& color, const Bitmap8* alpha,
+                                          const std::string& comment) {
   Picture pic;
   pic.SetSize(color.Width(), color.Height());
   pic.Draw(0, 0, color);
   pic.AlphaDefined = true;
   if (alpha != nullptr) pic.LoadAlpha(*alpha);
   const bool png = UpperCase(ExtractFileExt(fileName)) == ".PNG";
-  return png ? EncodePNG(pic, kImageAuthor, true) : EncodeTGA(pic, kImageAuthor, true);
+  if (!png) return EncodeTGA(pic, kImageAuthor, true, comment);
+  std::vector<std::uint8_t> bytes = EncodePNG(pic, kImageAuthor, true);
+  if (!comment.empty()) AddPNGText(bytes, "Comment", comment);
+  return bytes;
 }
 
 int SaveImagePair(std::string& fileName, const Bitmap& color, const Bitmap8* alpha, std::string* error) {

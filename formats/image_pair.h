@@ -15,8 +15,10 @@ namespace zolt {
 // on success, -1 on failure; *error (when given) receives the reason.
 int SaveImagePair(std::string& fileName, const Bitmap& color, const Bitmap8* alpha, std::string* error = nullptr);
 // The bytes SaveImagePair writes for fileName (PNG or TGA by its extension),
-// for a save that puts them into a FileSet.
-std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const Bitmap& color, const Bitmap8* alpha);
+// for a save that puts them into a FileSet. A comment, when given, goes into
+// the TGA's author comments or the PNG's "Comment" text.
+std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const Bitmap& color, const Bitmap8* alpha,
+                                          const std::string& comment = {});
 // The name SaveImagePair writes for fileName: its extension becomes ".png"
 // when it is ".png" in any case, ".tga" otherwise.
 std::string ImagePairFileName(const std::string& fileName);

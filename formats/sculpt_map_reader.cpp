@@ -1,10 +1,13 @@
 #include "sculpt_map_reader.h"
 
+#include "prim_size.h"
+
 #include <exception>
 #include <memory>
 
 #include "file_util.h"
 #include "picture_probe.h"
+#include "prim_size.h"
 #include "grid_init.h"
 #include "picture.h"
 #include "tga_codec.h"
@@ -50,7 +53,7 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 // width and height, when given, take the size the header declares;
 // zoltWritten as LoadSculptImage gives it.
 int LoadMapPicture(const std::string& fileName, Bitmap& image, std::string& error, int* width = nullptr,
-                   int* height = nullptr, bool* zoltWritten = nullptr) {
+                   int* height = nullptr, bool* zoltWritten = nullptr, std::optional<Vec3>* primSize = nullptr) {
   if (zoltWritten) *zoltWritten = false;
   if (IsPictureExt(ExtractFileExt(fileName))) {
     int I = 0, J = 0, s = 0;
@@ -64,7 +67,7 @@ int LoadMapPicture(const std::string& fileName, Bitmap& image, std::string& erro
       return kSculptUnreadable;
     }
   }
-  const int kind = LoadSculptImage(fileName, image, &error, zoltWritten);
+  const int kind = LoadSculptImage(fileName, image, &error, zoltWritten, primSize);
   if (kind >= 0 && image.Empty()) {
     error = "no picture could be read from the file (an unknown kind of file, or an empty picture)";
     return kSculptUnreadable;
@@ -105,8 +108,10 @@ bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::strin
   return true;
 }
 
-int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* error, bool* zoltWritten) {
+int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* error, bool* zoltWritten,
+                    std::optional<Vec3>* primSize) {
   if (zoltWritten) *zoltWritten = false;
+  if (primSize) primSize->reset();
   try {
     Picture pic;
     pic.LoadFromFile(fileName);
@@ -116,8 +121,12 @@ int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* err
     image.Draw(0, 0, pic);
     const std::string ext = LowerCase(ExtractFileExt(fileName));
     const bool ourAuthor = pic.Author == "TORVA PROJECT";
+    // Only a map ZOLT wrote is taken at its word about its prim size.
+    if (primSize && (ourAuthor || HasZoltMarker(pic.SoftwareID, pic.SoftwareVersion)))
+      *primSize = ParsePrimSizeComment(pic.Comment);
     if (ext != ".tga") {
       if (zoltWritten) *zoltWritten = ext == ".png" && ourAuthor;
+      if (primSize && ext != ".png") primSize->reset();
       return kSculptPicture;
     }
     int kind = kSculptPicture;
@@ -172,14 +181,20 @@ ImportResult ImportSculptMap(ControlGrid& cs, TileLayout& layout, TextureImages&
   Bitmap image;
   std::string error;
   bool zoltWritten = false;
-  const int kind = LoadMapPicture(fileName, image, error, nullptr, nullptr, &zoltWritten);
+  std::optional<Vec3> primSize;
+  const int kind = LoadMapPicture(fileName, image, error, nullptr, nullptr, &zoltWritten, &primSize);
   ImportResult result;
   if (kind == kSculptUnreadable) {
-    result = {false, error};
+    result.ok = false;
+    result.error = error;
     DefaultGrid(cs, layout, images);
   } else {
     result = ImportSculptImage(cs, layout, images, image, kind == kSculptEarlierTga, requested);
     result.zoltWritten = zoltWritten;
+    if (result.ok && primSize) {
+      ApplyPrimProportions(cs, *primSize);
+      result.primSize = primSize;
+    }
   }
   if (!result.ok) result.error = AboutFile(fileName, result.error);
   return result;
@@ -189,7 +204,8 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   SculptMapInfo info;
   Bitmap image;
   std::string error;
-  const int kind = LoadMapPicture(fileName, image, error, &info.width, &info.height, &info.zoltWritten);
+  const int kind =
+      LoadMapPicture(fileName, image, error, &info.width, &info.height, &info.zoltWritten, &info.primSize);
   if (kind == kSculptUnreadable) {
     info.error = AboutFile(fileName, error);
     return info;

@@ -12,6 +12,7 @@
 //   1/4              17 x 65   32 .. 256
 //   1/16              9 x 129  16 .. 128
 //   1/64              5 x 257  8 .. 64
+#include <optional>
 #include <string>
 
 #include "bitmap.h"
@@ -26,6 +27,9 @@ struct ImportResult {
   bool ok = true;
   std::string error;
   bool zoltWritten = false;  // from a file: a sculpt map ZOLT wrote (see SculptMapInfo)
+  // The prim size the map states (ZOLT's maps saved with Auto Maximize,
+  // prim_size.h); the grid then has those proportions.
+  std::optional<Vec3> primSize;
 };
 
 // Grid size and block size of a W x H sculpt map. False (with *error, when
@@ -45,9 +49,10 @@ enum SculptPictureKind : int {
 // Reads a picture into image (32 bits per pixel, the stored colours whatever
 // the alpha) and tells its kind; kSculptUnreadable (*error, when given, then
 // says why) when it cannot be read. *zoltWritten, when given, tells whether
-// ZOLT wrote the file (see SculptMapInfo).
+// ZOLT wrote the file (see SculptMapInfo); *primSize the prim size a TGA or PNG
+// that ZOLT wrote states in its comment (empty for any other picture).
 int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* error = nullptr,
-                    bool* zoltWritten = nullptr);
+                    bool* zoltWritten = nullptr, std::optional<Vec3>* primSize = nullptr);
 
 // The point a pixel stands for. A TGA of an earlier ZOLT (swappedAxes)
 // decodes as
@@ -62,7 +67,8 @@ Vec3 DecodeSculptPixel(const std::uint8_t* bgra, bool swappedAxes);
 // and Count are kept. On failure the grid becomes the default 33 x 33 sphere.
 ImportResult ImportSculptImage(ControlGrid& cs, TileLayout& layout, TextureImages& images, const Bitmap& image,
                                bool swappedAxes, int requested);
-// The same from a file (TGA, PNG, BMP, ...).
+// The same from a file (TGA, PNG, BMP, ...). A map that states its prim size
+// comes back in its proportions (ApplyPrimProportions).
 ImportResult ImportSculptMap(ControlGrid& cs, TileLayout& layout, TextureImages& images, const std::string& fileName,
                              int requested);
 inline ImportResult ImportSculptMap(Document& doc, const std::string& fileName, int requested) {
@@ -84,6 +90,7 @@ struct SculptMapInfo {
   // Written by ZOLT: a TGA as above, or a PNG whose author is ZOLT's maker.
   // Any other picture of a map's size may as well be a photograph.
   bool zoltWritten = false;
+  std::optional<Vec3> primSize;  // the prim size the map states, if ZOLT wrote it with one
 };
 SculptMapInfo ProbeSculptMap(const std::string& fileName);
 

@@ -8,6 +8,7 @@
 #include "error.h"
 #include "file_util.h"
 #include "image_pair.h"
+#include "prim_size.h"
 #include "rounding.h"
 #include "save_set.h"
 
@@ -94,6 +95,16 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
   if (!single && doc.settings.OutputTextForDorve) CheckTileListName(fileName);
   int number = 0;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::SculptMap, fileName, &number);
+  // With Auto Maximize every map spans its own box: it carries the prim size
+  // that gives the box back its proportions.
+  const auto primSize = [&](int i0, int j0, int nI, int nJ) {
+    Vec3 lo{}, hi{};
+    SculptTileBox(cs, i0, j0, nI, nJ, lo, hi);
+    return SculptPrimSize(lo, hi, doc.sizeFactor);
+  };
+  const auto comment = [&](int i0, int j0, int nI, int nJ) {
+    return doc.settings.AutoMaximize ? PrimSizeComment(primSize(i0, j0, nI, nJ)) : std::string();
+  };
   FileSet set(&doc.fileFaults);
   try {
     if (single) {
@@ -101,9 +112,12 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
       Bitmap8 alpha(image.Width(), image.Height());
       alpha.Fill(alphaValue);
       PaintSculptTile(doc, image, s, 0, 0, cs.CPMaxI, cs.CPMaxJ);
-      set.Add(names[0], EncodeImagePair(names[0], image, &alpha));
+      set.Add(names[0], EncodeImagePair(names[0], image, &alpha, comment(0, 0, cs.CPMaxI, cs.CPMaxJ)));
       report.written = set.Commit();
       fileName = names[0];
+      if (doc.settings.AutoMaximize)
+        report.notes.push_back("Set the prim size in Second Life to " +
+                               PrimSizeText(primSize(0, 0, cs.CPMaxI, cs.CPMaxJ)) + ".");
       return report;
     }
     const int tilesI = cellsI / tileI, tilesJ = cellsJ / tileJ;
@@ -118,7 +132,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
         // Neighbouring tiles share their border points.
         const std::string box = PaintSculptTile(doc, image, s, i0, j0, tileI + 1, tileJ + 1);
         const std::string& tileName = names.at(n++);
-        set.Add(tileName, EncodeImagePair(tileName, image, &alpha));
+        set.Add(tileName, EncodeImagePair(tileName, image, &alpha, comment(i0, j0, tileI + 1, tileJ + 1)));
         lines.push_back(DorveLine(ExtractFileName(RemoveFileExt(tileName)), box,
                                   TileTypeName(cs, i0, j0, tileI + 1, tileJ + 1)));
       }

@@ -58,6 +58,9 @@ std::string SculptTileName(const std::string& fileName, int n);
 //   (house-01.tga, house-02.tga, ...), then the DORVE list (house.txt).
 //   fileName is left as it was, or holds the numbered name of a renamed set
 //   (house_001.tga for house_001-01.tga ...).
+// With Auto Maximize each map's comment states its prim size (prim_size.h),
+// and the report of a single map notes it: "Set the prim size in Second Life
+// to 1.000 x 1.000 x 0.100 m." (a divided map's sizes are in its DORVE list).
 // The files are written as one FileSet: all of them or none. The report lists
 // the written files, or the file that failed with the system's cause (the
 // folder is then as it was). A companion collision throws ZoltError before

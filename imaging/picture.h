@@ -16,6 +16,9 @@ bool IsPictureExt(const std::string& ext);
 class Picture : public Bitmap {
  public:
   std::string Author;            // read from and written to PNG and TGA files
+  // Read from TGA files (the first line of the author comments) and PNG files
+  // (the text keyed "Comment"); ZOLT's sculpt maps state their prim size there.
+  std::string Comment;
   // Read from TGA files: the extension area's software ID and version number
   // (400 for 4.00). Every TGA this program writes carries "ZOLT" and 4.00
   // whatever these hold.
@@ -23,7 +26,7 @@ class Picture : public Bitmap {
   int SoftwareVersion = 0;
   int CompressionQuality = 80;   // JPEG quality, 1..100
 
-  // Empties Author and the software fields, then reads by the lower-cased extension. An extension no
+  // Empties Author, Comment and the software fields, then reads by the lower-cased extension. An extension no
   // decoder claims leaves the bitmap empty. Errors throw ZoltError with a
   // message naming the problem; the bitmap is then empty. Running out of
   // memory is such an error too: "not enough memory to read NAME (W x H

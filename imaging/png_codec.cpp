@@ -247,12 +247,13 @@ struct WriteGuard {
   ~WriteGuard() { png_destroy_write_struct(&png, &info); }
 };
 
-void TakeAuthor(png_structp png, png_infop info, std::string& author) {
+// The last text chunk keyed `key`, as UTF-8 (left alone when there is none).
+void TakeText(png_structp png, png_infop info, const char* key, std::string& author) {
   png_textp text = nullptr;
   int count = 0;
   png_get_text(png, info, &text, &count);
   for (int k = 0; k < count; ++k) {
-    if (text[k].key == nullptr || std::strcmp(text[k].key, "Author") != 0) continue;
+    if (text[k].key == nullptr || std::strcmp(text[k].key, key) != 0) continue;
     const bool utf8 = text[k].compression == PNG_ITXT_COMPRESSION_NONE || text[k].compression == PNG_ITXT_COMPRESSION_zTXt;
     const std::string raw = text[k].text ? std::string(text[k].text, text[k].text_length ? text[k].text_length
                                                                                          : (text[k].itxt_length))
@@ -323,7 +324,8 @@ PngInfo LoadPNGMemory(const std::uint8_t* data, std::size_t size, Bitmap& bitmap
   for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.ScanLine(static_cast<int>(y));
   png_read_image(g.png, rows.data());
   png_read_end(g.png, g.info);
-  TakeAuthor(g.png, g.info, result.Author);
+  TakeText(g.png, g.info, "Author", result.Author);
+  TakeText(g.png, g.info, "Comment", result.Comment);
   bitmap = std::move(image);
   return result;
 }
@@ -468,6 +470,26 @@ void EncodePNGBands(const Bitmap& bitmap, const std::string& author, bool withAl
     out.insert(out.end(), tail, tail + 4);
   }
   out.insert(out.end(), kIend, kIend + sizeof kIend);
+}
+
+void AddPNGText(std::vector<std::uint8_t>& png, const std::string& key, const std::string& text) {
+  // signature (8) | IHDR: length, type, 13 bytes, CRC (25) | the new chunk ...
+  constexpr std::size_t kAfterHeader = 8 + 25;
+  static constexpr std::uint8_t kIhdr[4] = {'I', 'H', 'D', 'R'};
+  if (png.size() < kAfterHeader || std::memcmp(png.data() + 12, kIhdr, 4) != 0)
+    throw ZoltError("Cannot add a text to the PNG data: it has no header chunk.");
+  if (key.empty() || key.size() > 79) throw ZoltError("A PNG text key has 1 to 79 letters.");
+  const std::string ansi = Utf8ToAnsi(text);
+  std::vector<std::uint8_t> chunk(4);
+  PutBE32(chunk.data(), static_cast<std::uint32_t>(key.size() + 1 + ansi.size()));
+  chunk.insert(chunk.end(), {'t', 'E', 'X', 't'});
+  chunk.insert(chunk.end(), key.begin(), key.end());
+  chunk.push_back(0);
+  chunk.insert(chunk.end(), ansi.begin(), ansi.end());
+  std::uint8_t crc[4];
+  PutBE32(crc, static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4))));
+  chunk.insert(chunk.end(), crc, crc + 4);
+  png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
 }
 
 }  // namespace zolt

@@ -13,6 +13,7 @@ namespace zolt {
 
 struct PngInfo {
   std::string Author;         // the last tEXt/zTXt/iTXt chunk keyed "Author" (UTF-8)
+  std::string Comment;        // the same keyed "Comment"
   bool HasAlpha = false;      // an alpha channel or a transparency chunk
 };
 
@@ -45,5 +46,10 @@ int PngBandCount(int w, int h, bool withAlpha);
 // without libpng's deflate, so a single band checks the filtering against it.
 void EncodePNGBands(const Bitmap& bitmap, const std::string& author, bool withAlpha, int bands, int threads,
                     std::vector<std::uint8_t>& out);
+
+// Puts a tEXt chunk (key, then text stored as Windows-1252) right after the
+// header chunk of encoded PNG data. Throws ZoltError for data without a
+// header chunk or a key of no or more than 79 letters.
+void AddPNGText(std::vector<std::uint8_t>& png, const std::string& key, const std::string& text);
 
 }  // namespace zolt

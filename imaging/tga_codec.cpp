@@ -87,6 +87,7 @@ void ReadExtension(ByteReader& in, std::size_t start, TgaParams& params) {
   if (offset == 0 || offset > in.Size() - start || in.Size() - start - offset < kExtensionSize) return;
   const std::uint8_t* ext = in.Data() + start + offset;
   params.TGA_Author = FieldText(ext + 2, 41);
+  params.TGA_Comments = FieldText(ext + 43, 81);
   params.TGA_ImageName = FieldText(ext + 379, 41);
   params.TGA_SoftwareID = FieldText(ext + 426, 41);
   params.TGA_SoftwareVersion = Le16(ext + 467);
@@ -372,7 +373,8 @@ void WriteTGAStream(std::vector<std::uint8_t>& out, const Bitmap& bitmap, TgaPar
   DecodeTGADate(params.TGA_Date, year, month, day, hour, minute, second);
   PutU16LE(out, kExtensionSize);
   PutText(out, params.TGA_Author, 41);
-  out.insert(out.end(), 324, 0);  // author comments
+  PutText(out, params.TGA_Comments, 81);  // author comments: the first of four lines of 81 bytes
+  out.insert(out.end(), 324 - 81, 0);
   for (int v : {month, day, year, hour, minute, second}) PutU16LE(out, static_cast<unsigned>(v));
   PutText(out, params.TGA_ImageName, 41);
   out.insert(out.end(), 6, 0);  // job time
@@ -423,11 +425,13 @@ std::string LoadTGAFile(const std::string& fileName, Bitmap& bitmap, bool* alpha
   return LoadTGAMemory(bytes.data(), bytes.size(), bitmap, alphaUsed);
 }
 
-std::vector<std::uint8_t> EncodeTGA(const Bitmap& bitmap, const std::string& author, bool alphaUsed) {
+std::vector<std::uint8_t> EncodeTGA(const Bitmap& bitmap, const std::string& author, bool alphaUsed,
+                                    const std::string& comment) {
   TgaParams params;
   params.ResetInfo();
   params.TGA_Compressed = false;
   params.TGA_Author = Utf8ToAnsi(author);
+  params.TGA_Comments = Utf8ToAnsi(comment);
   params.AlphaUsed = alphaUsed;
   params.TGA_SoftwareID = kZoltSoftwareID;
   params.TGA_SoftwareVersion = kZoltSoftwareVersion;

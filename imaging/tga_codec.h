@@ -33,6 +33,7 @@ class TgaParams {
   bool TGA_Compressed = false;
   std::string TGA_Descriptor;  // the image ID field
   std::string TGA_Author;
+  std::string TGA_Comments;  // the first line of the author comments (80 bytes at most)
   double TGA_Date = 0;  // days since 30 December 1899, time of day as the fraction
   std::string TGA_ImageName;  // the job name field
   TgaRgb TGA_Background;
@@ -45,6 +46,7 @@ class TgaParams {
   void ResetInfo() {
     TGA_Descriptor.clear();
     TGA_Author.clear();
+    TGA_Comments.clear();
     TGA_ImageName.clear();
   }
 };
@@ -94,9 +96,11 @@ void LoadTGAFile(const std::string& fileName, Bitmap& bitmap, TgaParams& params)
 // alphaUsed, when given, tells whether the file was a 32-bit one.
 std::string LoadTGAMemory(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, bool* alphaUsed = nullptr);
 std::string LoadTGAFile(const std::string& fileName, Bitmap& bitmap, bool* alphaUsed = nullptr);
-// Encodes to memory (with the author and this program's software ID and
-// version), then writes through a temporary file renamed into place.
-std::vector<std::uint8_t> EncodeTGA(const Bitmap& bitmap, const std::string& author, bool alphaUsed);
+// Encodes to memory (with the author, the comment as the first line of the
+// author comments, and this program's software ID and version), then writes
+// through a temporary file renamed into place.
+std::vector<std::uint8_t> EncodeTGA(const Bitmap& bitmap, const std::string& author, bool alphaUsed,
+                                    const std::string& comment = {});
 void SaveTGAFile(const std::string& fileName, const Bitmap& bitmap, const std::string& author, bool alphaUsed);
 
 // Date helpers of the extension area (days from 30 December 1899, the fraction the time of day).

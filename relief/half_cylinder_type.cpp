@@ -9,8 +9,10 @@ EditRange HalfCylinderType::RangeFor(int I, int J, int side) const {
   return side == 1 ? EditRange{a, I - 1, 0, J - 1} : EditRange{0, a, 0, J - 1};
 }
 
-// Side 0 gets the even grid of the common part; the back half starts as a
-// flat plate at the far back.
+// Side 0 gets the even grid of the common part, the back half the even grid
+// seen from behind; then each side follows its own height layer (the back
+// first, so that the front is the side edited and its seams hold), and
+// switching sides moves nothing.
 void HalfCylinderType::InitHD(ControlGrid& CS, bool isHDInit) {
   CheckLayout(CS);
   nr_j0 = 0;
@@ -18,6 +20,10 @@ void HalfCylinderType::InitHD(ControlGrid& CS, bool isHDInit) {
   CS.ScType = SCTYPE_CYLINDER;
   ReliefEditor::InitHD(CS, isHDInit);
   BackPlate(CS);
+  SideChange(1, CS.CPMaxI);
+  ScThicknessMod(CS);
+  SideChange(0, CS.CPMaxI);
+  ScThicknessMod(CS);
 }
 
 void HalfCylinderType::CModeSet(int i) {

@@ -9,8 +9,10 @@ EditRange HalfSphereType::RangeFor(int I, int J, int side) const {
   return side == 1 ? EditRange{a, I - 1, 2, J - 3} : EditRange{0, a, 2, J - 3};
 }
 
-// Side 0 gets the even grid of the common part; the back half starts as a
-// flat plate at the far back.
+// Side 0 gets the even grid of the common part, the back half the even grid
+// seen from behind; then each side follows its own height layer (the back
+// first, so that the front is the side edited and its seams and poles hold),
+// and switching sides moves nothing.
 void HalfSphereType::InitHD(ControlGrid& CS, bool isHDInit) {
   CheckLayout(CS);
   const int I = CS.CPMaxI, J = CS.CPMaxJ;
@@ -19,10 +21,10 @@ void HalfSphereType::InitHD(ControlGrid& CS, bool isHDInit) {
   CS.ScType = SCTYPE_SPHERE;
   ReliefEditor::InitHD(CS, isHDInit);
   BackPlate(CS);
-  for (int i = 0; i < I; ++i) {
-    CS.P(i, 1) = Mid(CS.P(i, 0), CS.P(i, 2));
-    CS.P(i, J - 2) = Mid(CS.P(i, J - 1), CS.P(i, J - 3));
-  }
+  SideChange(1, I);
+  ScThicknessMod(CS);
+  SideChange(0, I);
+  ScThicknessMod(CS);
 }
 
 void HalfSphereType::CModeSet(int i) {

@@ -30,13 +30,23 @@ void HDInvert(std::uint8_t* layer) {
   for (int k = 0; k < kHDCells; ++k) layer[k] = static_cast<std::uint8_t>(255 - layer[k]);
 }
 
+std::uint8_t Brightness(const std::uint8_t* px) {
+  // 1000 times the brightness is a whole number: round it to the nearest
+  // whole brightness, a half going to the even neighbour.
+  const int s = 299 * px[2] + 587 * px[1] + 114 * px[0];
+  int q = s / 1000;
+  const int r = s % 1000;
+  if (r > 500 || (r == 500 && (q & 1) != 0)) ++q;
+  return static_cast<std::uint8_t>(q);
+}
+
 void HDFromBitmap(const Bitmap& bmp, std::uint8_t* layer) {
   if (bmp.Width() != kN || bmp.Height() != kN)
     throw ZoltError("Height data needs a 256 x 256 picture, not " + std::to_string(bmp.Width()) + " x " +
                     std::to_string(bmp.Height()) + ".");
   for (int y = 0; y < kN; ++y) {
     const std::uint8_t* row = bmp.ScanLine(y);
-    for (int x = 0; x < kN; ++x) layer[HeightData::Cell(x, y)] = row[x * 4];
+    for (int x = 0; x < kN; ++x) layer[HeightData::Cell(x, y)] = Brightness(row + x * 4);
   }
 }
 
@@ -70,7 +80,7 @@ int HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Settin
   if (pic.Width() == 1 && pic.Height() == 1) {
     // The filtered resampler writes nothing from a single pixel; its nearest
     // neighbour everywhere is that pixel.
-    std::memset(layer, pic.Pixel(0, 0)[0], kHDCells);
+    std::memset(layer, Brightness(pic.Pixel(0, 0)), kHDCells);
   } else {
     if (pic.Width() != kN || pic.Height() != kN) pic.Resample(kN, kN, rfNearest);
     HDFromBitmap(pic, layer);

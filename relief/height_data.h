@@ -26,7 +26,10 @@ void HDFill(std::uint8_t* layer);
 void HDInitAll(HeightData& hd);
 // Every cell v := 255 - v.
 void HDInvert(std::uint8_t* layer);
-// Cell (x, y) := blue byte of pixel (x, y). The bitmap must be 256 x 256
+// The brightness of a pixel (blue, green, red, alpha bytes):
+// round(0.299 R + 0.587 G + 0.114 B), halves to even. A grey pixel's is its grey.
+std::uint8_t Brightness(const std::uint8_t* px);
+// Cell (x, y) := brightness of pixel (x, y). The bitmap must be 256 x 256
 // (ZoltError otherwise; the layer is then untouched).
 void HDFromBitmap(const Bitmap& bmp, std::uint8_t* layer);
 // Stretches the heights strictly between 0 and 255 onto 1..254:
@@ -38,7 +41,7 @@ void HDNormalize(std::uint8_t* layer);
 
 // Loads a picture (any format the picture class reads) as heights: the layer
 // is first filled with 100; a picture other than 256 x 256 is resampled with
-// the nearest-neighbour filter; the blue channel becomes the heights;
+// the nearest-neighbour filter; the pixels' brightness becomes the heights;
 // normalised when settings.HeightDataNormalized. Returns 0, or -1 when the
 // file gives no image (unknown extension, empty picture). A file that cannot be
 // read or decoded throws the picture reader's ZoltError (the layer then holds 100).

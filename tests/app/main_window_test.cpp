@@ -47,11 +47,11 @@ class FakeHost : public MainWindowHost {
   }
 };
 
-int UndoDepth(Document& doc, int side) {
+int UndoDepth(Document& doc, int) {
   // Undo until nothing is left, then redo back to where it was.
   int n = 0;
-  while (UndoStep(doc, side)) ++n;
-  for (int k = 0; k < n; ++k) RedoStep(doc, side);
+  while (UndoStep(doc)) ++n;
+  for (int k = 0; k < n; ++k) RedoStep(doc);
   return n;
 }
 

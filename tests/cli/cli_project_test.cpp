@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 
@@ -24,7 +26,7 @@ std::string WriteBasePicture(const test::TempDir& d) {
     for (int x = 0; x < 300; ++x) {
       const double r = std::hypot(x - 150.0, y - 100.0);
       std::uint8_t* p = pic.Pixel(x, y);
-      p[0] = r < 80 ? static_cast<std::uint8_t>(255 - r * 2) : 10;  // blue: the height
+      p[0] = r < 80 ? static_cast<std::uint8_t>(255 - r * 2) : 10;  // blue, with green and red the height
       p[1] = static_cast<std::uint8_t>(y);
       p[2] = static_cast<std::uint8_t>(x * 255 / 299);
       p[3] = 255;
@@ -75,6 +77,13 @@ void ExpectTileReadsBack(const std::string& map, const ControlGrid& want, int i0
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(back->grid.CPMaxI, nI);
     ASSERT_EQ(back->grid.CPMaxJ, nJ);
+    // The map states its prim size and comes back in those proportions:
+    // the bytes are the coordinates without them.
+    ASSERT_TRUE(r.primSize.has_value()) << map;
+    const double longest = std::max({(*r.primSize)[0], (*r.primSize)[1], (*r.primSize)[2]});
+    for (int i = 0; i < nI; ++i)
+      for (int j = 0; j < nJ; ++j)
+        for (int k = 0; k < 3; ++k) back->grid.P(i, j)[k] /= (*r.primSize)[k] / longest;
   } else {
     auto sampled = SampleMap(map, nI, nJ);
     for (int i = 0; i < nI; ++i)

@@ -12,6 +12,7 @@
 #include "document.h"
 #include "project.h"
 #include "relief_editor.h"
+#include "prim_size.h"
 #include "sculpt_map_reader.h"
 #include "sculpt_map_writer.h"
 #include "texture.h"
@@ -71,14 +72,23 @@ ProjectType Recognize(const ControlGrid& cs) {
 // map into got, lies within half a colour step of where it was: the byte
 // stood for the coordinate over the tile's box ("Auto Maximize") or over
 // -1..1.
-void ExpectPointsReadBack(const ControlGrid& got, const ControlGrid& want, int i0, int j0, int nI, int nJ, bool autoMax,
-                          const std::string& what) {
-  Vec3 lo{-1, -1, -1}, hi{1, 1, 1};
+// With "Auto Maximize" the map states its prim size, half the box, and is
+// read back in its proportions (each axis times its size over the largest).
+void ExpectPointsReadBack(const ImportResult& r, const ControlGrid& got, const ControlGrid& want, int i0, int j0, int nI,
+                          int nJ, bool autoMax, const std::string& what) {
+  Vec3 lo{-1, -1, -1}, hi{1, 1, 1}, share{1, 1, 1};
   if (autoMax) SculptTileBox(want, i0, j0, nI, nJ, lo, hi);
+  ASSERT_EQ(r.primSize.has_value(), autoMax) << what;
+  if (autoMax) {
+    const Vec3 size = SculptPrimSize(lo, hi, {1, 1, 1});
+    for (int k = 0; k < 3; ++k) ASSERT_NEAR((*r.primSize)[k], size[k], 5e-7) << what << " axis " << k;
+    const double longest = std::max({(*r.primSize)[0], (*r.primSize)[1], (*r.primSize)[2]});
+    for (int k = 0; k < 3; ++k) share[k] = (*r.primSize)[k] / longest;
+  }
   for (int i = 0; i < nI; ++i)
     for (int j = 0; j < nJ; ++j)
       for (int k = 0; k < 3; ++k) {
-        const double n = got.P(i, j)[k] * 127.5 + 127.5;  // the byte
+        const double n = got.P(i, j)[k] / share[k] * 127.5 + 127.5;  // the byte
         const double v = hi[k] == lo[k] ? lo[k] : lo[k] + n / 255 * (hi[k] - lo[k]);
         const double step = (hi[k] - lo[k]) / 255;
         ASSERT_NEAR(v, want.P(i0 + i, j0 + j)[k], step / 2 + 1e-9)
@@ -117,7 +127,7 @@ TEST(SculptTgaRoundTrip, EveryProjectTypeReadsBackAsItWasSaved) {
         ASSERT_EQ(back->grid.CPMaxJ, 33) << what;
         EXPECT_EQ(back->grid.ScType, doc->grid.ScType) << what;
         EXPECT_EQ(Recognize(back->grid), t.type) << what;
-        ExpectPointsReadBack(back->grid, doc->grid, 0, 0, 33, 33, autoMax, what);
+        ExpectPointsReadBack(r, back->grid, doc->grid, 0, 0, 33, 33, autoMax, what);
       }
   }
 }
@@ -164,7 +174,7 @@ TEST(SculptTgaRoundTrip, EditedProjectsKeepTheirType) {
         ImportResult r = ImportSculptMap(*back, name, -1);
         ASSERT_TRUE(r.ok) << what << ": " << r.error;
         EXPECT_EQ(Recognize(back->grid), type) << what;
-        ExpectPointsReadBack(back->grid, doc->grid, 0, 0, 33, 33, autoMax, what);
+        ExpectPointsReadBack(r, back->grid, doc->grid, 0, 0, 33, 33, autoMax, what);
       }
   }
 }
@@ -189,7 +199,7 @@ TEST(SculptTgaRoundTrip, DividedMapTilesReadBack) {
           ImportResult r = ImportSculptMap(*back, SculptTileName(name, n), SCTYPE_PLANE);
           ASSERT_TRUE(r.ok) << what << ": " << r.error;
           ASSERT_EQ(back->grid.CPMaxI, 33) << what;
-          ExpectPointsReadBack(back->grid, doc->grid, (n - 1) % 2 * 32, (n - 1) / 2 * 32, 33, 33, autoMax, what);
+          ExpectPointsReadBack(r, back->grid, doc->grid, (n - 1) % 2 * 32, (n - 1) / 2 * 32, 33, 33, autoMax, what);
         }
       }
   }

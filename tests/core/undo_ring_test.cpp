@@ -71,12 +71,12 @@ TEST_F(UndoRingTest, StartThenOneEditUndoRedo) {
   EXPECT_TRUE(CanUndo(*doc));
   EXPECT_FALSE(CanRedo(*doc));
 
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 1));
   EXPECT_FALSE(CanUndo(*doc));
   EXPECT_TRUE(CanRedo(*doc));
 
-  ASSERT_TRUE(RedoStep(*doc, 0));
+  ASSERT_TRUE(RedoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 2));
   EXPECT_FALSE(CanRedo(*doc));
   EXPECT_TRUE(CanUndo(*doc));
@@ -86,8 +86,8 @@ TEST_F(UndoRingTest, StrayCallsWithoutHistoryChangeNothing) {
   Mark(cs, front, 7);
   UndoStart(*doc, 0);
   Mark(cs, front, 8);
-  EXPECT_FALSE(UndoStep(*doc, 0));  // slot 0 was never written
-  EXPECT_FALSE(RedoStep(*doc, 0));
+  EXPECT_FALSE(UndoStep(*doc));  // slot 0 was never written
+  EXPECT_FALSE(RedoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 8));
   EXPECT_EQ(doc->undo.p0, 1);
 }
@@ -99,15 +99,15 @@ TEST_F(UndoRingTest, NewPushCutsOffRedo) {
   PushUndo(*doc, 0);
   Mark(cs, front, 3);
   PushUndo(*doc, 0);
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 2));
   Mark(cs, front, 4);
   PushUndo(*doc, 0);
   EXPECT_FALSE(CanRedo(*doc));
-  EXPECT_FALSE(RedoStep(*doc, 0));
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  EXPECT_FALSE(RedoStep(*doc));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 2));  // state 3 is gone
-  ASSERT_TRUE(RedoStep(*doc, 0));
+  ASSERT_TRUE(RedoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 4));
 }
 
@@ -121,13 +121,13 @@ TEST_F(UndoRingTest, RingWrapsAfter300Recordings) {
   // 255 steps walk back through the 255 older states still held...
   for (int k = 1; k <= 255; ++k) {
     ASSERT_TRUE(CanUndo(*doc)) << k;
-    ASSERT_TRUE(UndoStep(*doc, 0));
+    ASSERT_TRUE(UndoStep(*doc));
     ASSERT_TRUE(HoldsState(cs, front, 299 - k)) << "undo " << k;
   }
   EXPECT_TRUE(CanRedo(*doc));
   // ...and the 256th lands on the newest again, where Redo has nothing left.
   ASSERT_TRUE(CanUndo(*doc));
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 299));
   EXPECT_FALSE(CanRedo(*doc));
 }
@@ -140,7 +140,7 @@ TEST_F(UndoRingTest, SizeChangeBringsBackGridLayoutAndImages) {
   ComputeTileLayout(cs, doc->layout, doc->images);
   PushUndo(*doc, 0);
 
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 1, 33, 33));
   EXPECT_EQ(doc->layout.TileCellsI, 32);
   EXPECT_EQ(doc->layout.TileCellsJ, 32);
@@ -151,7 +151,7 @@ TEST_F(UndoRingTest, SizeChangeBringsBackGridLayoutAndImages) {
   // Points beyond the restored size keep what they held.
   EXPECT_EQ(cs.GP[CellIndex(200, 5)], 2 * 100000 + 200 * 300 + 5);
 
-  ASSERT_TRUE(RedoStep(*doc, 0));
+  ASSERT_TRUE(RedoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 2, 257, 9));
   EXPECT_EQ(doc->layout.TileCellsI, 128);
   EXPECT_EQ(doc->layout.TileCellsJ, 8);
@@ -159,20 +159,36 @@ TEST_F(UndoRingTest, SizeChangeBringsBackGridLayoutAndImages) {
   EXPECT_EQ(doc->images.TxCopyBitmap.Height(), 128);
 }
 
-TEST_F(UndoRingTest, UndoWritesIntoTheSideActiveAtUndoTime) {
+TEST_F(UndoRingTest, UndoAndRedoPutHeightsBackIntoTheSideTheyCameFrom) {
   Mark(cs, front, 10);
   std::memset(back, 20, 256 * 256);
   UndoStart(*doc, 0);  // records the front heights (10)
+  EXPECT_EQ(UndoSide(*doc), 0);
   // Rotate Object: the back side becomes active and is recorded.
   Mark(cs, back, 20);
   PushUndo(*doc, 1);
+  EXPECT_EQ(UndoSide(*doc), 1);
+  Mark(cs, back, 30);  // a back edit, not recorded
 
-  ASSERT_TRUE(UndoStep(*doc, 1));
-  EXPECT_TRUE(HoldsState(cs, back, 10));  // front's recorded heights, now in the back layer
+  ASSERT_TRUE(UndoStep(*doc));
+  EXPECT_EQ(UndoSide(*doc), 0);
+  EXPECT_TRUE(HoldsState(cs, front, 10));                          // the front heights into the front layer
+  for (int k = 0; k < 256 * 256; ++k) ASSERT_EQ(back[k], 30) << k;  // the back layer untouched
+
+  ASSERT_TRUE(RedoStep(*doc));
+  EXPECT_EQ(UndoSide(*doc), 1);
+  EXPECT_TRUE(HoldsState(cs, back, 20));  // the back heights into the back layer
   for (int k = 0; k < 256 * 256; ++k) ASSERT_EQ(front[k], 10) << k;
 
-  ASSERT_TRUE(RedoStep(*doc, 0));
-  EXPECT_TRUE(HoldsState(cs, front, 20));  // and the other way round
+  // An amended state takes the side it was amended from.
+  UndoAmend(*doc, 0);
+  EXPECT_EQ(UndoSide(*doc), 0);
+  std::memset(back, 50, 256 * 256);
+  ASSERT_TRUE(UndoStep(*doc));
+  ASSERT_TRUE(RedoStep(*doc));
+  EXPECT_EQ(UndoSide(*doc), 0);
+  for (int k = 0; k < 256 * 256; ++k) ASSERT_EQ(front[k], 10) << k;
+  for (int k = 0; k < 256 * 256; ++k) ASSERT_EQ(back[k], 50) << k;
 }
 
 TEST_F(UndoRingTest, SlotsHoldExactlyTheGridInAnyShape) {
@@ -189,7 +205,7 @@ TEST_F(UndoRingTest, SlotsHoldExactlyTheGridInAnyShape) {
 
     Mark(cs, front, 4, 33, 33);
     PushUndo(*doc, 0);
-    ASSERT_TRUE(UndoStep(*doc, 0));
+    ASSERT_TRUE(UndoStep(*doc));
     EXPECT_TRUE(HoldsState(cs, front, 3, s[0], s[1])) << s[0] << "x" << s[1];
   }
 }
@@ -208,7 +224,7 @@ TEST_F(UndoRingTest, FreeForgetsHistoryAndTheRingCanStartAgain) {
   UndoStart(*doc, 0);
   Mark(cs, front, 5);
   PushUndo(*doc, 0);
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 2));
 }
 
@@ -221,21 +237,21 @@ TEST_F(UndoRingTest, ModifiedFollowsTheUndoPosition) {
   Mark(cs, front, 2);
   PushUndo(*doc, 0);
   EXPECT_TRUE(UndoModified(*doc));
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_FALSE(UndoModified(*doc));  // back at the loaded state
-  ASSERT_TRUE(RedoStep(*doc, 0));
+  ASSERT_TRUE(RedoStep(*doc));
   EXPECT_TRUE(UndoModified(*doc));
 
   UndoMarkSaved(*doc);  // saved at state 2
   EXPECT_FALSE(UndoModified(*doc));
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_TRUE(UndoModified(*doc));  // the file holds state 2
   // An edit here cuts state 2 off: no position is the saved one any more,
   // even one with the same contents.
   Mark(cs, front, 2);
   PushUndo(*doc, 0);
   EXPECT_TRUE(UndoModified(*doc));
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_TRUE(UndoModified(*doc));
 
   // A state overwritten by the ring's wrap cannot count as saved either.
@@ -245,7 +261,7 @@ TEST_F(UndoRingTest, ModifiedFollowsTheUndoPosition) {
     PushUndo(*doc, 0);
   }
   for (int k = 0; k < kUndoSlots; ++k) {
-    ASSERT_TRUE(UndoStep(*doc, 0));
+    ASSERT_TRUE(UndoStep(*doc));
     ASSERT_TRUE(UndoModified(*doc)) << k;
   }
 
@@ -271,7 +287,7 @@ TEST_F(UndoRingTest, SameShapeIgnoresTheSelectionAndAmendKeepsThePosition) {
   const bool selected = cs.SP[CellIndex(3, 4)];
   Mark(cs, front, 6);
   PushUndo(*doc, 0);
-  ASSERT_TRUE(UndoStep(*doc, 0));
+  ASSERT_TRUE(UndoStep(*doc));
   EXPECT_EQ(cs.SP[CellIndex(3, 4)], selected);  // the amended selection came back
   EXPECT_EQ(cs.Count, 99);
   EXPECT_FALSE(UndoModified(*doc));

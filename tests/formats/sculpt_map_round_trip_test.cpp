@@ -124,9 +124,23 @@ TEST(SculptMapRoundTrip, SingleMapsReadBackByTheDecodingRule) {
     ASSERT_EQ(back->grid.CPMaxJ, c.J);
     EXPECT_EQ(back->grid.ScType, info.type);
     const Encoder enc(doc->grid, 0, 0, c.I, c.J, c.autoMax);
+    // With Auto Maximize the map states its prim size, half its box in
+    // metres (six decimals), and comes back in those proportions.
+    Vec3 size{1, 1, 1};
+    for (int k = 0; k < 3 && c.autoMax; ++k) size[k] = std::round((enc.hi[k] - enc.lo[k]) / 2 * 1e6) / 1e6;
+    const double longest = std::max({size[0], size[1], size[2]});
+    EXPECT_EQ(info.primSize.has_value(), c.autoMax);
+    EXPECT_EQ(ir.primSize.has_value(), c.autoMax);
+    for (int k = 0; k < 3 && c.autoMax; ++k) {
+      EXPECT_EQ((*info.primSize)[k], size[k]) << k;
+      EXPECT_EQ((*ir.primSize)[k], size[k]) << k;
+    }
     for (int i = 0; i < c.I; ++i)
-      for (int j = 0; j < c.J; ++j)
-        ASSERT_EQ(back->grid.P(i, j), enc.ReadBack(doc->grid.P(i, j))) << i << "," << j;
+      for (int j = 0; j < c.J; ++j) {
+        const Vec3 e = enc.ReadBack(doc->grid.P(i, j));
+        for (int k = 0; k < 3; ++k)
+          ASSERT_NEAR(back->grid.P(i, j)[k], e[k] * size[k] / longest, 1e-12) << i << "," << j << " axis " << k;
+      }
   }
 }
 

@@ -61,19 +61,33 @@ TEST_F(HeightDataTest, NormalizeStretchesTheMiddleValues) {
   }
 }
 
-TEST_F(HeightDataTest, FromBitmapTakesTheBlueChannel) {
-  Bitmap bmp(256, 256);
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) {
-      std::uint8_t* p = bmp.Pixel(x, y);
-      p[0] = static_cast<std::uint8_t>(x ^ y);
-      p[1] = 1;
-      p[2] = 2;
-      p[3] = 3;
-    }
-  HDFromBitmap(bmp, layer);
-  EXPECT_EQ(layer[Cell(3, 200)], 3 ^ 200);
-  EXPECT_EQ(layer[Cell(255, 0)], 255);
+TEST_F(HeightDataTest, FromBitmapTakesTheBrightness) {
+  // round(0.299 R + 0.587 G + 0.114 B), halves to even; grey stays grey.
+  struct Case {
+    const char* name;
+    std::uint8_t r, g, b;
+    int height;
+  } cases[] = {
+      {"red", 255, 0, 0, 76},         // 76.245
+      {"green", 0, 255, 0, 150},      // 149.685
+      {"blue", 0, 0, 255, 29},        // 29.07
+      {"yellow", 255, 255, 0, 226},   // 225.93
+      {"white", 255, 255, 255, 255},
+      {"black", 0, 0, 0, 0},
+      {"grey", 77, 77, 77, 77},
+      {"half down", 1, 123, 0, 72},   // 72.5 -> the even 72
+      {"half up", 2, 136, 255, 110},  // 109.5 -> the even 110
+  };
+  for (const Case& c : cases) {
+    Bitmap bmp(256, 256);
+    bmp.Fill(c.b, c.g, c.r, 3);
+    bmp.Pixel(7, 9)[0] = bmp.Pixel(7, 9)[1] = bmp.Pixel(7, 9)[2] = 200;  // one grey cell tells the place
+    HDFromBitmap(bmp, layer);
+    EXPECT_EQ(layer[Cell(0, 0)], c.height) << c.name;
+    EXPECT_EQ(layer[Cell(255, 200)], c.height) << c.name;
+    EXPECT_EQ(layer[Cell(7, 9)], 200) << c.name;
+    EXPECT_EQ(layer[Cell(9, 7)], c.height) << c.name;
+  }
 
   HDFill(layer);
   Bitmap small(255, 256);
@@ -192,10 +206,10 @@ TEST_F(HeightDataTest, RawFileOfAnotherSizeIsRefused) {
 }
 
 // Writes a picture through the picture class.
-void WritePicture(const std::string& name, int w, int h, std::uint8_t blue) {
+void WritePicture(const std::string& name, int w, int h, std::uint8_t grey) {
   Picture pic;
   pic.SetSize(w, h);
-  pic.Fill(blue, 9, 9, 255);
+  pic.Fill(grey, grey, grey, 255);
   pic.SaveToFile(name);
 }
 
@@ -212,10 +226,11 @@ TEST_F(HeightDataTest, SmallPicturesAreSampledByNearestNeighbour) {
   // 2 x 2: each quarter of the layer takes one pixel.
   Picture pic;
   pic.SetSize(2, 2);
-  pic.Pixel(0, 0)[0] = 10;
-  pic.Pixel(1, 0)[0] = 20;
-  pic.Pixel(0, 1)[0] = 30;
-  pic.Pixel(1, 1)[0] = 40;
+  const auto grey = [&pic](int x, int y, std::uint8_t v) { std::fill_n(pic.Pixel(x, y), 3, v); };
+  grey(0, 0, 10);
+  grey(1, 0, 20);
+  grey(0, 1, 30);
+  grey(1, 1, 40);
   pic.SaveToFile(dir / "quad.png");
   settings.HeightDataNormalized = false;
   ASSERT_EQ(HDLoadPicture(dir / "quad.png", layer, settings), 0);
@@ -231,7 +246,7 @@ TEST_F(HeightDataTest, PictureIsNormalisedWhenSet) {
   pic.SetSize(256, 256);
   const std::uint8_t values[] = {0, 50, 150, 255};
   for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) pic.Pixel(x, y)[0] = values[(x + y) % 4], pic.Pixel(x, y)[3] = 255;
+    for (int x = 0; x < 256; ++x) std::fill_n(pic.Pixel(x, y), 3, values[(x + y) % 4]), pic.Pixel(x, y)[3] = 255;
   const std::string name = dir / "steps.png";
   pic.SaveToFile(name);
   settings.HeightDataNormalized = true;

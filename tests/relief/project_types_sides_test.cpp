@@ -65,6 +65,36 @@ TEST_P(ProjectTypesTwoSided, SwitchingTwiceReturnsAndEachSideReadsItsLayer) {
     for (int i = a + 1; i <= N - 2; ++i) ASSERT_EQ(P(i, j)[0], BackDepth(i, j)) << i << "," << j;
 }
 
+// A fresh object is built from both layers: the back already follows layer 1,
+// and Side twice, with or without "Fixed Edge", from a fresh object or after
+// an edit, moves no point and changes no height.
+TEST_P(ProjectTypesTwoSided, FreshObjectHoldsBothSidesAndSideTwiceMovesNothing) {
+  for (int j = FirstRow(); j <= LastRow(); ++j)
+    for (int i = a + 1; i <= N - 2; ++i) ASSERT_EQ(P(i, j)[0], BackDepth(i, j)) << i << "," << j;
+  struct Case {
+    const char* what;
+    bool fixedEdge;
+    bool edited;  // one front point dragged and settled before
+  } cases[] = {{"fresh", true, false}, {"fresh, free edge", false, false}, {"edited", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->settings.FixedEdge = c.fixedEdge;
+    Start(GetParam(), N, N);
+    if (c.edited) {
+      P(5, 10)[1] += 0.05;
+      Ed().ScThicknessMod(cs);
+    }
+    auto before = std::make_unique<ControlGrid>(cs);
+    const std::vector<std::uint8_t> heights(doc->heights.data, doc->heights.data + 2 * 65536);
+    ASSERT_TRUE(prj.RotateObject());
+    ASSERT_TRUE(prj.RotateObject());
+    ExpectSide(0);
+    for (int i = 0; i < N; ++i)
+      for (int j = 0; j < N; ++j) ASSERT_EQ(P(i, j), before->CP[CellIndex(i, j)]) << i << "," << j;
+    EXPECT_EQ(std::vector<std::uint8_t>(doc->heights.data, doc->heights.data + 2 * 65536), heights);
+  }
+}
+
 // Without "Fixed Edge" the column the two sides share takes the depth of
 // the side being edited.
 TEST_P(ProjectTypesTwoSided, SharedColumnFollowsTheEditedSide) {

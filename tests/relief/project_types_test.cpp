@@ -40,6 +40,9 @@ class ProjectTypes : public ReliefEditorTest, public ::testing::WithParamInterfa
   }
   // The relief point of the front side over (u, v), reading layer 0.
   Vec3 Relief(double u, double v) { return {Depth(set, H(0, u, v)), u, -v}; }
+  // The back relief at (y, z): seen from behind the view shows (-y, -z) and
+  // the relief rises along -x.
+  Vec3 Back(double y, double z) { return {-Depth(set, H(1, -y, -z)), y, z}; }
 };
 
 using NormalLayout = ProjectTypes;
@@ -135,10 +138,10 @@ TEST_P(PlaneBorderLayout, RingFoldedDownToTheBack) {
   EXPECT_EQ(atBack, 2 * I + 2 * J - 4);
 }
 
-// Side 0 (columns 0 .. a) carries the front relief; columns a+1 .. I-2 are
-// the back plate at x = -1, their view positions running from u = 1 back to
+// Side 0 (columns 0 .. a) carries the front relief; columns a+1 .. I-2 the
+// back relief of layer 1, their view positions running from u = 1 back to
 // -1 so that the back side, seen from behind, spreads evenly.
-TEST_P(HalfSphereLayout, FrontReliefBackPlateAndPoles) {
+TEST_P(HalfSphereLayout, FrontReliefBackReliefAndPoles) {
   Start(ntHSpher, I, J);
   const int a = (I - 1) / 2, j0 = 2, j1 = J - 3;
   const double f = FloorOf(set);
@@ -154,7 +157,7 @@ TEST_P(HalfSphereLayout, FrontReliefBackPlateAndPoles) {
       if (i == 0 || i == a) e[0] = f;  // "Fixed Edge": the sides meet at the floor
       ASSERT_EQ(P(i, j), e) << i << "," << j;
     }
-    for (int i = a + 1; i <= I - 2; ++i) ASSERT_EQ(P(i, j), (Vec3{-1, 1 - 2.0 * (i - a) / a, z(j)})) << i << "," << j;
+    for (int i = a + 1; i <= I - 2; ++i) ASSERT_EQ(P(i, j), Back(1 - 2.0 * (i - a) / a, z(j))) << i << "," << j;
   }
   // Poles: the mean view position of the first / last relief row, at the floor.
   double meanY = 0;
@@ -171,7 +174,7 @@ TEST_P(HalfSphereLayout, FrontReliefBackPlateAndPoles) {
   for (int j = 0; j < J; ++j) ASSERT_EQ(P(I - 1, j), P(0, j)) << j;
 }
 
-TEST_P(HalfCylinderLayout, FrontReliefAndBackPlate) {
+TEST_P(HalfCylinderLayout, FrontReliefAndBackRelief) {
   Start(ntHCylin, I, J);
   const int a = (I - 1) / 2;
   const double f = FloorOf(set);
@@ -184,7 +187,11 @@ TEST_P(HalfCylinderLayout, FrontReliefAndBackPlate) {
       if (i == 0 || i == a || j == 0 || j == J - 1) e[0] = f;  // "Fixed Edge": seams and rims at the floor
       ASSERT_EQ(P(i, j), e) << i << "," << j;
     }
-    for (int i = a + 1; i <= I - 2; ++i) ASSERT_EQ(P(i, j), (Vec3{-1, 1 - 2.0 * (i - a) / a, z(j)})) << i << "," << j;
+    for (int i = a + 1; i <= I - 2; ++i) {
+      Vec3 e = Back(1 - 2.0 * (i - a) / a, z(j));
+      if (j == 0 || j == J - 1) e[0] = f;  // the rims of the back too
+      ASSERT_EQ(P(i, j), e) << i << "," << j;
+    }
     ASSERT_EQ(P(I - 1, j), P(0, j)) << j;
   }
 }

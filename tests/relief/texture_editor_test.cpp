@@ -124,9 +124,9 @@ TEST_F(TextureEditorTest, PureRedBasePictureGivesRedOverTheRange) {
       ASSERT_EQ(ed().ParentLoad(cs(), fn), 0);
       for (int b = 0; b < kTxSrcSize; b += 25)
         for (int a = 0; a < kTxSrcSize; a += 25) ASSERT_EQ(EntryRgb(doc->txSource, a, b), Rgb(255, 0, 0));
-      // The blue channel, 0, is the new height of the editor's layer.
+      // Red's brightness, round(0.299 * 255) = 76, is the new height of the editor's layer.
       const std::uint8_t* layer = doc->heights.Layer(ed().HDIndex);
-      for (int k = 0; k < kHDCells; ++k) ASSERT_EQ(layer[k], 0);
+      for (int k = 0; k < kHDCells; ++k) ASSERT_EQ(layer[k], 76);
       EXPECT_EQ(doc->heights.Layer(1 - ed().HDIndex)[7], 100);
       ed().ScThicknessMod(cs());
       doc->images.TxBitmap.Fill(1, 2, 3, 77);
@@ -321,17 +321,20 @@ TEST_F(TextureEditorTest, ParentLoadFillsSourceAndLayerWithoutNormalising) {
   ASSERT_EQ(ed().ParentLoad(cs(), Save(MakePicture(1024, 1024, colour), "big.png")), 0);
   for (int y = 0; y < 1024; y += 7)
     for (int x = 0; x < 1024; x += 3) ASSERT_EQ(EntryRgb(doc->txSource, x + 1, y + 1), colour(x, y));
-  // 256 x 256 goes into the layer unchanged: its blue channel, cell (x, y) = pixel (x, y).
-  auto grey = [](int x, int y) { return Rgb(0, 0, (x / 2 + y / 4 + 30) & 255); };
+  // 256 x 256 grey goes into the layer unchanged: cell (x, y) = pixel (x, y).
+  auto grey = [](int x, int y) {
+    const int v = (x / 2 + y / 4 + 30) & 255;
+    return Rgb(v, v, v);
+  };
   ASSERT_EQ(ed().ParentLoad(cs(), Save(MakePicture(256, 256, grey), "small.png")), 0);
   const std::uint8_t* layer = doc->heights.Layer(1);
   for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) ASSERT_EQ(layer[HeightData::Cell(x, y)], grey(x, y)) << x << "," << y;
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(layer[HeightData::Cell(x, y)], grey(x, y) & 255) << x << "," << y;
   for (int k = 0; k < kHDCells; ++k) ASSERT_EQ(doc->heights.Layer(0)[k], 100);
 
   // A single pixel gives its colour and height everywhere.
   ASSERT_EQ(ed().ParentLoad(cs(), Save(MakePicture(1, 1, [](int, int) { return Rgb(10, 20, 30); }), "dot.png")), 0);
-  for (int k = 0; k < kHDCells; ++k) ASSERT_EQ(layer[k], 30);
+  for (int k = 0; k < kHDCells; ++k) ASSERT_EQ(layer[k], 18);  // brightness 18.15
   for (int b = 0; b < kTxSrcSize; b += 31)
     for (int a = 0; a < kTxSrcSize; a += 31) ASSERT_EQ(EntryRgb(doc->txSource, a, b), Rgb(10, 20, 30));
 }
