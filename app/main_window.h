@@ -21,6 +21,14 @@
 //   +-----------------------------------------------------------------+
 //   (# = the 9-pixel strip CollapseStrip that collapses and restores the pane)
 //
+// The window only assembles its parts, each of its own file: the edit panel
+// (EditPanelControls: tabs, control rows, scroll bars, mouse and key
+// routing), the preview panel (PreviewPanelControls), the status bar
+// (StatusBarPanels), the action handlers of File, Edit and View (each
+// owning its QActions), and the deferred redraws (RedrawScheduler). The
+// commands run the project operations (project_operations.h); what they
+// changed becomes redraws in Apply.
+//
 // No exception crosses the event loop: every handler that calls the engine
 // catches and shows the message in an error box (or drops it where a
 // failure is harmless), and the document stays as the operation left it.
@@ -62,7 +70,11 @@ namespace zolt::app {
 
 class EditViewWidget;
 class EditActions;
+class EditPanelControls;
 class FileActions;
+class PreviewPanelControls;
+class RedrawScheduler;
+class StatusBarPanels;
 class ViewActions;
 class PreviewPane;
 
@@ -138,7 +150,11 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
   // The parts the window is assembled from work on its state.
   friend class EditActions;
+  friend class EditPanelControls;
   friend class FileActions;
+  friend class PreviewPanelControls;
+  friend class RedrawScheduler;
+  friend class StatusBarPanels;
   friend class ViewActions;
 
  public:
@@ -352,47 +368,31 @@ class MainWindow : public QMainWindow {
   // Runs f; an exception is shown in an error box (or dropped when quiet).
   bool Guard(const std::function<void()>& f, bool quiet = false);
 
-  // Input routing.
-  void ImageMouseDown(Qt::MouseButton button, ShiftState shift, int x, int y, QPoint global);
-  void ImageMouseMove(Qt::MouseButtons buttons, ShiftState shift, int x, int y);
-  void ImageMouseUp(Qt::MouseButton button, ShiftState shift, int x, int y);
+  // The parts' functions that the other parts call; each part
+  // (edit_panel_controls.h, preview_panel_controls.h, status_bar_panels.h,
+  // redraw_scheduler.h) says what they do.
   void WheelAt(QPoint globalPos, int delta);
-  void GravonKey(int key, Qt::KeyboardModifiers mods);
-
-  // Bottom-row controls.
-  void TrackBarThicknessChange();
-  void TrackBarPenChange(int which);
-  void CBEvChange(int index);
-  void SpinEditChange(int tag, double value);
-  void CubeDispClick(bool checked);
   void StripClick();
   void PaintStrip();
   void SplitterMoved();
-  void TabChange(int index);
   void SideClick();
-
-  // Scroll bars.
   void ScrollBarSet();
   void ScrollBarUpdate();
-  void ScrollBarChange(bool horizontal, int value);
-  void ScrollStep(int dx, int dy);
-
-  // Idle processing.
   void RequestIdle();
   void IdleJob();
-
-  // Layout on resize.
   void LayoutTabArea();
   void LayoutStatusBar();
-
-  // The progress callback of a texture build.
-  void Progress(int pos, int max);
+  void Progress(int pos, int max);  // of a texture build
 
   std::unique_ptr<Document> doc_;
   std::unique_ptr<ProjectOperations> ops_;
   std::unique_ptr<FileActions> fileActions_;
   std::unique_ptr<EditActions> editActions_;
   std::unique_ptr<ViewActions> viewActions_;
+  std::unique_ptr<EditPanelControls> editPanel_;
+  std::unique_ptr<PreviewPanelControls> previewPanel_;
+  std::unique_ptr<StatusBarPanels> statusPanels_;
+  std::unique_ptr<RedrawScheduler> redraw_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<MainWindowHost> host_;
   MainWindowOptions opts_;

@@ -1,0 +1,29 @@
+#pragma once
+// The preview panel of the window: the 3-D preview, the object size boxes,
+// the frame check box and the strip that collapses and restores the panel.
+#include <QObject>
+
+
+namespace zolt::app {
+
+class MainWindow;
+
+class PreviewPanelControls : public QObject {
+ public:
+  explicit PreviewPanelControls(MainWindow& window) : QObject(nullptr), w_(window) {}
+
+  // Creates the panel's controls (the left side of the window).
+  void Build();
+
+  void BMDSpinEditSet();
+  void SpinEditChange(int tag, double value);
+  void CubeDispClick(bool checked);
+  void SplitterMoved();
+  void StripClick();
+  void PaintStrip();
+
+ private:
+  MainWindow& w_;
+};
+
+}  // namespace zolt::app

@@ -1,0 +1,25 @@
+#pragma once
+// The deferred redraws of the window: the preview mesh, the preview texture
+// and the owed texture update wait behind the window's flags (isMesh,
+// isTxPaint, isInitTx) and are served one per pass of the event loop, the
+// mesh first, so that a burst of edits costs one rebuild.
+#include <QObject>
+
+
+namespace zolt::app {
+
+class MainWindow;
+
+class RedrawScheduler : public QObject {
+ public:
+  explicit RedrawScheduler(MainWindow& window) : QObject(nullptr), w_(window) {}
+
+  bool IdlePending() const;
+  void RequestIdle();
+  void IdleJob();
+
+ private:
+  MainWindow& w_;
+};
+
+}  // namespace zolt::app
