@@ -84,16 +84,9 @@ SetupDialog::SetupDialog(Settings& settings, QWidget* parent) : QDialog(parent),
   pointSize_ = List({QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("9")}, "ControlPointSize",
                     viewGroup);
   smartScrollbar_ = Check("Smart Scrollbar", "SmartScrollbar", viewGroup);
-  simplifiedDisplay_ = Check("Simplified Display", "SimplifiedDisplay", viewGroup);
-  useDirect2D_ = Check("use Direct2D", "UseDirect2D", viewGroup);
   auto* viewForm = new QFormLayout(viewGroup);
   viewForm->addRow(QStringLiteral("Control Point Size"), pointSize_);
   viewForm->addRow(smartScrollbar_);
-  viewForm->addRow(simplifiedDisplay_);
-  viewForm->addRow(useDirect2D_);
-  simplifiedDisplay_->hide();
-  useDirect2D_->hide();
-  useDirect2D_->setEnabled(false);
 
   manualTexture_ = Check("Texture updated manually", "ManualTexture", this);
   showDirections_ = Check("Show Directions Dialog When software is booted ", "ShowDirections", this);
@@ -140,10 +133,6 @@ void SetupDialog::PrmGet() {
 
   pointSize_->setCurrentIndex(s.PointerSize == 6 ? 1 : s.PointerSize == 9 ? 2 : 0);
   smartScrollbar_->setChecked(s.SmartScrollBar);
-  simplifiedDisplay_->setChecked(s.SimplifiedDisplay);
-  // Only the QPainter view exists, so the option is never available.
-  useDirect2D_->setEnabled(false);
-  useDirect2D_->setChecked(false);
 
   manualTexture_->setChecked(s.ManualTextureUpdate);
   showDirections_->setChecked(s.ShowDirectionsDlg);
@@ -172,8 +161,7 @@ void SetupDialog::PrmSet() {
   const QString size = pointSize_->currentText();
   s.PointerSize = size == QLatin1String("6") ? 6 : size == QLatin1String("9") ? 9 : 3;
   s.SmartScrollBar = smartScrollbar_->isChecked();
-  s.SimplifiedDisplay = simplifiedDisplay_->isChecked();
-  s.UseDirect2D = useDirect2D_->isChecked();
+  s.UseDirect2D = false;  // only the QPainter view exists: that renderer is never on
 
   s.ManualTextureUpdate = manualTexture_->isChecked();
   s.ShowDirectionsDlg = showDirections_->isChecked();

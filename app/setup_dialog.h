@@ -44,8 +44,6 @@ class SetupDialog : public QDialog {
   // "View"
   QComboBox* pointSize_;
   QCheckBox* smartScrollbar_;
-  QCheckBox* simplifiedDisplay_;  // kept hidden
-  QCheckBox* useDirect2D_;        // kept hidden; that renderer is not offered
   // Below the groups.
   QCheckBox* manualTexture_;
   QCheckBox* showDirections_;

@@ -348,20 +348,17 @@ void DialogsTest::setupCancelChangesNothing() {
   QCOMPARE(SetupValues(s), SetupValues(start));
 }
 
-// "Simplified Display" and "use Direct2D" are never seen; Direct2D is never on.
+// "Simplified Display" and "use Direct2D" are never seen; Direct2D is never
+// on and Simplified Display keeps its value.
 void DialogsTest::setupHiddenBoxes() {
   Settings s;
   s.UseDirect2D = true;
   s.SimplifiedDisplay = true;
   SetupDialog dlg(s);
   WhileOpen(dlg, [&] {
-    auto* d2d = Child<QCheckBox>(dlg, "UseDirect2D");
-    auto* simple = Child<QCheckBox>(dlg, "SimplifiedDisplay");
-    QVERIFY(!d2d->isVisible());
-    QVERIFY(!d2d->isEnabled());
-    QVERIFY(!d2d->isChecked());
-    QVERIFY(!simple->isVisible());
-    QVERIFY(simple->isChecked());
+    // Neither box exists: nothing of them can be seen or clicked.
+    QVERIFY(!dlg.findChild<QCheckBox*>("UseDirect2D"));
+    QVERIFY(!dlg.findChild<QCheckBox*>("SimplifiedDisplay"));
     QVERIFY(Child<QCheckBox>(dlg, "SmartScrollbar")->isVisible());
     QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
   });
