@@ -107,23 +107,6 @@ void Picture::Resample(int width, int height, ResampleFilter filter) {
   AlphaDefined = alpha;
 }
 
-void Picture::FlipHorizontal() {
-  for (int y = 0; y < Height(); ++y) {
-    auto* px = reinterpret_cast<std::uint32_t*>(ScanLine(y));
-    std::reverse(px, px + Width());
-  }
-}
-
-void Picture::FlipVertical() {
-  const std::size_t rowBytes = static_cast<std::size_t>(Width()) * 4;
-  std::vector<std::uint8_t> tmp(rowBytes);
-  for (int y = 0, z = Height() - 1; y < z; ++y, --z) {
-    std::memcpy(tmp.data(), ScanLine(y), rowBytes);
-    std::memcpy(ScanLine(y), ScanLine(z), rowBytes);
-    std::memcpy(ScanLine(z), tmp.data(), rowBytes);
-  }
-}
-
 void Picture::LoadAlpha(const Bitmap8& alpha) {
   if (alpha.Width() != Width() || alpha.Height() != Height()) return;
   for (int y = 0; y < Height(); ++y) {

@@ -37,8 +37,6 @@ class Picture : public Bitmap {
   void SaveToFile(const std::string& fileName);
 
   void Resample(int width, int height, ResampleFilter filter);
-  void FlipHorizontal();
-  void FlipVertical();
   // Takes the bytes of an 8-bit image of exactly this size as the alpha bytes.
   void LoadAlpha(const Bitmap8& alpha);
   // Copies the alpha bytes into an 8-bit image (resized to this size).

@@ -212,7 +212,7 @@ TEST(Resample, PlainSamplingAndInterpolators) {
   for (int x = 0; x < 23; ++x) EXPECT_TRUE(dst.Pixel(x, 0)[0] == 0 || x > 5);
 }
 
-TEST(Resample, PictureClassKeepsItsAlphaFlagAndFlips) {
+TEST(Resample, PictureClassKeepsItsAlphaFlag) {
   Picture pic;
   static_cast<Bitmap&>(pic) = test::Pattern(6, 4);
   pic.AlphaDefined = false;
@@ -221,14 +221,6 @@ TEST(Resample, PictureClassKeepsItsAlphaFlagAndFlips) {
   EXPECT_FALSE(pic.AlphaDefined);
 
   static_cast<Bitmap&>(pic) = test::Pattern(5, 3);
-  pic.FlipHorizontal();
-  const Bitmap p = test::Pattern(5, 3);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(pic.Pixel(x, y)[1], p.Pixel(4 - x, y)[1]);
-  pic.FlipHorizontal();
-  pic.FlipVertical();
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(pic.Pixel(x, y)[2], p.Pixel(x, 2 - y)[2]);
 
   Bitmap8 alpha(5, 3);
   alpha.Fill(7);
