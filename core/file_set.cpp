@@ -430,7 +430,12 @@ std::vector<std::string> FileSet::Commit() {
   dropBackups();
   for (const auto& f : byFolder)
     if (int e = SyncFolder(f.first)) syncError = e;
-  if (syncError != 0) throw FileSetError(names_.back(), std::strerror(syncError));
+  // Every file is in place: the save stands, whatever the flush says.
+  const std::string last = names_.empty() ? std::string() : names_.back();
+  if (syncError == 0 && !last.empty()) syncError = FaultFor(last, FileFaults::Flush);
+  if (syncError != 0)
+    flushWarning_ = "The files are in place, but their folder could not be flushed to the disk: " +
+                    std::string(std::strerror(syncError));
   return names_;
 }
 

@@ -43,7 +43,7 @@ namespace zolt {
 // as the system would (a full disk: ENOSPC at Write; a folder that turned
 // read-only: EROFS at Create or Rename). An empty file name injects nothing.
 struct FileFaults {
-  enum Stage { Create, Write, Rename };
+  enum Stage { Create, Write, Rename, Flush };  // Flush: the folder's, after the last rename
   std::string file;   // the file name part of the target that fails ("a-02.tga")
   Stage stage = Write;
   int error = 0;      // the errno the failing call reports
@@ -79,8 +79,11 @@ class FileSet {
   void Add(const std::string& name, const std::string& bytes) { Add(name, bytes.data(), bytes.size()); }
   void Add(const std::string& name, const std::vector<std::uint8_t>& bytes) { Add(name, bytes.data(), bytes.size()); }
 
-  // Puts the set in place; returns the names in the order added.
+  // Puts the set in place; returns the names in the order added. A folder
+  // that cannot be flushed after every file is in place does not undo the
+  // save: FlushWarning then says so.
   std::vector<std::string> Commit();
+  const std::string& FlushWarning() const { return flushWarning_; }
   // Drops the set: removes every temporary file. Done by the destructor too.
   void Abandon();
 
@@ -101,6 +104,7 @@ class FileSet {
   const FileFaults* faults_;
   std::vector<Entry> entries_;
   std::vector<std::string> names_;
+  std::string flushWarning_;
   unsigned mode_ = 0;  // permissions of new files, 0666 less the umask; 0 until the first file
   bool done_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -39,6 +40,25 @@ TEST(FileSet, CommitPutsTheWholeSetInPlace) {
   const std::vector<std::string> written = set.Commit();
   EXPECT_EQ(written, (std::vector<std::string>{d / "a.txt", d / "b.txt"}));
   EXPECT_EQ(Folder(d), (std::map<std::string, std::string>{{"a.txt", "new a"}, {"b.txt", "new b"}}));
+}
+
+// The folder cannot be flushed once every file is in place: the set is
+// saved (nothing is thrown or put back) and the warning says what failed.
+TEST(FileSet, AFolderFlushFailingAfterTheRenamesKeepsTheSavedSet) {
+  test::TempDir d;
+  Put(d / "b.txt", "old b");
+  const FileFaults faults{"b.txt", FileFaults::Flush, EIO};
+  FileSet set(&faults);
+  set.Add(d / "a.txt", std::string("new a"));
+  set.Add(d / "b.txt", std::string("new b"));
+  EXPECT_EQ(set.Commit(), (std::vector<std::string>{d / "a.txt", d / "b.txt"}));
+  EXPECT_EQ(Folder(d), (std::map<std::string, std::string>{{"a.txt", "new a"}, {"b.txt", "new b"}}));
+  EXPECT_NE(set.FlushWarning().find(std::strerror(EIO)), std::string::npos) << set.FlushWarning();
+  // Without the fault there is nothing to say.
+  FileSet plain;
+  plain.Add(d / "c.txt", std::string("c"));
+  plain.Commit();
+  EXPECT_TRUE(plain.FlushWarning().empty());
 }
 
 TEST(FileSet, AbandonedSetLeavesNothing) {
