@@ -1,5 +1,7 @@
 #include "dorve_list.h"
 
+#include "file_set.h"
+
 #include "auto_rename.h"
 #include "error.h"
 #include "file_util.h"
@@ -67,8 +69,8 @@ void WriteDorveList(const std::string& mapName, const std::vector<std::string>& 
   const std::string name = AutoRenameFile(mapName, ".txt", fileOverWrite, log);
   try {
     WriteFileAtomic(name, DorveListText(lines));
-  } catch (const std::exception& e) {
-    report.failed.push_back({name, e.what()});
+  } catch (const FileSetError& e) {
+    report.failed.push_back({e.File(), e.Cause()});
     return;
   }
   renameLog = log;

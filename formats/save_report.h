@@ -11,7 +11,7 @@ namespace zolt {
 
 struct FileFailure {
   std::string file;    // the name the save tried to write
-  std::string reason;  // why it failed, for the user
+  std::string reason;  // the system's cause ("No space left on device"), without the file's name
 };
 
 struct SaveReport {
@@ -29,14 +29,13 @@ struct SaveReport {
   std::vector<std::string> notes;
 
   bool ok() const { return failed.empty(); }
-  // "Could not write "a-02.tga": <reason>" lines joined by "\n" (the reason
-  // alone when it names the file already: a line names its file once), then
-  // that nothing of the save was written; "" when ok.
+  // "Could not write "a-02.tga": <reason>" lines joined by "\n", then that
+  // nothing of the save was written; "" when ok.
   std::string FailureText() const {
     std::string text;
     for (const FileFailure& f : failed) {
       if (!text.empty()) text += "\n";
-      text += f.reason.find(f.file) != std::string::npos ? f.reason : "Could not write \"" + f.file + "\": " + f.reason;
+      text += "Could not write \"" + f.file + "\": " + f.reason;
     }
     if (!text.empty()) text += "\nNothing was saved: the files there are as they were.";
     return text;

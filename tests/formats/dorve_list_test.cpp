@@ -95,7 +95,8 @@ TEST(DorveList, FailureIsReportedAndNotLogged) {
   WriteDorveList(d / "missing/a.tga", {"x"}, false, log, r);
   ASSERT_EQ(r.failed.size(), 1u);
   EXPECT_EQ(r.failed[0].file, d / "missing/a.txt");
-  EXPECT_NE(r.failed[0].reason.find("a.txt"), std::string::npos);
+  EXPECT_EQ(r.FailureText().find("a.txt"), r.FailureText().rfind("a.txt"));  // named once
+  EXPECT_NE(r.FailureText().find("a.txt"), std::string::npos);
   EXPECT_TRUE(r.written.empty());
   // A folder in the way of the renamed name: the rename is not logged.
   WriteFileAtomic(d / "b.txt", std::string("keep"));
