@@ -54,6 +54,9 @@ void ForEachSetting(Settings& s, F&& f) {
   f("Collada", "Save OBJ2", s.SaveOBJ2);
   f("Collada", "Save LOD", s.SaveLOD);
   f("Collada", "Save Cube Phisics", s.SaveCubePhisics);
+  f("Collada", "LOD Pixel Error", s.LodPixelError);
+  f("Collada", "SL Names", s.SlNames);
+  f("Collada", "Max LI", s.MaxLandImpact);
   f("Setup", "Simplified display", s.SimplifiedDisplay);
   f("Setup", "useDirect2D", s.UseDirect2D);
   f("Setup", "Maximized Window", s.MaximizedWindow);
@@ -134,6 +137,8 @@ void NormalizeSettings(Settings& s) {
   DoubleRange(s.HardAngle, 0.0, 180.0);
   DoubleRange(s.Scale, 1.0, 90.0);
   IntRange(s.OptimizeMesh, 0, 2);
+  DoubleRange(s.LodPixelError, 0.1, 100.0);
+  DoubleRange(s.MaxLandImpact, 0.0, 10000.0);
   IntRange(s.PenType, 0, 2);
   for (int& w : s.PenWidth) IntRange(w, 1, 128);
   IntRange(s.PenDepth[0], 0, 255);

@@ -54,6 +54,9 @@ struct Settings {
   bool SaveOBJ2 = false;                // "Save OBJ2"
   bool SaveLOD = true;                  // "Save LOD"
   bool SaveCubePhisics = true;          // "Save Cube Phisics"
+  double LodPixelError = 1.0;           // "LOD Pixel Error" 0.1..100: screen error of the lower levels
+  bool SlNames = false;                 // "SL Names": NAME, NAME_LOD2 .. NAME_PHYS for the uploader
+  double MaxLandImpact = 0;             // "Max LI" 0..10000: download weight budget, 0 none
   // "Setup"
   bool SimplifiedDisplay = false;       // "Simplified display"
   bool UseDirect2D = false;             // "useDirect2D"

@@ -7,6 +7,7 @@
 #include "error.h"
 #include "file_util.h"
 #include "image_pair.h"
+#include "mesh_levels.h"
 #include "mesh_text.h"
 #include "obj_writer.h"
 #include "save_set.h"
@@ -314,44 +315,62 @@ namespace {
 
 // Writes the documents of a grid (and the OBJ beside them) into the set under
 // the planned names: the levels (or the single document), then the OBJ and
-// its material when "Save OBJ2", then the physics document.
+// its material when "Save OBJ2", then the physics document. A level whose
+// mesh has no triangle is left out and named in `skipped`; when no level has
+// one, nothing is written.
 void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::string& documentFile,
-                         const std::vector<std::string>& names, const std::string& textureFile, FileSet& set) {
+                         const std::vector<std::string>& names, const std::string& textureFile, FileSet& set,
+                         ColladaSaveNotes* notes) {
   const Settings& s = doc.settings;
   ColladaMesh mesh;
   std::string text;  // one text buffer for every document
   const std::string stem = RemoveFileExt(documentFile);
   const std::string timeStamp = ColladaTimeStamp(std::time(nullptr));
   std::size_t n = 0;
-  auto addDocument = [&]() {
+  std::vector<std::string> skipped;
+  int levelsWritten = 0;
+  auto addDocument = [&](bool level) {
     const std::string& file = names.at(n++);
+    if (CountInUse(mesh).triangles == 0) {
+      skipped.push_back(file);
+      return;
+    }
     text.clear();
     AppendColladaDocument(text, stem, file, textureFile, mesh, s.Scale, timeStamp);
     set.Add(file, text);
+    levelsWritten += level;
   };
+  // The levels as the uploader will see them, for the estimate.
+  std::array<ColladaMesh, 4> kept;
+  std::array<const ColladaMesh*, 4> levels{};
   {
-    // Room for the full-detail mesh and its text from the start, so that the
-    // levels, growing from lowest to high, do not reallocate.
+    // Room for the full-detail mesh and its text from the start.
     const std::size_t points = static_cast<std::size_t>(std::clamp(grid.CPMaxI, 1, kMaxPoints)) *
                                static_cast<std::size_t>(std::clamp(grid.CPMaxJ, 1, kMaxPoints));
-    mesh.vertices.reserve(points);
-    mesh.texCoords.reserve(points);
-    mesh.triangles.reserve(2 * points);
-    mesh.normals.reserve(6 * points);
     text.reserve(points * 380);
-
-    auto work = std::make_unique<ControlGrid>();
-    if (s.SaveLOD) {
-      for (int level : {3, 2, 1, 0}) {
-        MakeLODGrid(grid, *work, level);
-        BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-        addDocument();
+    LevelBuilder builder(grid, LevelOptionsFor(doc));
+    for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
+      builder.Build(level, mesh);
+      addDocument(true);
+      if (notes != nullptr && level < 3) {
+        kept[level] = mesh;
+        levels[level] = &kept[level];
       }
-    } else {
-      MakeLODGrid(grid, *work, 0);
-      BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-      addDocument();
     }
+    if (notes != nullptr) levels[3] = &mesh;
+  }
+  if (levelsWritten == 0) {
+    std::string lines;
+    for (const std::string& f : skipped) lines += "\"" + f + "\" is not written: its mesh has no triangles.\n";
+    throw ZoltError(lines + "Nothing was written: no level of detail has a triangle.");
+  }
+  if (notes != nullptr) {
+    std::array<const ColladaMesh*, 4> present{};
+    for (int l = 0; l < 4; ++l)
+      if (levels[l] != nullptr && CountInUse(*levels[l]).triangles > 0) present[l] = levels[l];
+    ColladaMesh box;
+    if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
+    notes->sl = SlReportOf(doc, present, s.SaveCubePhisics ? &box : nullptr, "Material");
   }
   // The arrays still hold the full-detail mesh.
   if (s.SaveOBJ2) {
@@ -365,30 +384,42 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
   if (s.SaveCubePhisics) {
     // Every corner normal of the box averages all faces at its vertex.
     BuildPhysicsMesh(grid, mesh, 180.0);
-    addDocument();
+    addDocument(false);
   }
   ClearColladaMesh(mesh);
+  if (notes != nullptr) notes->skipped = std::move(skipped);
 }
 
 }  // namespace
 
+std::string ColladaSaveNotes::SkippedText() const {
+  std::string text;
+  for (const std::string& f : skipped) {
+    if (!text.empty()) text += "\n";
+    text += "\"" + f + "\" is not written: its mesh has no triangles.";
+  }
+  return text;
+}
+
 std::vector<std::string> ExportCollada(Document& doc, const ControlGrid& grid, const std::string& documentFile,
-                                       const std::string& textureFile) {
+                                       const std::string& textureFile, ColladaSaveNotes* notes) {
   int k = 0;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::ColladaDocuments, documentFile, &k);
   FileSet set(&doc.fileFaults);
-  AddColladaDocuments(doc, grid, NumberedName(documentFile, k), names, textureFile, set);
+  AddColladaDocuments(doc, grid, NumberedName(documentFile, k), names, textureFile, set, notes);
   return set.Commit();
 }
 
-std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile) {
+std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile,
+                                     ColladaSaveNotes* notes) {
   int k = 0;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::Collada, documentFile, &k);
   const std::string document = NumberedName(documentFile, k);
   FileSet set(&doc.fileFaults);
   const std::string& texture = names.at(0);
   set.Add(texture, EncodeImagePair(texture, doc.images.TxBitmap, nullptr));
-  AddColladaDocuments(doc, grid, document, std::vector<std::string>(names.begin() + 1, names.end()), texture, set);
+  AddColladaDocuments(doc, grid, document, std::vector<std::string>(names.begin() + 1, names.end()), texture, set,
+                      notes);
   std::vector<std::string> written = set.Commit();
   documentFile = document;
   return written;

@@ -12,6 +12,7 @@
 
 #include "document.h"
 #include "collada_mesh.h"
+#include "sl_mesh_cost.h"
 
 namespace zolt {
 
@@ -43,19 +44,32 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
 void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
                            const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
                            const std::string& timeStamp);
+// What a COLLADA save says beyond its files: the levels left out (a level
+// whose mesh has no triangle is not written) and the Second Life estimate.
+struct ColladaSaveNotes {
+  std::vector<std::string> skipped;
+  SlMeshReport sl;
+  // "\"x-lowest.dae\" is not written: its mesh has no triangles." lines.
+  std::string SkippedText() const;
+};
+
 // Writes the documents of a grid under the document name D (".dae"), by the
 // settings "Save LOD", "Save Cube Phisics", "Save OBJ2", "Hard Angle",
-// "Optimize Mesh" and "Scale", referring to the texture T written before.
+// "Optimize Mesh", "LOD Pixel Error", "SL Names" and "Scale" (the lower
+// levels by error, mesh_levels.h), referring to the texture T written before.
 // The documents are one set (file_set.h, names by save_set.h): all of them or
-// none. Returns the written files in order; throws ZoltError (FileSetError
-// for a file that could not be written).
+// none. A level with no triangle is left out (named in notes->skipped); when
+// no level has one, ZoltError says that nothing was written. Returns the
+// written files in order; throws ZoltError (FileSetError for a file that
+// could not be written).
 std::vector<std::string> ExportCollada(Document& doc, const ControlGrid& grid, const std::string& documentFile,
-                                       const std::string& textureFile);
+                                       const std::string& textureFile, ColladaSaveNotes* notes = nullptr);
 // The whole COLLADA save of the window's and the command line's save: the
 // texture (TxBitmap as D's "-tx" picture) and the documents, as one set.
 // Returns the written files, the texture first; documentFile then holds the
 // set's name (numbered when the set was renamed: house_001.dae).
-std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile);
+std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile,
+                                     ColladaSaveNotes* notes = nullptr);
 
 // Helpers for the save command.
 // The chosen name with ".dae", every blank of its file name part replaced by "_".

@@ -12,6 +12,7 @@
 #include "auto_rename.h"
 #include "error.h"
 #include "file_util.h"
+#include "mesh_levels.h"
 #include "save_set.h"
 #include "png_codec.h"
 
@@ -311,30 +312,29 @@ GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::strin
   };
 
   ColladaMesh mesh;
-  auto work = std::make_unique<ControlGrid>();
   content.texture = &texture;
-  if (s.SaveLOD) {
-    static const struct {
-      int level;
-      const char* suffix;
-    } kLevels[] = {{3, "lowest"}, {2, "low"}, {1, "medium"}, {0, "high"}};
-    for (const auto& l : kLevels) {
-      MakeLODGrid(grid, *work, l.level);
-      BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
-      write(mesh, content);
-    }
-  } else {
-    MakeLODGrid(grid, *work, 0);
-    BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
+  // The levels lowest to high (or High alone), by error (mesh_levels.h).
+  LevelBuilder levels(grid, LevelOptionsFor(doc));
+  std::array<ColladaMesh, 4> kept;
+  std::array<const ColladaMesh*, 4> built{};
+  for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
+    levels.Build(level, mesh);
     write(mesh, content);
+    if (level < 3 && CountInUse(mesh).triangles > 0) {
+      kept[level] = mesh;
+      built[level] = &kept[level];
+    }
   }
+  if (CountInUse(mesh).triangles > 0) built[3] = &mesh;
+  ColladaMesh box;
+  if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
+  result.sl = SlReportOf(doc, built, s.SaveCubePhisics ? &box : nullptr, content.name + "-Material");
   if (s.SaveCubePhisics) {
     // The box as the Collada save builds it, without material.
-    BuildPhysicsMesh(grid, mesh, 180.0);
-    GlbContent box = content;
-    box.texture = nullptr;
-    box.doubleSided = false;
-    write(mesh, box);
+    GlbContent boxContent = content;
+    boxContent.texture = nullptr;
+    boxContent.doubleSided = false;
+    write(box, boxContent);
   }
   ClearColladaMesh(mesh);
   result.written = set.Commit();

@@ -19,6 +19,7 @@
 #include "bitmap.h"
 #include "document.h"
 #include "collada_mesh.h"
+#include "sl_mesh_cost.h"
 
 namespace zolt {
 
@@ -54,6 +55,7 @@ std::string GlbDocumentName(const std::string& chosenName);
 struct GlbSaveResult {
   std::vector<std::string> written;  // in the order they were written
   std::vector<std::string> skipped;  // the names of levels whose mesh has no triangle (not written)
+  SlMeshReport sl;                   // the Second Life estimate and pre-check of the set
   // "\"x-lowest.glb\" is not written: its mesh has no triangles." lines
   // joined by "\n"; "" when nothing was left out.
   std::string SkippedText() const;

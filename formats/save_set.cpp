@@ -66,6 +66,19 @@ std::string RenameLine(const std::vector<SaveTarget>& from, const std::vector<Sa
   return line + ".";
 }
 
+// The level files lowest to high: house-lowest .. house-high, or for the
+// Second Life uploader house_LOD0, house_LOD1, house_LOD2 and house (High),
+// the names it looks for beside the High file; house alone without levels.
+void AddLevelNames(std::vector<SaveTarget>& t, const Settings& s, const std::string& set, const char* ext) {
+  if (!s.SaveLOD) {
+    t.push_back({set + ext});
+  } else if (s.SlNames) {
+    for (const char* suffix : {"_LOD0", "_LOD1", "_LOD2", ""}) t.push_back({set + suffix + ext});
+  } else {
+    for (const char* suffix : {"lowest", "low", "medium", "high"}) t.push_back({set + "-" + suffix + ext});
+  }
+}
+
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -131,28 +144,20 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
       // The number goes on the document's stem, so that the set is what a
       // save under the numbered name writes (house_001-lowest.dae, house_001-tx.png).
       if (kind == SaveKind::Collada) t.push_back({AddFileSuffix(set + ext, "-tx") + ".png", true});
-      if (s.SaveLOD) {
-        for (const char* suffix : {"lowest", "low", "medium", "high"}) t.push_back({set + "-" + suffix + ".dae"});
-      } else {
-        t.push_back({set + ".dae"});
-      }
+      AddLevelNames(t, s, set, ".dae");
       if (s.SaveOBJ2) {
         t.push_back({set + ".obj", true});
         t.push_back({set + ".mtl", true});
       }
-      if (s.SaveCubePhisics) t.push_back({set + "-phisics.dae"});
+      if (s.SaveCubePhisics) t.push_back({set + (s.SlNames ? "_PHYS" : "-phisics") + ".dae"});
       break;
     }
     case SaveKind::Texture:
       t.push_back({set + ExtractFileExt(ImagePairFileName(name))});
       break;
     case SaveKind::Glb:
-      if (doc.settings.SaveLOD) {
-        for (const char* suffix : {"lowest", "low", "medium", "high"}) t.push_back({set + "-" + suffix + ".glb"});
-      } else {
-        t.push_back({set + ".glb"});
-      }
-      if (doc.settings.SaveCubePhisics) t.push_back({set + "-physics.glb"});
+      AddLevelNames(t, doc.settings, set, ".glb");
+      if (doc.settings.SaveCubePhisics) t.push_back({set + (doc.settings.SlNames ? "_PHYS" : "-physics") + ".glb"});
       break;
     case SaveKind::DividedTexture: {
       const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;

@@ -9,6 +9,9 @@
 //   OBJ             house.obj house.mtl house.png
 //   COLLADA         house-tx.png house-lowest.dae .. house-high.dae [house.obj house.mtl]
 //                   [house-phisics.dae]       (or house.dae without levels)
+//                   with "SL Names": house_LOD0.dae house_LOD1.dae house_LOD2.dae
+//                   house.dae [house_PHYS.dae], the names the Second Life
+//                   uploader looks for beside the High file (glTF the same)
 //   texture         house.png                 divided: house-11.png house-12.png ..
 //   project text    house.txt                 height data: house.tga
 //

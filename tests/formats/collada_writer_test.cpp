@@ -12,6 +12,7 @@
 
 #include "auto_rename.h"
 #include "collada_writer.h"
+#include "mesh_levels.h"
 #include "file_util.h"
 #include "mesh_test_grids.h"
 #include "mesh_text.h"
@@ -282,11 +283,15 @@ void ExpectReadersAgree(const std::vector<DaeCheck>& docs) {
     }
 }
 
+// The counts of a level (0 high .. 3 lowest) as the save builds it.
 MeshCounts LevelCounts(const ControlGrid& grid, int level, const Settings& s) {
-  auto work = std::make_unique<ControlGrid>();
-  MakeLODGrid(grid, *work, level);
+  LevelOptions o;
+  o.pixelError = s.LodPixelError;
+  o.hardAngle = s.HardAngle;
+  o.optimize = s.OptimizeMesh;
+  LevelBuilder levels(grid, o);
   ColladaMesh mesh;
-  BuildColladaMesh(*work, mesh, s.HardAngle, s.OptimizeMesh);
+  levels.Build(3 - level, mesh);
   return CountInUse(mesh);
 }
 

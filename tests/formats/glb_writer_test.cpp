@@ -10,6 +10,7 @@
 #include "file_size_limit.h"
 #include "file_util.h"
 #include "glb_writer.h"
+#include "mesh_levels.h"
 #include "glb_tools.h"
 #include "mesh_test_grids.h"
 #include "collada_mesh.h"
@@ -219,11 +220,10 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   ASSERT_EQ(written, expected);
   EXPECT_EQ(doc->renameLog, "");
   std::vector<long long> triangles;
+  LevelBuilder levels(doc->grid, LevelOptionsFor(*doc));
   for (int level = 3; level >= 0; --level) {
-    auto work = std::make_unique<ControlGrid>();
-    MakeLODGrid(doc->grid, *work, level);
     ColladaMesh mesh;
-    BuildColladaMesh(*work, mesh, doc->settings.HardAngle, doc->settings.OptimizeMesh);
+    levels.Build(3 - level, mesh);
     triangles.push_back(CountInUse(mesh).triangles);
     const auto g = test::ReadGlb(expected[3 - level]);
     ASSERT_TRUE(g.ok);
@@ -269,18 +269,18 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
 TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
   TempDir dir;
   auto doc = GridDoc(SCTYPE_PLANE, 33, 33);
-  // Every point at the origin except the second column: the coarse levels,
-  // which sample every 4th or 8th column, see a single point.
+  // Every point at the origin except the second column: the lower levels,
+  // simplified from the full-detail mesh, keep the column's strip (a grid
+  // decimation that samples every 4th or 8th column would see one point).
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) doc->grid.P(i, j) = i == 1 ? Vec3{0.5, 0.01 * j, 0.2} : Vec3{0, 0, 0};
   doc->settings.SaveLOD = true;
   doc->settings.SaveCubePhisics = true;
   const GlbSaveResult r = ExportGlb(*doc, doc->grid, dir / "thin.glb");
-  EXPECT_EQ(r.written, (std::vector<std::string>{dir / "thin-high.glb", dir / "thin-physics.glb"}));
-  EXPECT_EQ(r.skipped, (std::vector<std::string>{dir / "thin-lowest.glb", dir / "thin-low.glb", dir / "thin-medium.glb"}));
-  EXPECT_EQ(r.SkippedText().substr(0, r.SkippedText().find('\n')),
-            "\"" + (dir / "thin-lowest.glb") + "\" is not written: its mesh has no triangles.");
-  EXPECT_FALSE(FileExists(dir / "thin-low.glb"));
+  EXPECT_EQ(r.written, (std::vector<std::string>{dir / "thin-lowest.glb", dir / "thin-low.glb", dir / "thin-medium.glb",
+                                                 dir / "thin-high.glb", dir / "thin-physics.glb"}));
+  EXPECT_TRUE(r.skipped.empty());
+  EXPECT_EQ(r.SkippedText(), "");
   EXPECT_EQ(doc->renameLog, "");
 
   for (int i = 0; i < 33; ++i)

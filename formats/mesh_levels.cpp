@@ -1,0 +1,552 @@
+#include "mesh_levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <meshoptimizer.h>
+#include <numbers>
+#include <numeric>
+
+#include "second_life_lod.h"
+
+namespace zolt {
+
+namespace {
+
+// Faces meeting at more than this angle are cut apart (the slab's rim).
+constexpr double kCreaseDegrees = 45;
+// The share of the Lowest level's error the outline may move by.
+constexpr double kOutlineShare = 0.15;
+
+struct Tri {
+  std::array<std::int32_t, 3> vp;
+  std::array<std::int32_t, 3> tp;
+  std::int32_t part;
+};
+
+Vec3 Metres(const Vec3& p, const Vec3& size) { return {p[0] * size[0] / 2, p[1] * size[1] / 2, p[2] * size[2] / 2}; }
+
+// Disjoint sets of the triangles.
+struct Parts {
+  std::vector<std::int32_t> up;
+  explicit Parts(std::size_t n) : up(n) { std::iota(up.begin(), up.end(), 0); }
+  std::int32_t Find(std::int32_t x) {
+    while (up[x] != x) x = up[x] = up[up[x]];
+    return x;
+  }
+  void Join(std::int32_t a, std::int32_t b) {
+    a = Find(a), b = Find(b);
+    if (a != b) up[std::max(a, b)] = std::min(a, b);
+  }
+};
+
+// The closest point of triangle abc to p (Ericson's regions).
+Vec3 ClosestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 ab = Vec3Sub(b, a), ac = Vec3Sub(c, a), ap = Vec3Sub(p, a);
+  const double d1 = Vec3Dot(ab, ap), d2 = Vec3Dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const Vec3 bp = Vec3Sub(p, b);
+  const double d3 = Vec3Dot(ab, bp), d4 = Vec3Dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return Vec3Add(a, Vec3Scale(ab, d1 / (d1 - d3)));
+  const Vec3 cp = Vec3Sub(p, c);
+  const double d5 = Vec3Dot(ab, cp), d6 = Vec3Dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return Vec3Add(a, Vec3Scale(ac, d2 / (d2 - d6)));
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+    return Vec3Add(b, Vec3Scale(Vec3Sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6))));
+  const double sum = va + vb + vc;
+  if (!(std::fabs(sum) > 0)) return a;
+  const double v = vb / sum, w = vc / sum;
+  return Vec3Add(a, Vec3Add(Vec3Scale(ab, v), Vec3Scale(ac, w)));
+}
+
+
+}  // namespace
+
+double SlRadiansPerPixel() {
+  constexpr double kCameraAngle = 1.047197551;  // the viewer's "CameraAngle"
+  return 2 * std::tan(kCameraAngle / 2) / 1080;
+}
+
+Vec3 MeshBoxSize(const ColladaMesh& mesh, const Vec3& size) {
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+  bool first = true;
+  for (const MeshVertex& v : mesh.vertices) {
+    if (!v.isUse) continue;
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = first ? v.v[k] : std::min(lo[k], v.v[k]);
+      hi[k] = first ? v.v[k] : std::max(hi[k], v.v[k]);
+    }
+    first = false;
+  }
+  return {(hi[0] - lo[0]) * size[0] / 2, (hi[1] - lo[1]) * size[1] / 2, (hi[2] - lo[2]) * size[2] / 2};
+}
+
+double SlLevelErrorBudget(int slLevel, const Vec3& objectSize, double pixelError) {
+  double from = 0, to = 0;
+  SlLevelDistances(slLevel, objectSize, kSlDefaultLodFactor, from, to);
+  if (!std::isfinite(from) || from >= to) return Vec3Length(objectSize);
+  return from * SlRadiansPerPixel() * pixelError;
+}
+
+Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size) {
+  std::vector<std::array<Vec3, 3>> tris;
+  Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  for (const MeshFace& f : level.triangles) {
+    if (!f.isUse) continue;
+    std::array<Vec3, 3> t;
+    for (int k = 0; k < 3; ++k) {
+      t[k] = Metres(level.vertices[f.vp[k]].v, size);
+      for (int c = 0; c < 3; ++c) {
+        lo[c] = std::min(lo[c], t[k][c]);
+        hi[c] = std::max(hi[c], t[k][c]);
+      }
+    }
+    tris.push_back(t);
+  }
+  Deviation d;
+  if (tris.empty()) return d;
+  // A uniform grid of cubes over the level's box, each listing the
+  // triangles whose box meets it; the search goes out ring by ring.
+  const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-9});
+  const int n = std::clamp(static_cast<int>(std::cbrt(static_cast<double>(tris.size())) * 2), 1, 96);
+  const double h = extent / n;
+  int dims[3];
+  for (int c = 0; c < 3; ++c) dims[c] = std::max(1, static_cast<int>(std::ceil((hi[c] - lo[c]) / h)));
+  auto cellOf = [&](double v, int c) { return std::clamp(static_cast<int>((v - lo[c]) / h), 0, dims[c] - 1); };
+  std::vector<std::vector<std::int32_t>> cells(static_cast<std::size_t>(dims[0]) * dims[1] * dims[2]);
+  auto at = [&](int x, int y, int z) -> std::vector<std::int32_t>& {
+    return cells[(static_cast<std::size_t>(x) * dims[1] + y) * dims[2] + z];
+  };
+  for (std::size_t t = 0; t < tris.size(); ++t) {
+    int a[3], b[3];
+    for (int c = 0; c < 3; ++c) {
+      a[c] = cellOf(std::min({tris[t][0][c], tris[t][1][c], tris[t][2][c]}), c);
+      b[c] = cellOf(std::max({tris[t][0][c], tris[t][1][c], tris[t][2][c]}), c);
+    }
+    for (int x = a[0]; x <= b[0]; ++x)
+      for (int y = a[1]; y <= b[1]; ++y)
+        for (int z = a[2]; z <= b[2]; ++z) at(x, y, z).push_back(static_cast<std::int32_t>(t));
+  }
+  std::vector<std::uint32_t> stamp(tris.size(), 0);
+  std::uint32_t query = 0;
+  double sum2 = 0;
+  std::size_t count = 0;
+  auto sample = [&](const Vec3& p) {
+    ++query;
+    const int cx = cellOf(p[0], 0), cy = cellOf(p[1], 1), cz = cellOf(p[2], 2);
+    // How far p lies outside its clamped cell (p may be outside the box).
+    double outside = 0;
+    for (int c = 0; c < 3; ++c) outside = std::max({outside, lo[c] - p[c], p[c] - hi[c]});
+    double best = std::numeric_limits<double>::infinity();
+    const int maxRing = std::max({dims[0], dims[1], dims[2]});
+    for (int r = 0; r <= maxRing; ++r) {
+      for (int x = cx - r; x <= cx + r; ++x)
+        for (int y = cy - r; y <= cy + r; ++y)
+          for (int z = cz - r; z <= cz + r; ++z) {
+            if (std::max({std::abs(x - cx), std::abs(y - cy), std::abs(z - cz)}) != r) continue;
+            if (x < 0 || y < 0 || z < 0 || x >= dims[0] || y >= dims[1] || z >= dims[2]) continue;
+            for (std::int32_t t : at(x, y, z)) {
+              if (stamp[t] == query) continue;
+              stamp[t] = query;
+              const auto& q = tris[t];
+              best = std::min(best, Vec3Length(Vec3Sub(p, ClosestOnTriangle(p, q[0], q[1], q[2]))));
+            }
+          }
+      // Everything nearer than r cells (beyond p's own offset) has been seen.
+      if (best <= r * h - outside) break;
+    }
+    d.max = std::max(d.max, best);
+    sum2 += best * best;
+    ++count;
+  };
+  std::vector<char> seen(full.vertices.size(), 0);
+  for (const MeshFace& f : full.triangles) {
+    if (!f.isUse) continue;
+    Vec3 c{0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 p = Metres(full.vertices[f.vp[k]].v, size);
+      c = Vec3Add(c, Vec3Scale(p, 1.0 / 3));
+      if (!seen[f.vp[k]]) {
+        seen[f.vp[k]] = 1;
+        sample(p);
+      }
+    }
+    sample(c);
+  }
+  d.rms = count > 0 ? std::sqrt(sum2 / count) : 0;
+  return d;
+}
+
+struct LevelBuilder::Impl {
+  const ControlGrid& grid;
+  LevelOptions opt;
+  std::unique_ptr<ControlGrid> work = std::make_unique<ControlGrid>();
+  ColladaMesh full;
+  bool fullBuilt = false;
+  bool simplified = false;
+  std::vector<char> locked;  // per vertex of the full mesh
+  std::array<std::vector<Tri>, 3> levels;
+  std::array<double, 3> budget{};
+  std::array<Deviation, 3> reached{};
+
+  Impl(const ControlGrid& g, const LevelOptions& o) : grid(g), opt(o) {}
+
+  void MakeFull() {
+    if (fullBuilt) return;
+    MakeLODGrid(grid, *work, 0);
+    BuildColladaMesh(*work, full, opt.hardAngle, kOptimizeNone);
+    fullBuilt = true;
+  }
+
+  // The full-detail triangles with their parts, and the locked vertices.
+  std::vector<Tri> FullTriangles(double outlineTolerance) {
+    MakeFull();
+    std::vector<std::int32_t> ids;
+    for (std::size_t t = 0; t < full.triangles.size(); ++t)
+      if (full.triangles[t].isUse) ids.push_back(static_cast<std::int32_t>(t));
+    // Triangles meeting at an edge within the crease angle are one part.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> edges;
+    edges.reserve(ids.size() * 3);
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+      const MeshFace& f = full.triangles[ids[n]];
+      for (int k = 0; k < 3; ++k) {
+        const std::uint64_t a = static_cast<std::uint32_t>(f.vp[k]), b = static_cast<std::uint32_t>(f.vp[(k + 1) % 3]);
+        edges.emplace_back(std::min(a, b) << 32 | std::max(a, b), static_cast<std::int32_t>(n));
+      }
+    }
+    std::sort(edges.begin(), edges.end());
+    Parts parts(ids.size());
+    const double crease = std::cos(kCreaseDegrees * std::numbers::pi / 180);
+    for (std::size_t e = 0; e < edges.size();) {
+      std::size_t g = e;
+      while (g < edges.size() && edges[g].first == edges[e].first) ++g;
+      for (std::size_t x = e; x < g; ++x)
+        for (std::size_t y = x + 1; y < g; ++y)
+          if (Vec3Cos(full.triangles[ids[edges[x].second]].n, full.triangles[ids[edges[y].second]].n) >= crease)
+            parts.Join(edges[x].second, edges[y].second);
+      e = g;
+    }
+    std::vector<Tri> tris(ids.size());
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+      const MeshFace& f = full.triangles[ids[n]];
+      tris[n] = Tri{f.vp, f.tp, parts.Find(static_cast<std::int32_t>(n))};
+    }
+    // Locked: the grid's corners and one vertex on each side of the box.
+    locked.assign(full.vertices.size(), 0);
+    const int I = grid.CPMaxI, J = grid.CPMaxJ;
+    for (int idx : {0, I - 1, (J - 1) * I, (J - 1) * I + I - 1})
+      if (idx >= 0 && static_cast<std::size_t>(idx) < locked.size() && full.vertices[idx].isUse) locked[idx] = 1;
+    for (int k = 0; k < 3; ++k) {
+      int lo = -1, hi = -1;
+      for (std::size_t v = 0; v < full.vertices.size(); ++v) {
+        if (!full.vertices[v].isUse) continue;
+        if (lo < 0 || full.vertices[v].v[k] < full.vertices[lo].v[k]) lo = static_cast<int>(v);
+        if (hi < 0 || full.vertices[v].v[k] > full.vertices[hi].v[k]) hi = static_cast<int>(v);
+      }
+      if (lo >= 0) locked[lo] = locked[hi] = 1;
+    }
+    LockOutline(tris, edges, outlineTolerance);
+    return tris;
+  }
+
+  // The outline (open borders), the cuts between parts and the texture seams
+  // are chains of edges; each chain keeps, locked, the vertices that its own
+  // simplification within `tolerance` (metres) keeps, so that no level cuts
+  // into the outline by more than that.
+  void LockOutline(const std::vector<Tri>& tris, const std::vector<std::pair<std::uint64_t, std::int32_t>>& edges,
+                   double tolerance) {
+    const std::size_t nV = full.vertices.size();
+    std::vector<std::vector<std::int32_t>> next(nV);
+    auto tpAt = [&](const Tri& t, std::int32_t v) {
+      for (int k = 0; k < 3; ++k)
+        if (t.vp[k] == v) return t.tp[k];
+      return -1;
+    };
+    for (std::size_t e = 0; e < edges.size();) {
+      std::size_t g = e;
+      while (g < edges.size() && edges[g].first == edges[e].first) ++g;
+      const std::int32_t a = static_cast<std::int32_t>(edges[e].first >> 32);
+      const std::int32_t b = static_cast<std::int32_t>(edges[e].first & 0xFFFFFFFFu);
+      bool rim = g - e == 1;
+      for (std::size_t x = e + 1; x < g && !rim; ++x) {
+        const Tri& t0 = tris[edges[e].second];
+        const Tri& t1 = tris[edges[x].second];
+        // A texture seam changes the coordinates at both ends (at a pole
+        // only the pole's change, and its spokes are no seam).
+        rim = t0.part != t1.part || (tpAt(t0, a) != tpAt(t1, a) && tpAt(t0, b) != tpAt(t1, b));
+      }
+      if (rim) {
+        next[a].push_back(b);
+        next[b].push_back(a);
+      }
+      e = g;
+    }
+    auto metres = [&](std::int32_t v) { return Metres(full.vertices[v].v, opt.size); };
+    auto anchor = [&](std::int32_t v) { return locked[v] || next[v].size() != 2; };
+    std::vector<char> walked(nV, 0);
+    auto keepChain = [&](const std::vector<std::int32_t>& chain) {
+      // Douglas-Peucker: the farthest point from the chord while above the tolerance.
+      std::vector<std::pair<std::size_t, std::size_t>> stack{{0, chain.size() - 1}};
+      while (!stack.empty()) {
+        const auto [i, j] = stack.back();
+        stack.pop_back();
+        if (j <= i + 1) continue;
+        const Vec3 A = metres(chain[i]), B = metres(chain[j]);
+        const Vec3 AB = Vec3Sub(B, A);
+        const double len2 = Vec3Dot(AB, AB);
+        double far = -1;
+        std::size_t at = i;
+        for (std::size_t k = i + 1; k < j; ++k) {
+          const Vec3 P = metres(chain[k]);
+          const double s = len2 > 0 ? std::clamp(Vec3Dot(Vec3Sub(P, A), AB) / len2, 0.0, 1.0) : 0;
+          const double dist = Vec3Length(Vec3Sub(P, Vec3Add(A, Vec3Scale(AB, s))));
+          if (dist > far) far = dist, at = k;
+        }
+        if (far > tolerance) {
+          locked[chain[at]] = 1;
+          stack.push_back({i, at});
+          stack.push_back({at, j});
+        }
+      }
+    };
+    auto walk = [&](std::int32_t start, std::int32_t first) {
+      std::vector<std::int32_t> chain{start};
+      std::int32_t prev = start, cur = first;
+      while (true) {
+        chain.push_back(cur);
+        if (anchor(cur) || cur == start) break;
+        walked[cur] = 1;
+        const std::int32_t nx = next[cur][0] == prev ? next[cur][1] : next[cur][0];
+        prev = cur;
+        cur = nx;
+      }
+      keepChain(chain);
+    };
+    for (std::size_t v = 0; v < nV; ++v)
+      if (!next[v].empty() && anchor(static_cast<std::int32_t>(v)))
+        for (std::int32_t w : next[v])
+          if (!walked[w] || anchor(w)) walk(static_cast<std::int32_t>(v), w);
+    // Closed loops without an anchor: one of their vertices becomes one.
+    for (std::size_t v = 0; v < nV; ++v)
+      if (!next[v].empty() && !walked[v] && !anchor(static_cast<std::int32_t>(v))) {
+        locked[v] = 1;
+        walked[v] = 1;
+        walk(static_cast<std::int32_t>(v), next[v][0]);
+      }
+  }
+
+  // One run of the simplifier over `in` to the target error (metres).
+  std::vector<Tri> Simplify(const std::vector<Tri>& in, double target) {
+    // A copy of a vertex per texture coordinate and part (a seam to the
+    // simplifier); a locked vertex gets three more by the turn of its
+    // triangles, so that it is never moved.
+    std::map<std::array<std::int32_t, 4>, std::uint32_t> copies;
+    std::vector<std::array<std::int32_t, 4>> keyOf;
+    std::vector<float> positions;
+    std::vector<std::uint32_t> indices;
+    std::vector<std::uint32_t> turn(full.vertices.size(), 0);
+    indices.reserve(in.size() * 3);
+    for (const Tri& t : in)
+      for (int k = 0; k < 3; ++k) {
+        const std::int32_t v = t.vp[k];
+        const std::int32_t sector = locked[v] ? static_cast<std::int32_t>(turn[v]++ % 3) : 0;
+        const std::array<std::int32_t, 4> key{v, t.tp[k], t.part, sector};
+        auto [it, added] = copies.try_emplace(key, static_cast<std::uint32_t>(keyOf.size()));
+        if (added) {
+          keyOf.push_back(key);
+          const Vec3 p = Metres(full.vertices[v].v, opt.size);
+          for (int c = 0; c < 3; ++c) positions.push_back(static_cast<float>(p[c]));
+        }
+        indices.push_back(it->second);
+      }
+    if (indices.empty()) return in;
+    const std::size_t nv = keyOf.size();
+    const float scale = meshopt_simplifyScale(positions.data(), nv, sizeof(float) * 3);
+    std::vector<std::uint32_t> out(indices.size());
+    float error = 0;
+    const float relative = scale > 0 ? static_cast<float>(target / scale) : 0.0f;
+    const std::size_t n = meshopt_simplify(out.data(), indices.data(), indices.size(), positions.data(), nv,
+                                           sizeof(float) * 3, 0, relative, 0, &error);
+    std::vector<Tri> result;
+    result.reserve(n / 3);
+    for (std::size_t x = 0; x + 2 < n; x += 3) {
+      Tri t;
+      for (int k = 0; k < 3; ++k) {
+        const std::array<std::int32_t, 4>& key = keyOf[out[x + k]];
+        t.vp[k] = key[0];
+        t.tp[k] = key[1];
+      }
+      t.part = keyOf[out[x]][2];
+      if (t.vp[0] == t.vp[1] || t.vp[1] == t.vp[2] || t.vp[0] == t.vp[2]) continue;
+      result.push_back(t);
+    }
+    return result;
+  }
+
+  void ToMesh(const std::vector<Tri>& tris, ColladaMesh& mesh) {
+    mesh.vertices = full.vertices;
+    mesh.texCoords = full.texCoords;
+    mesh.normals.clear();
+    mesh.triangles.clear();
+    std::vector<char> used(full.vertices.size(), 0);
+    for (const Tri& t : tris) {
+      MeshFace f;
+      f.isUse = true;
+      f.vp = t.vp;
+      f.tp = t.tp;
+      const Vec3& a = full.vertices[t.vp[0]].v;
+      const Vec3& b = full.vertices[t.vp[1]].v;
+      const Vec3& c = full.vertices[t.vp[2]].v;
+      f.n = TriangleNormal(a, b, c);
+      f.area = Vec3Length(Vec3Cross(Vec3Sub(b, a), Vec3Sub(c, a))) / 2;
+      if (!std::isfinite(f.area)) f.area = 0;
+      for (int k = 0; k < 3; ++k) used[t.vp[k]] = 1;
+      mesh.triangles.push_back(f);
+    }
+    for (std::size_t v = 0; v < used.size(); ++v)
+      if (!used[v]) mesh.vertices[v].isUse = false;
+    ComputeVertexNormals(mesh, opt.hardAngle);
+  }
+
+  Deviation Measure(const std::vector<Tri>& tris) {
+    ColladaMesh m;
+    ToMesh(tris, m);
+    return MeshDeviation(full, m, opt.size);
+  }
+
+  void MakeLevels() {
+    if (simplified) return;
+    simplified = true;
+    MakeFull();
+    const Vec3 objectSize = MeshBoxSize(full, opt.size);
+    for (int sl = 2; sl >= 0; --sl) {
+      budget[sl] = SlLevelErrorBudget(sl, objectSize, opt.pixelError);
+      if (sl < 2) budget[sl] = std::max(budget[sl], budget[sl + 1]);
+    }
+    std::vector<Tri> source = FullTriangles(budget[0] * kOutlineShare);
+    Deviation sourceDev;
+    for (int sl = 2; sl >= 0; --sl) {
+      // Each level from the one above it, to what is left of its error.
+      double target = budget[sl] - sourceDev.max;
+      std::vector<Tri> best = source;
+      Deviation bestDev = sourceDev;
+      for (int attempt = 0; attempt < 6 && target > 0; ++attempt) {
+        std::vector<Tri> tris = Simplify(source, target);
+        const Deviation dev = Measure(tris);
+        if (dev.max <= budget[sl]) {
+          best = std::move(tris);
+          bestDev = dev;
+          break;
+        }
+        target *= 0.6;
+      }
+      levels[sl] = best;
+      reached[sl] = bestDev;
+      source = std::move(best);
+      sourceDev = bestDev;
+    }
+  }
+};
+
+LevelBuilder::LevelBuilder(const ControlGrid& grid, const LevelOptions& options)
+    : impl_(std::make_unique<Impl>(grid, options)) {}
+LevelBuilder::~LevelBuilder() = default;
+
+const ColladaMesh& LevelBuilder::FullDetail() {
+  impl_->MakeFull();
+  return impl_->full;
+}
+
+void LevelBuilder::Build(int slLevel, ColladaMesh& mesh) {
+  Impl& m = *impl_;
+  slLevel = std::clamp(slLevel, 0, 3);
+  if (slLevel == 3 || !m.opt.byError) {
+    MakeLODGrid(m.grid, *m.work, 3 - slLevel);
+    BuildColladaMesh(*m.work, mesh, m.opt.hardAngle, m.opt.optimize);
+    return;
+  }
+  m.MakeLevels();
+  m.ToMesh(m.levels[slLevel], mesh);
+}
+
+LevelOptions LevelOptionsFor(const Document& doc) {
+  LevelOptions o;
+  o.size = doc.sizeFactor;
+  o.pixelError = doc.settings.LodPixelError;
+  o.hardAngle = doc.settings.HardAngle;
+  o.optimize = doc.settings.OptimizeMesh;
+  return o;
+}
+
+SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*, 4>& levels,
+                        const ColladaMesh* physics, const std::string& material) {
+  SlMeshReport r;
+  r.made = true;
+  const ColladaMesh* top = levels[3];
+  for (int l = 3; l >= 0 && top == nullptr; --l) top = levels[l];
+  if (top != nullptr) r.estimate.size = MeshBoxSize(*top, doc.sizeFactor);
+  for (int l = 0; l < 4; ++l)
+    if (levels[l] != nullptr) AddSlLevel(r.estimate, l, *levels[l], doc.sizeFactor, material);
+  r.estimate.downloadWeight = SlSetWeight(r.estimate);
+  r.problems = SlPreCheck(r.estimate, physics, doc.images.TxBitmap.Width(), doc.images.TxBitmap.Height());
+  return r;
+}
+
+SlMeshReport EstimateSlMesh(const Document& doc, const ControlGrid& grid, double pixelError) {
+  LevelOptions o = LevelOptionsFor(doc);
+  o.pixelError = pixelError;
+  LevelBuilder levels(grid, o);
+  std::array<ColladaMesh, 4> meshes;
+  std::array<const ColladaMesh*, 4> present{};
+  for (int l = doc.settings.SaveLOD ? 0 : 3; l < 4; ++l) {
+    levels.Build(l, meshes[l]);
+    present[l] = &meshes[l];
+  }
+  ColladaMesh box;
+  if (doc.settings.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
+  return SlReportOf(doc, present, doc.settings.SaveCubePhisics ? &box : nullptr, "Material");
+}
+
+WeightBudgetChoice PixelErrorForWeight(const Document& doc, const ControlGrid& grid, double maxWeight) {
+  constexpr double kLeast = 0.1, kMost = 100;
+  WeightBudgetChoice c;
+  auto weight = [&](double px) { return EstimateSlMesh(doc, grid, px).estimate.downloadWeight; };
+  const double best = weight(kLeast);
+  if (best <= maxWeight) return {true, kLeast, best};
+  const double least = weight(kMost);
+  if (least > maxWeight) return {false, kMost, least};
+  // The weight falls as the error grows: bisection on the error's logarithm.
+  double lo = std::log(kLeast), hi = std::log(kMost), w = least;
+  for (int step = 0; step < 10; ++step) {
+    const double mid = (lo + hi) / 2;
+    const double wm = weight(std::exp(mid));
+    if (wm <= maxWeight) {
+      hi = mid;
+      w = wm;
+    } else {
+      lo = mid;
+    }
+  }
+  c.met = true;
+  c.pixelError = std::exp(hi);
+  c.weight = w;
+  return c;
+}
+
+double LevelBuilder::Budget(int slLevel) {
+  impl_->MakeLevels();
+  return impl_->budget[std::clamp(slLevel, 0, 2)];
+}
+
+Deviation LevelBuilder::Reached(int slLevel) {
+  impl_->MakeLevels();
+  return impl_->reached[std::clamp(slLevel, 0, 2)];
+}
+
+}  // namespace zolt
