@@ -18,12 +18,11 @@
 //             face of the 2 x 2 x 2 frame cube (at distance 9) fills 79 % of
 //             it; a longer focal length narrows the view
 //   clipping  near 0.05, far 90 (the depth of view)
-//   mesh      unlit, texture colour as it stands (replace), nearest filtering,
-//             alpha blended, both sides drawn; fully transparent texels are
-//             not drawn at all so they hide nothing behind them
+//   mesh      unlit (the texture colour as it stands) or shaded (View >
+//             "Shaded": lit by one directional light from above and in
+//             front, fixed in the scene, with the mesh's normals and the
+//             normal map when one is set); preview_renderer.h draws it
 //   frame     the box of 2 x the size factors, drawn from the inside only
-//             (front faces culled), translucent walls tinted red, lime and
-//             blue like the pane's "X:", "Y:", "Z:" labels
 //
 // OpenGL 2.0 or later (GLSL 1.10 shaders, vertex and index buffers), so any
 // desktop of the last fifteen years and Mesa's software renderer will do.
@@ -37,7 +36,9 @@
 
 #include <vector>
 
+#include "normal_map.h"
 #include "preview_mesh.h"
+#include "preview_renderer.h"
 
 class QLabel;
 class QStackedLayout;
@@ -52,12 +53,11 @@ class PreviewGlWindow;
 // initialisation, as a driver without the needed features would (for tests).
 enum class GlMode { Auto, Refuse, FailAtInit };
 
-// The texture reduced by nearest sampling so that neither side exceeds
-// maxSize (the texture itself when it already fits). Sizes of 0 or rgba data
-// of the wrong length give an empty texture.
-zolt::PreviewTexture FitPreviewTexture(const zolt::PreviewTexture& src, int maxSize);
-// The vertex buffer's layout: x, y, z, u, v per vertex.
-std::vector<float> InterleaveMesh(const zolt::PreviewMesh& mesh);
+// An RGB normal map, row 0 at the bottom (as textures).
+struct PreviewNormalMap {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+};
 
 class PreviewPane : public QWidget {
   Q_OBJECT
@@ -84,6 +84,18 @@ class PreviewPane : public QWidget {
   void SwapTexture(zolt::PreviewTexture& texture);
   // The mesh drawn (empty when the last one was dropped).
   const zolt::PreviewMesh& Mesh() const { return mesh_; }
+
+  // Lit (View > "Shaded") or the texture as it stands.
+  void SetShaded(bool shaded);
+  bool Shaded() const { return shaded_; }
+  // The normal map the lit picture bends the normals by (normal_map.h, row 0
+  // at the top), until cleared; unlit pictures do not use it.
+  void SetNormalMap(const zolt::NormalMap& map);
+  void ClearNormalMap();
+  bool HasNormalMap() const { return normalMap_.width > 0 && normalMap_.height > 0; }
+  // The scene's direction towards the light: above (+y) and in front (+z),
+  // a little from the left.
+  static QVector3D LightDirection();
 
   // The frame cube is 2 x these along x, y and z.
   void SetFrameSize(double x, double y, double z);
@@ -156,6 +168,9 @@ class PreviewPane : public QWidget {
   zolt::PreviewTexture texture_;
   bool meshDirty_ = true;
   bool textureDirty_ = true;
+  PreviewNormalMap normalMap_;
+  bool normalMapDirty_ = true;
+  bool shaded_ = false;
   double frameX_ = 1.0, frameY_ = 1.0, frameZ_ = 1.0;
   bool frameVisible_ = false;
   double focalLength_ = kStartFocalLength;
