@@ -77,14 +77,15 @@ TEST(Cli, FileErrorsNameTheFileAndExitOne) {
   Picture pic;
   pic.SetSize(64, 64);
   pic.SaveToFile(d / "map.png");
-  // The cause is the system's: a folder is a folder, a missing file missing.
+  // The cause is the system's (a missing file is missing); a folder is no
+  // regular file.
   struct Case {
     std::vector<std::string> args;
     std::string file;
     std::string cause;
   } cases[] = {
       {{"info", d / "missing.png"}, "missing.png", "No such file or directory"},
-      {{"info", d / "folder.tga"}, "folder.tga", "Is a directory"},
+      {{"info", d / "folder.tga"}, "folder.tga", "it is not a regular file (a folder)"},
       {{"info", d / "broken.tga"}, "broken.tga", ""},
       {{"picture", d / "broken.tga", "-o", d / "x.png"}, "broken.tga", ""},
       {{"picture", d / "missing.png", "-o", d / "x.png"}, "missing.png", ""},
