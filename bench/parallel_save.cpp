@@ -41,6 +41,9 @@ struct Normal257 {
   std::unique_ptr<Document> doc = NewDocument();
   ZoltProject project{*doc};
   Normal257() {
+    // As a conversion keeps them: the texture alone, no copies to refresh.
+    doc->images.keepCopies = false;
+    doc->images.keepPreview = false;
     project.ProjectInit(ntSphere, true, 257, 257);
     SourceFromPicture(*doc, SourcePicture());
     project.Active().TxCreate(doc->grid, false);  // the images touched, the colour table made

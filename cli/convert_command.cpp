@@ -130,11 +130,12 @@ class Converter {
     CheckInputFile(o_.in);
     // Only the texture images the outputs write are built: none for a sculpt
     // map or a project text (nor the texture work that fills them), the
-    // texture alone for the mesh files and --texture-out, its clean copy too
-    // for OBJ. The preview's images are the window's alone.
+    // texture alone for the mesh files and --texture-out (the OBJ set writes
+    // the texture itself where no clean copy is kept). The preview's images
+    // are the window's alone.
     texture_ = !(format == SaveFormat::SculptMap || format == SaveFormat::ProjectText) || !o_.textureOut.empty();
     doc_->images.keepTexture = texture_;
-    doc_->images.keepCopies = format == SaveFormat::Obj;
+    doc_->images.keepCopies = false;
     doc_->images.keepPreview = false;
     // A conversion keeps no history and paints the texture once.
     ops_ = std::make_unique<ProjectOperations>(*doc_, OperationOptions{false, false});

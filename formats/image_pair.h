@@ -2,6 +2,7 @@
 // The single writer of TGA and PNG pictures (a colour image plus an alpha
 // image), and its reader.
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,17 @@ namespace zolt {
 int SaveImagePair(std::string& fileName, const Bitmap& color, const Bitmap8* alpha, std::string* error = nullptr);
 // The bytes SaveImagePair writes for fileName (PNG or TGA by its extension),
 // for a save that puts them into a FileSet. A comment, when given, goes into
-// the TGA's author comments or the PNG's "Comment" text.
+// the TGA's author comments or the PNG's "Comment" text. A large PNG is
+// encoded on `threads` threads (0: every core; EncodePNG), the bytes the
+// same for any count.
 std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const Bitmap& color, const Bitmap8* alpha,
-                                          const std::string& comment = {});
+                                          const std::string& comment = {}, int threads = 0);
+// EncodeImagePair on a thread of its own, for a save that writes its other
+// files meanwhile (on the thread that asks for the bytes when no thread can
+// be started). The images must stay as they are until the bytes are taken;
+// get() throws what EncodeImagePair throws.
+std::future<std::vector<std::uint8_t>> EncodeImagePairAsync(const std::string& fileName, const Bitmap& color,
+                                                            const Bitmap8* alpha, int threads = 0);
 // The name SaveImagePair writes for fileName: its extension becomes ".png"
 // when it is ".png" in any case, ".tga" otherwise.
 std::string ImagePairFileName(const std::string& fileName);

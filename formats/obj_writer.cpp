@@ -145,10 +145,23 @@ std::vector<std::string> ExportObj(Document& doc, const ControlGrid& grid, std::
   const std::string& obj = names.at(0);
   const std::string& mtl = names.at(1);
   const std::string& picture = names.at(2);
+  // The clean copy of the texture where the document keeps one (the
+  // window), else the texture itself (a conversion paints it once and keeps
+  // no copy). The picture is encoded on other threads while the text is
+  // written here.
+  const TextureImages& im = doc.images;
+  const bool copy = !im.TxCopyBitmap.Empty();
+  const Bitmap& colour = copy ? im.TxCopyBitmap : im.TxBitmap;
+  const Bitmap8& alpha = copy ? im.TxCopyAlpha : im.TxAlpha;
+  std::future<std::vector<std::uint8_t>> encoded = EncodeImagePairAsync(picture, colour, &alpha, doc.workerThreads);
   FileSet set(&doc.fileFaults);
-  set.Add(obj, ObjGridText(grid, ExtractFileName(mtl)));
+  {
+    // The text is dropped as soon as it is on the disk.
+    const std::string text = ObjGridText(grid, ExtractFileName(mtl));
+    set.Add(obj, text);
+  }
   set.Add(mtl, std::string("newmtl pelta\r\nmap_Kd ") + ExtractFileName(picture) + kCrLf);
-  set.Add(picture, EncodeImagePair(picture, doc.images.TxCopyBitmap, &doc.images.TxCopyAlpha));
+  set.Add(picture, encoded.get());
   std::vector<std::string> written = set.Commit();
   fileName = obj;
   return written;

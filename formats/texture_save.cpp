@@ -16,7 +16,7 @@ SaveReport SaveTexture(Document& doc, std::string& fileName) {
   const std::string name = PlanSave(doc, SaveKind::Texture, ImagePairFileName(fileName)).at(0);
   FileSet set(&doc.fileFaults);
   try {
-    set.Add(name, EncodeImagePair(name, doc.images.TxBitmap, nullptr));
+    set.Add(name, EncodeImagePair(name, doc.images.TxBitmap, nullptr, {}, doc.workerThreads));
     report.written = set.Commit();
     fileName = name;
   } catch (const FileSetError& e) {
