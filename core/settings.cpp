@@ -57,6 +57,8 @@ void ForEachSetting(Settings& s, F&& f) {
   f("Collada", "LOD Pixel Error", s.LodPixelError);
   f("Collada", "SL Names", s.SlNames);
   f("Collada", "Max LI", s.MaxLandImpact);
+  f("Collada", "Save Normal Map", s.SaveNormalMap);
+  f("Setup", "View Shaded", s.ViewShaded);
   f("Setup", "Simplified display", s.SimplifiedDisplay);
   f("Setup", "useDirect2D", s.UseDirect2D);
   f("Setup", "Maximized Window", s.MaximizedWindow);

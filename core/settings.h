@@ -57,6 +57,8 @@ struct Settings {
   double LodPixelError = 1.0;           // "LOD Pixel Error" 0.1..100: screen error of the lower levels
   bool SlNames = false;                 // "SL Names": NAME, NAME_LOD2 .. NAME_PHYS for the uploader
   double MaxLandImpact = 0;             // "Max LI" 0..10000: download weight budget, 0 none
+  bool SaveNormalMap = false;           // "Save Normal Map": NAME-nm.png beside the texture
+  bool ViewShaded = false;              // "View Shaded" (Setup): the preview lit
   // "Setup"
   bool SimplifiedDisplay = false;       // "Simplified display"
   bool UseDirect2D = false;             // "useDirect2D"

@@ -12,6 +12,7 @@
 #include "auto_rename.h"
 #include "error.h"
 #include "file_util.h"
+#include "normal_map.h"
 #include "mesh_levels.h"
 #include "save_set.h"
 #include "png_codec.h"
@@ -207,6 +208,22 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
     attributes["TEXCOORD_0"] = accessor(view(at, bin.size() - at, kArrayBuffer), kFloat, nv, "VEC2");
   }
 
+  const bool withNormalMap = withTexture && content.normalMap != nullptr;
+  if (withNormalMap) {
+    // MikkTSpace tangents of the vertices as written, with ZOLT's v (up).
+    BakeMesh b;
+    for (std::size_t k = 0; k < nv; ++k) {
+      b.positions.insert(b.positions.end(), m.positions[k].begin(), m.positions[k].end());
+      b.normals.insert(b.normals.end(), m.normals[k].begin(), m.normals[k].end());
+      b.texCoords.insert(b.texCoords.end(), {m.texCoords[k][0], 1.0f - m.texCoords[k][1]});
+    }
+    b.indices = m.indices;
+    const std::vector<float> tangents = ComputeTangents(b);
+    at = bin.size();
+    PutArray(bin, tangents.data(), tangents.size());
+    attributes["TANGENT"] = accessor(view(at, bin.size() - at, kArrayBuffer), kFloat, nv, "VEC4");
+  }
+
   // Unsigned short indices while they fit; 65535 is left out, as glTF keeps
   // the largest value of the type for primitive restart.
   at = bin.size();
@@ -230,7 +247,9 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
   gltf["nodes"] = Json::array({{{"name", content.name}, {"mesh", 0}}});
   // The picture goes last, copied straight into the file's bytes below.
   const std::vector<std::uint8_t>* png = withTexture ? &content.texture->png : nullptr;
-  const std::size_t binLength = bin.size() + (png != nullptr ? png->size() : 0);
+  const std::vector<std::uint8_t>* normalPng = withNormalMap ? &content.normalMap->png : nullptr;
+  const std::size_t binLength =
+      bin.size() + (png != nullptr ? png->size() : 0) + (normalPng != nullptr ? normalPng->size() : 0);
   if (withTexture) {
     const std::size_t imageView = view(bin.size(), png->size(), 0);
     primitive["material"] = 0;
@@ -242,6 +261,13 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
     gltf["textures"] = Json::array({{{"sampler", 0}, {"source", 0}}});
     gltf["samplers"] = Json::array({{{"magFilter", kLinear}, {"minFilter", kLinearMipmapLinear}}});
     gltf["images"] = Json::array({{{"bufferView", imageView}, {"mimeType", "image/png"}}});
+    if (withNormalMap) {
+      // The normal map's picture follows the texture's.
+      const std::size_t normalView = view(bin.size() + png->size(), normalPng->size(), 0);
+      gltf["materials"][0]["normalTexture"] = {{"index", 1}};
+      gltf["textures"].push_back({{"sampler", 0}, {"source", 1}});
+      gltf["images"].push_back({{"bufferView", normalView}, {"mimeType", "image/png"}});
+    }
   }
   gltf["meshes"] = Json::array({{{"name", content.name}, {"primitives", Json::array({primitive})}}});
   gltf["accessors"] = accessors;
@@ -269,6 +295,7 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
   PutU32(out, 0x004E4942);  // "BIN"
   out.insert(out.end(), bin.begin(), bin.end());
   if (png != nullptr) out.insert(out.end(), png->begin(), png->end());
+  if (normalPng != nullptr) out.insert(out.end(), normalPng->begin(), normalPng->end());
   PadTo4(out, 0);
   return out;
 }
@@ -313,12 +340,26 @@ GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::strin
 
   ColladaMesh mesh;
   content.texture = &texture;
+  // With "Save Normal Map" every level file carries the map baked onto its
+  // own surface.
+  const NormalMapSize mapSize = ProjectNormalMapSize(doc);
+  DetailSurface detail;
+  GlbTexture normalMap;
+  if (s.SaveNormalMap) {
+    detail = ProjectDetail(doc, grid, !doc.txSource.IsBlank());
+    result.note = CappedNormalMapNote(doc, mapSize);
+  }
   // The levels lowest to high (or High alone), by error (mesh_levels.h).
   LevelBuilder levels(grid, LevelOptionsFor(doc));
   std::array<ColladaMesh, 4> kept;
   std::array<const ColladaMesh*, 4> built{};
   for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
     levels.Build(level, mesh);
+    if (s.SaveNormalMap && CountInUse(mesh).triangles > 0) {
+      const NormalMap map = BakeNormalMap(BakeMeshOf(mesh), detail, mapSize.width, mapSize.height, doc.workerThreads);
+      normalMap.png = EncodePNG(NormalMapBitmap(map), "TORVA PROJECT", false);
+      content.normalMap = &normalMap;
+    }
     write(mesh, content);
     if (level < 3 && CountInUse(mesh).triangles > 0) {
       kept[level] = mesh;
@@ -333,6 +374,7 @@ GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::strin
     // The box as the Collada save builds it, without material.
     GlbContent boxContent = content;
     boxContent.texture = nullptr;
+    boxContent.normalMap = nullptr;
     boxContent.doubleSided = false;
     write(box, boxContent);
   }

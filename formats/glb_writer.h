@@ -36,6 +36,9 @@ struct GlbContent {
   double scaleSetting = 1;              // "Scale": the mesh is scaled by half of it
   const GlbTexture* texture = nullptr;  // none: no material and no texture coordinates (the physics box)
   bool doubleSided = false;             // an open sheet, seen from both sides
+  // With a texture: the material's normalTexture (a tangent-space normal map,
+  // normal_map.h), and the vertices carry TANGENT.
+  const GlbTexture* normalMap = nullptr;
 };
 
 // "ZOLT <version>", the asset's generator.
@@ -55,6 +58,7 @@ std::string GlbDocumentName(const std::string& chosenName);
 struct GlbSaveResult {
   std::vector<std::string> written;  // in the order they were written
   std::vector<std::string> skipped;  // the names of levels whose mesh has no triangle (not written)
+  std::string note;                  // why the normal map is smaller than the texture, else ""
   SlMeshReport sl;                   // the Second Life estimate and pre-check of the set
   // "\"x-lowest.glb\" is not written: its mesh has no triangles." lines
   // joined by "\n"; "" when nothing was left out.

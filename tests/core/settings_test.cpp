@@ -133,7 +133,7 @@ TEST(Settings, DoublesRoundTripExactly) {
   EXPECT_EQ(t.ScThickness1, s.ScThickness1);
   EXPECT_EQ(t.GaussRadius, s.GaussRadius);
   EXPECT_EQ(t.BaseFile, s.BaseFile);
-  EXPECT_EQ(store.values.size(), 49u);  // every stored setting was written
+  EXPECT_EQ(store.values.size(), 54u);  // every stored setting was written
 }
 
 TEST(Settings, GridSpacingFollowsViewGrid) {

@@ -6,7 +6,13 @@
 #include <functional>
 #include <numbers>
 
+#include "collada_mesh.h"
+#include "glb_tools.h"
+#include "glb_writer.h"
+#include "mesh_test_grids.h"
 #include "normal_map.h"
+#include "png_codec.h"
+#include "test_util.h"
 
 namespace zolt {
 namespace {
@@ -86,6 +92,7 @@ double AngleDeg(V3 a, V3 b) {
   const double c = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
   return std::acos(c) * 180 / std::numbers::pi;
 }
+double Length(const double* n) { return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]); }
 V3 Decode(const std::uint8_t* p) { return {p[0] / 127.5 - 1, p[1] / 127.5 - 1, p[2] / 127.5 - 1}; }
 
 // The exact normal of z = f(x, y), by central differences of the formula.
@@ -225,6 +232,67 @@ TEST(Tangents, FollowTextureDirectionAndMirroring) {
       EXPECT_NEAR(tk.x * m.normals[3 * k] + tk.y * m.normals[3 * k + 1] + tk.z * m.normals[3 * k + 2], 0.0, 1e-6);
       EXPECT_LT(AngleDeg(tk, c.tangent), 12.0);
       EXPECT_EQ(t[4 * k + 3], c.w);
+    }
+  }
+}
+
+// The glTF set with "Save Normal Map": each level's material has the normal
+// texture (a PNG of the texture's size) and its vertices unit tangents with
+// w = +-1; the Khronos validator finds no error or warning, assimp reads the
+// files and sees the normal texture. Off, the files carry neither.
+TEST(NormalMapGlb, LevelsCarryNormalTextureAndTangents) {
+  test::TempDir dir;
+  auto doc = test::GridDoc(SCTYPE_SPHERE, 17, 17, 0.01, 4);
+  test::ReliefSphere(doc->grid);
+  doc->images.TxBitmap.SetSize(128, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 128; ++x) {
+      std::uint8_t* p = doc->images.TxBitmap.Pixel(x, y);
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(127 + 120 * std::sin(x * 0.4) * std::cos(y * 0.3));
+      p[3] = 255;
+    }
+  doc->txSource.Fill(200);
+  doc->settings.SaveLOD = true;
+  doc->settings.SaveCubePhisics = true;
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    doc->settings.SaveNormalMap = on;
+    const auto result = ExportGlb(*doc, doc->grid, dir / (on ? "nm.glb" : "plain.glb"));
+    ASSERT_EQ(result.written.size(), 5u);
+    EXPECT_EQ(result.note, "");
+    std::vector<long long> triangles;
+    for (std::size_t k = 0; k + 1 < result.written.size(); ++k) {
+      const auto g = test::ReadGlb(result.written[k]);
+      ASSERT_TRUE(g.ok);
+      const auto& material = g.json["materials"][0];
+      EXPECT_EQ(material.contains("normalTexture"), on);
+      EXPECT_EQ(test::GlbAttribute(g, "TANGENT") >= 0, on);
+      triangles.push_back(static_cast<long long>(
+          test::GlbAccessor(g, g.json["meshes"][0]["primitives"][0]["indices"].get<int>()).size() / 3));
+      if (!on) continue;
+      EXPECT_EQ(material["pbrMetallicRoughness"]["metallicFactor"], 0);
+      EXPECT_EQ(material["pbrMetallicRoughness"]["roughnessFactor"], 1);
+      EXPECT_EQ(material["pbrMetallicRoughness"]["baseColorTexture"]["index"], 0);
+      const int image = g.json["textures"][material["normalTexture"]["index"].get<int>()]["source"].get<int>();
+      const auto png = test::GlbView(g, g.json["images"][image]["bufferView"].get<int>());
+      Bitmap map;
+      LoadPNGMemory(png.data(), png.size(), map);
+      EXPECT_EQ(map.Width(), 128);
+      EXPECT_EQ(map.Height(), 64);
+      int w = 0;
+      const auto tangents = test::GlbAccessor(g, test::GlbAttribute(g, "TANGENT"), &w);
+      ASSERT_EQ(w, 4);
+      for (std::size_t v = 0; v + 3 < tangents.size(); v += 4) {
+        EXPECT_NEAR(Length(&tangents[v]), 1.0, 1e-5);
+        EXPECT_EQ(std::fabs(tangents[v + 3]), 1.0);
+      }
+    }
+    triangles.push_back(12);
+    test::ExpectValidatorAndAssimpAgree(result.written, triangles);
+    if (on && test::HaveAssimpTool()) {
+      std::string report;
+      test::AssimpGlbFaces(result.written[3], &report);
+      EXPECT_NE(report.find("| Normals]"), std::string::npos) << report;
     }
   }
 }
