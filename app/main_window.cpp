@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,13 +14,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QMenu>
 #include <QMatrix4x4>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,34 +28,37 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
 
-#include "edit_view.h"
-#include "error.h"
+#include "about_dialog.h"
+#include "directions_dialog.h"
 #include "edit_actions.h"
 #include "edit_panel_controls.h"
+#include "edit_view.h"
+#include "error.h"
 #include "file_actions.h"
-#include "view_actions.h"
 #include "file_util.h"
-#include "preview_panel_controls.h"
-#include "redraw_scheduler.h"
-#include "status_bar_panels.h"
+#include "lod_preview.h"
+#include "preview_mesh.h"
 #include "preview_pane.h"
+#include "preview_panel_controls.h"
 #include "qt_canvas.h"
 #include "qt_settings_store.h"
 #include "range_spin_box.h"
+#include "redraw_scheduler.h"
 #include "resources.h"
 #include "rounding.h"
-#include "preview_mesh.h"
 #include "sculpt_load.h"
 #include "sculpt_map_view.h"
 #include "settings.h"
-#include "lod_preview.h"
+#include "status_bar_panels.h"
 #include "texture.h"
 #include "undo_ring.h"
+#include "view_actions.h"
 
 namespace zolt::app {
 
@@ -481,6 +484,49 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   StoreSettings();
   e->accept();
 }
+
+// ---------------------------------------------------------------------------
+// Actions: one QAction per command, each owned by its handler
+
+QAction* MainWindow::NewAction(const char* name, const QString& caption, const QKeySequence& shortcut) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  if (!shortcut.isEmpty()) {
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  addAction(a);  // shortcuts work wherever the focus is in the window
+  return a;
+}
+
+QAction* MainWindow::Action(const char* name) const { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); }
+
+void MainWindow::BuildActions() {
+  editActions_ = std::make_unique<EditActions>(*this);
+  editActions_->Build();
+  viewActions_ = std::make_unique<ViewActions>(*this);
+  viewActions_->Build();
+  fileActions_ = std::make_unique<FileActions>(*this);
+  fileActions_->Build();  // after the View menu's own entries: the height data ends it
+  // The actions' states follow the document: before a menu opens, and before
+  // every key reaches the shortcuts (the window's event filter), so that a
+  // disabled command's shortcut does nothing.
+  for (QMenu* m : {MenuTexture, MenuFile, MenuEdit, MenuView, MenuHelp, PopupScroll, PopupEdit, PopupPen})
+    connect(m, &QMenu::aboutToShow, this, &MainWindow::UpdateActions);
+}
+
+void MainWindow::UpdateActions() {
+  if (!ops_) return;
+  fileActions_->Update();
+  editActions_->Update();
+  viewActions_->Update();
+}
+
+void MainWindow::ShowDirections() {
+  DirectionsDialog dlg(doc_->settings, this);
+  dlg.exec();
+}
+
 
 // ---------------------------------------------------------------------------
 // The parts' functions, for the actions, the tests and each other
