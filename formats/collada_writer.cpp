@@ -415,12 +415,17 @@ std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std
   int k = 0;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::Collada, documentFile, &k);
   const std::string document = NumberedName(documentFile, k);
-  FileSet set(&doc.fileFaults);
   const std::string& texture = names.at(0);
-  set.Add(texture, EncodeImagePair(texture, doc.images.TxBitmap, nullptr));
+  // The texture is encoded on other threads while the documents are written;
+  // it joins the set last and is listed first, as it was planned.
+  std::future<std::vector<std::uint8_t>> encoded =
+      EncodeImagePairAsync(texture, doc.images.TxBitmap, nullptr, doc.workerThreads);
+  FileSet set(&doc.fileFaults);
   AddColladaDocuments(doc, grid, document, std::vector<std::string>(names.begin() + 1, names.end()), texture, set,
                       notes);
+  set.Add(texture, encoded.get());
   std::vector<std::string> written = set.Commit();
+  std::rotate(written.begin(), written.end() - 1, written.end());
   documentFile = document;
   return written;
 }
