@@ -32,6 +32,7 @@
 #include <algorithm>
 
 #include "main_window.h"
+#include "project_type.h"
 
 namespace zolt::app {
 
@@ -104,10 +105,7 @@ void StatusBarPanels::LayoutStatusBar() {
   w_.ProgressBar->setVisible(w_.statusBar()->width() - used - 15 > 4);
 }
 void StatusBarPanels::ZoltTypeDisp() {
-  static const char* names[] = {"Type:none", "Type:Normal", "Type:Plane", "Type:Plane with border",
-                                "Type:Half Cylinder", "Type:Half Sphere"};
-  const int t = static_cast<int>(w_.ZoltType());
-  w_.StatusPanel[0]->setText(names[t >= 0 && t <= 5 ? t : 0]);
+  w_.StatusPanel[0]->setText(QString("Type:") + ZoltTypeName(w_.ZoltType()));
   w_.StatusPanel[1]->setText(QString::number(w_.doc_->grid.CPMaxI - 1) + "x" + QString::number(w_.doc_->grid.CPMaxJ - 1));
 }
 void StatusBarPanels::ShowInitialStatus() {

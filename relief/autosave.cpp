@@ -153,7 +153,7 @@ AutosaveState ProbeAutosave(const std::string& dir, std::string* why) {
     if (why) *why = "it was written by a newer version of ZOLT";
     return AutosaveState::Unusable;
   }
-  if (m.type < ntSphere || m.type > ntHSpher || m.side < 0 || m.side > 1 ||
+  if (m.type < static_cast<int>(ntSphere) || m.type > static_cast<int>(ntHSpher) || m.side < 0 || m.side > 1 ||
       SizeOf(In(dir, "project.txt")) != m.textSize || m.textSize <= 0 ||
       SizeOf(In(dir, "heights.bin")) != m.heightsSize || m.heightsSize != static_cast<long long>(kHeightsSize) ||
       SizeOf(In(dir, "grid.bin")) != m.gridSize || m.gridSize <= 0) {

@@ -16,7 +16,7 @@ namespace zolt {
 
 namespace {
 
-int Slot(ProjectType t) { return (t >= ntSphere && t <= ntHSpher) ? t - 1 : 0; }
+int Slot(ProjectType t) { return (t >= ntSphere && t <= ntHSpher) ? static_cast<int>(t) - 1 : 0; }
 
 }  // namespace
 

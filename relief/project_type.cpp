@@ -1,6 +1,7 @@
 #include "project_type.h"
 
 #include <cstdlib>
+#include <ostream>
 
 #include "rounding.h"
 #include "relief_editor.h"
@@ -149,5 +150,7 @@ ProjectType RecognizePlane(const ControlGrid& CS) {
 }
 
 ProjectType RecognizeCylinder(const ControlGrid& CS) { return CS.CPMaxI >= 8 ? ntHCylin : ntNone; }
+
+std::ostream& operator<<(std::ostream& out, ProjectType t) { return out << ZoltTypeName(t); }
 
 }  // namespace zolt

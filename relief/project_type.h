@@ -2,19 +2,31 @@
 // The project type of a relief project, and the recognition of a type from
 // an imported grid.
 #include <cstdint>
+#include <iosfwd>
 
 #include "geometry.h"
 
 namespace zolt {
 
-enum ProjectType : std::uint8_t {
-  ntNone = 0,    // none recognised
-  ntSphere = 1,  // Normal (NormalType)
-  ntPlane1 = 2,  // Plane (PlaneType)
-  ntPlane2 = 3,  // Plane with border (PlaneBorderType)
-  ntHCylin = 4,  // Half Cylinder (HalfCylinderType)
-  ntHSpher = 5,  // Half Sphere (HalfSphereType)
+// The numbers are those of the project text kinds (project_text.h) and of
+// the New Project list's order of the settings.
+enum class ProjectType : std::uint8_t {
+  None = 0,          // none recognised
+  Normal = 1,        // NormalType
+  Plane = 2,         // PlaneType
+  PlaneBorder = 3,   // PlaneBorderType: Plane with border
+  HalfCylinder = 4,  // HalfCylinderType
+  HalfSphere = 5,    // HalfSphereType
 };
+// The short names the engine and its tests use.
+inline constexpr ProjectType ntNone = ProjectType::None;
+inline constexpr ProjectType ntSphere = ProjectType::Normal;
+inline constexpr ProjectType ntPlane1 = ProjectType::Plane;
+inline constexpr ProjectType ntPlane2 = ProjectType::PlaneBorder;
+inline constexpr ProjectType ntHCylin = ProjectType::HalfCylinder;
+inline constexpr ProjectType ntHSpher = ProjectType::HalfSphere;
+// The type's name (ZoltTypeName), for messages and test output.
+std::ostream& operator<<(std::ostream& out, ProjectType t);
 
 // The name of the New Project list: "Normal", "Plane", "Plane with border",
 // "Half Cylinder", "Half Sphere"; "none" for ntNone.
