@@ -18,9 +18,6 @@ F3 Sub(const F3& a, const F3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]
 F3 Add(const F3& a, const F3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 F3 Mul(const F3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 double Dot(const F3& a, const F3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-F3 Cross(const F3& a, const F3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
 double Len(const F3& a) { return std::sqrt(Dot(a, a)); }
 // a / |a|, or zero for a zero (or not finite) vector.
 F3 Unit(const F3& a) {
@@ -44,8 +41,9 @@ bool IsUnit(const Vec3& n) {
   return std::isfinite(len) && std::fabs(len - 1) < 1e-6;
 }
 
-std::uint8_t Encode(double c) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround((c * 0.5 + 0.5) * 255.0), 0L, 255L));
+// round((c / 2 + 1 / 2) 255), halves up.
+std::uint8_t Encode(float c) {
+  return static_cast<std::uint8_t>(std::clamp(int(std::floor(c * 127.5f + 128.0f)), 0, 255));
 }
 
 constexpr std::uint8_t kFlat[3] = {128, 128, 255};
@@ -70,61 +68,103 @@ struct HeightPicture {
   }
 };
 
+// Floats for the work per pixel.
+struct V3f {
+  float x, y, z;
+};
+inline V3f operator+(V3f a, V3f b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V3f operator-(V3f a, V3f b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V3f operator*(V3f a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float DotF(V3f a, V3f b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3f CrossF(V3f a, V3f b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+// a / |a|; false (a untouched) for a zero or not finite vector.
+inline bool NormaliseF(V3f& a) {
+  const float l2 = DotF(a, a);
+  if (!(l2 > 1e-30f) || !std::isfinite(l2)) return false;
+  a = a * (1.0f / std::sqrt(l2));
+  return true;
+}
+inline V3f ToF(const F3& a) { return {float(a[0]), float(a[1]), float(a[2])}; }
+
 // World normal of the detailed surface at pixel (x, y) of a map of w x h,
-// given the height picture sampled at the same pixels (or none).
+// given the height picture sampled at the same pixels (or none). Each cell's
+// slopes are worked out once: along u the surface's slope is du0 at the
+// cell's lower edge and du1 at its upper one, along v dv0 at its left edge
+// and dv1 at its right one; the same for the picture between the points.
 class DetailNormals {
  public:
   DetailNormals(const DetailSurface& d, int w, int h) : d_(d), w_(w), h_(h) {
     withHeights_ = !d.heights.empty() && d.width == w && d.height == h && d.unitHeight != 0;
+    const int I = d.pointsI, J = d.pointsJ;
+    std::vector<double> grid;
     if (withHeights_) {
       const HeightPicture pic{d};
-      grid_.resize(d.points.size());
-      for (int i = 0; i < d.pointsI; ++i)
-        for (int j = 0; j < d.pointsJ; ++j)
-          grid_[std::size_t(i) * d.pointsJ + j] =
-              pic.Sample(double(i) / (d.pointsI - 1), double(j) / (d.pointsJ - 1));
+      grid.resize(d.points.size());
+      for (int i = 0; i < I; ++i)
+        for (int j = 0; j < J; ++j)
+          grid[std::size_t(i) * J + j] = pic.Sample(double(i) / (I - 1), double(j) / (J - 1));
     }
+    cells_.resize(std::size_t(I - 1) * (J - 1));
+    auto P = [&](int i, int j) { return Of(d.points[std::size_t(i) * J + j]); };
+    auto G = [&](int i, int j) { return grid[std::size_t(i) * J + j]; };
+    for (int i = 0; i + 1 < I; ++i)
+      for (int j = 0; j + 1 < J; ++j) {
+        Cell& c = cells_[std::size_t(i) * (J - 1) + j];
+        const F3 p00 = P(i, j), p10 = P(i + 1, j), p01 = P(i, j + 1), p11 = P(i + 1, j + 1);
+        c.du0 = ToF(Mul(Sub(p10, p00), I - 1));
+        c.du1 = ToF(Mul(Sub(p11, p01), I - 1));
+        c.dv0 = ToF(Mul(Sub(p01, p00), J - 1));
+        c.dv1 = ToF(Mul(Sub(p11, p10), J - 1));
+        if (withHeights_) {
+          c.gu0 = float((G(i + 1, j) - G(i, j)) * (I - 1));
+          c.gu1 = float((G(i + 1, j + 1) - G(i, j + 1)) * (I - 1));
+          c.gv0 = float((G(i, j + 1) - G(i, j)) * (J - 1));
+          c.gv1 = float((G(i + 1, j + 1) - G(i + 1, j)) * (J - 1));
+        }
+      }
   }
 
   // False where the surface is degenerate (a collapsed cell).
-  bool At(int x, int y, F3& out) const {
+  bool At(int x, int y, V3f& out) const {
     const int I = d_.pointsI, J = d_.pointsJ;
-    const double u = (x + 0.5) / w_, v = 1 - (y + 0.5) / h_;
-    const int ci = std::clamp(int(std::floor(u * (I - 1))), 0, I - 2);
-    const int cj = std::clamp(int(std::floor(v * (J - 1))), 0, J - 2);
-    const double a = u * (I - 1) - ci, b = v * (J - 1) - cj;
-    auto P = [&](int i, int j) { return Of(d_.points[std::size_t(i) * J + j]); };
-    const F3 p00 = P(ci, cj), p10 = P(ci + 1, cj), p01 = P(ci, cj + 1), p11 = P(ci + 1, cj + 1);
-    F3 pu = Mul(Add(Mul(Sub(p10, p00), 1 - b), Mul(Sub(p11, p01), b)), I - 1);
-    F3 pv = Mul(Add(Mul(Sub(p01, p00), 1 - a), Mul(Sub(p11, p10), a)), J - 1);
-    const F3 n0 = Unit(Cross(pu, pv));
-    if (Len(n0) == 0) return false;
-    if (withHeights_) {
-      const HeightPicture pic{d_};
-      // The picture's slope (central differences, one-sided at the edges)
-      // less the slope of its interpolation between the grid points.
-      const int xl = std::max(x - 1, 0), xr = std::min(x + 1, w_ - 1);
-      const int yt = std::max(y - 1, 0), yb = std::min(y + 1, h_ - 1);
-      double hu = xr > xl ? (pic.At(xr, y) - pic.At(xl, y)) * w_ / (xr - xl) : 0;
-      double hv = yb > yt ? (pic.At(x, yt) - pic.At(x, yb)) * h_ / (yb - yt) : 0;
-      auto G = [&](int i, int j) { return grid_[std::size_t(i) * J + j]; };
-      hu -= ((G(ci + 1, cj) - G(ci, cj)) * (1 - b) + (G(ci + 1, cj + 1) - G(ci, cj + 1)) * b) * (I - 1);
-      hv -= ((G(ci, cj + 1) - G(ci, cj)) * (1 - a) + (G(ci + 1, cj + 1) - G(ci + 1, cj)) * a) * (J - 1);
-      pu = Add(pu, Mul(n0, hu * d_.unitHeight));
-      pv = Add(pv, Mul(n0, hv * d_.unitHeight));
-      out = Unit(Cross(pu, pv));
-      if (Len(out) == 0) out = n0;
-    } else {
+    const float u = (x + 0.5f) / w_, v = 1 - (y + 0.5f) / h_;
+    const int ci = std::clamp(int(u * (I - 1)), 0, I - 2);
+    const int cj = std::clamp(int(v * (J - 1)), 0, J - 2);
+    const float a = u * (I - 1) - ci, b = v * (J - 1) - cj;
+    const Cell& c = cells_[std::size_t(ci) * (J - 1) + cj];
+    V3f pu = c.du0 * (1 - b) + c.du1 * b;
+    V3f pv = c.dv0 * (1 - a) + c.dv1 * a;
+    V3f n0 = CrossF(pu, pv);
+    if (!NormaliseF(n0)) return false;
+    if (!withHeights_) {
       out = n0;
+      return true;
     }
+    // The picture's slope (central differences, one-sided at the edges)
+    // less the slope of its interpolation between the grid points.
+    const float* hp = d_.heights.data();
+    const int xl = std::max(x - 1, 0), xr = std::min(x + 1, w_ - 1);
+    const int yt = std::max(y - 1, 0), yb = std::min(y + 1, h_ - 1);
+    const std::size_t row = std::size_t(y) * w_;
+    float hu = xr > xl ? (hp[row + xr] - hp[row + xl]) * float(w_) / float(xr - xl) : 0.0f;
+    float hv = yb > yt ? (hp[std::size_t(yt) * w_ + x] - hp[std::size_t(yb) * w_ + x]) * float(h_) / float(yb - yt) : 0.0f;
+    hu -= c.gu0 * (1 - b) + c.gu1 * b;
+    hv -= c.gv0 * (1 - a) + c.gv1 * a;
+    const float k = float(d_.unitHeight);
+    out = CrossF(pu + n0 * (hu * k), pv + n0 * (hv * k));
+    if (!NormaliseF(out)) out = n0;
     return true;
   }
 
  private:
+  struct Cell {
+    V3f du0, du1, dv0, dv1;
+    float gu0 = 0, gu1 = 0, gv0 = 0, gv1 = 0;
+  };
   const DetailSurface& d_;
   int w_, h_;
   bool withHeights_ = false;
-  std::vector<double> grid_;  // the picture at the grid's points
+  std::vector<Cell> cells_;
 };
 
 }  // namespace
@@ -263,73 +303,91 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
       const double ymin = std::min({t.y[0], t.y[1], t.y[2]}), ymax = std::max({t.y[0], t.y[1], t.y[2]});
       const int c0 = std::max(0, int(std::ceil(xmin - 1e-9))), c1 = std::min(width - 1, int(std::floor(xmax + 1e-9)));
       const int r0 = std::max(rowA, int(std::ceil(ymin - 1e-9))), r1 = std::min(rowB, int(std::floor(ymax + 1e-9)));
-      F3 N[3], T[3];
+      V3f N[3], T[3];
+      float W[3];
       for (int k = 0; k < 3; ++k) {
-        N[k] = At3(level.normals, t.v[k]);
+        N[k] = ToF(At3(level.normals, t.v[k]));
         T[k] = {tangents[4 * t.v[k]], tangents[4 * t.v[k] + 1], tangents[4 * t.v[k] + 2]};
+        W[k] = tangents[4 * t.v[k] + 3];
       }
-      for (int y = r0; y <= r1; ++y)
-        for (int x = c0; x <= c1; ++x) {
-          const double w1 = ((x - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (y - t.y[0])) / det;
-          const double w2 = ((t.x[1] - t.x[0]) * (y - t.y[0]) - (x - t.x[0]) * (t.y[1] - t.y[0])) / det;
+      // The barycentric weights of pixel (x, y): w1 = a1 x + b1 y + k1,
+      // w2 = a2 x + b2 y + k2, stepped along each row.
+      const double a1 = (t.y[2] - t.y[0]) / det, b1 = -(t.x[2] - t.x[0]) / det;
+      const double a2 = -(t.y[1] - t.y[0]) / det, b2 = (t.x[1] - t.x[0]) / det;
+      const double k1 = -a1 * t.x[0] - b1 * t.y[0], k2 = -a2 * t.x[0] - b2 * t.y[0];
+      for (int y = r0; y <= r1; ++y) {
+        double w1 = a1 * c0 + b1 * y + k1, w2 = a2 * c0 + b2 * y + k2;
+        for (int x = c0; x <= c1; ++x, w1 += a1, w2 += a2) {
           const double w0 = 1 - w1 - w2;
           constexpr double eps = -1e-9;
           if (w0 < eps || w1 < eps || w2 < eps) continue;
           const std::size_t at = std::size_t(y) * width + x;
           const int kMax = w0 >= w1 && w0 >= w2 ? 0 : (w1 >= w2 ? 1 : 2);
-          const F3 n = Unit(Add(Add(Mul(N[0], w0), Mul(N[1], w1)), Mul(N[2], w2)));
-          F3 tg = Add(Add(Mul(T[0], w0), Mul(T[1], w1)), Mul(T[2], w2));
-          tg = Unit(Sub(tg, Mul(n, Dot(n, tg))));
-          const double sign = tangents[4 * t.v[kMax] + 3];
-          const F3 bt = Mul(Cross(n, tg), sign);
-          F3 nd;
+          const float f0 = float(w0), f1 = float(w1), f2 = float(w2);
+          V3f n = N[0] * f0 + N[1] * f1 + N[2] * f2;
+          V3f tg = T[0] * f0 + T[1] * f1 + T[2] * f2;
           std::uint8_t* px = map.rgb.data() + at * 3;
-          if (Len(n) == 0 || Len(tg) == 0 || !detailNormals.At(x, y, nd)) {
+          V3f nd;
+          bool ok = NormaliseF(n);
+          if (ok) {
+            tg = tg - n * DotF(n, tg);
+            ok = NormaliseF(tg) && detailNormals.At(x, y, nd);
+          }
+          if (!ok) {
             std::copy_n(kFlat, 3, px);
           } else {
             // A grid wound the other way round than the level.
-            if (Dot(nd, n) < 0) nd = Mul(nd, -1);
+            if (DotF(nd, n) < 0) nd = nd * -1.0f;
+            const V3f bt = CrossF(n, tg) * W[kMax];
             // The detail normal in the basis tangent, bitangent, normal.
-            const F3 ts = Unit({Dot(nd, tg), Dot(nd, bt), Dot(nd, n)});
-            for (int c = 0; c < 3; ++c) px[c] = Encode(ts[c]);
+            V3f ts{DotF(nd, tg), DotF(nd, bt), DotF(nd, n)};
+            NormaliseF(ts);
+            px[0] = Encode(ts.x);
+            px[1] = Encode(ts.y);
+            px[2] = Encode(ts.z);
           }
           covered[at] = 1;
         }
+      }
     }
   };
   ParallelFor(bands, WorkerCount(threads), bakeBand, [] {});
 
   // Pixels next to covered ones take their neighbours' average, a few rings
   // out; the rest is flat.
-  for (int pass = 0; pass < kDilatePixels; ++pass) {
-    std::vector<std::size_t> grown;
+  std::vector<std::size_t> open;
+  for (std::size_t at = 0; at < pixels; ++at)
+    if (!covered[at]) open.push_back(at);
+  for (int pass = 0; pass < kDilatePixels && !open.empty(); ++pass) {
+    std::vector<std::size_t> grown, still;
     std::vector<std::array<std::uint8_t, 3>> values;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const std::size_t at = std::size_t(y) * width + x;
-        if (covered[at]) continue;
-        int sum[3] = {0, 0, 0}, count = 0;
-        const int nb[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-        for (const auto& q : nb) {
-          if (q[0] < 0 || q[0] >= width || q[1] < 0 || q[1] >= height) continue;
-          const std::size_t o = std::size_t(q[1]) * width + q[0];
-          if (covered[o] != 1) continue;
-          for (int c = 0; c < 3; ++c) sum[c] += map.rgb[o * 3 + c];
-          ++count;
-        }
-        if (count == 0) continue;
-        grown.push_back(at);
-        values.push_back({std::uint8_t((sum[0] + count / 2) / count), std::uint8_t((sum[1] + count / 2) / count),
-                          std::uint8_t((sum[2] + count / 2) / count)});
+    for (const std::size_t at : open) {
+      const int x = int(at % width), y = int(at / width);
+      int sum[3] = {0, 0, 0}, count = 0;
+      const int nb[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& q : nb) {
+        if (q[0] < 0 || q[0] >= width || q[1] < 0 || q[1] >= height) continue;
+        const std::size_t o = std::size_t(q[1]) * width + q[0];
+        if (covered[o] != 1) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += map.rgb[o * 3 + c];
+        ++count;
       }
+      if (count == 0) {
+        still.push_back(at);
+        continue;
+      }
+      grown.push_back(at);
+      values.push_back({std::uint8_t((sum[0] + count / 2) / count), std::uint8_t((sum[1] + count / 2) / count),
+                        std::uint8_t((sum[2] + count / 2) / count)});
+    }
     if (grown.empty()) break;
     for (std::size_t k = 0; k < grown.size(); ++k) {
       std::copy_n(values[k].data(), 3, map.rgb.data() + grown[k] * 3);
       covered[grown[k]] = 1;
     }
+    open.swap(still);
   }
-  for (std::size_t at = 0; at < pixels; ++at)
-    if (!covered[at]) std::copy_n(kFlat, 3, map.rgb.data() + at * 3);
+  for (const std::size_t at : open) std::copy_n(kFlat, 3, map.rgb.data() + at * 3);
   return map;
 }
 
@@ -362,20 +420,26 @@ DetailSurface ProjectDetail(const Document& doc, const ControlGrid& grid, bool w
   d.width = size.width;
   d.height = size.height;
   d.heights.resize(std::size_t(d.width) * d.height);
-  int lo = 255, hi = 0;
-  for (int y = 0; y < d.height; ++y) {
+  std::vector<int> rowLo(d.height, 255), rowHi(d.height, 0);
+  ParallelFor(d.height, WorkerCount(doc.workerThreads), [&](int y) {
     // Nearest sampling when the texture is larger than the map.
     const int sy = int((std::int64_t(2 * y + 1) * tx.Height()) / (2 * std::int64_t(d.height)));
     const std::uint8_t* row = tx.ScanLine(sy);
+    float* out = d.heights.data() + std::size_t(y) * d.width;
+    int lo = 255, hi = 0;
     for (int x = 0; x < d.width; ++x) {
       const int sx = int((std::int64_t(2 * x + 1) * tx.Width()) / (2 * std::int64_t(d.width)));
       const std::uint8_t* p = row + std::size_t(sx) * 4;
       const int b = (299 * p[2] + 587 * p[1] + 114 * p[0] + 500) / 1000;
-      d.heights[std::size_t(y) * d.width + x] = float(b);
+      out[x] = float(b);
       lo = std::min(lo, b);
       hi = std::max(hi, b);
     }
-  }
+    rowLo[y] = lo;
+    rowHi[y] = hi;
+  }, [] {});
+  const int lo = *std::min_element(rowLo.begin(), rowLo.end());
+  const int hi = *std::max_element(rowHi.begin(), rowHi.end());
   // Normalised height data spread the picture's brightness over 0..255.
   double perStep = (doc.settings.ScThickness1 - doc.settings.ScThickness0) / 255.0;
   if (doc.settings.HeightDataNormalized && hi > lo) perStep *= 255.0 / (hi - lo);
