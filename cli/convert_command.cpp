@@ -129,11 +129,11 @@ class Converter {
     NoteAutomaticReading(o_, in, err_);
     CheckInputFile(o_.in);
     // Only the texture images the outputs write are built: none for a sculpt
-    // map or a project text (nor the texture work that fills them), the
-    // texture alone for the mesh files and --texture-out (the OBJ set writes
-    // the texture itself where no clean copy is kept). The preview's images
-    // are the window's alone.
-    texture_ = !(format == SaveFormat::SculptMap || format == SaveFormat::ProjectText) || !o_.textureOut.empty();
+    // map (nor the texture work that fills them), the texture alone for the
+    // mesh files, a project text (its texture pictures) and --texture-out
+    // (the OBJ set writes the texture itself where no clean copy is kept).
+    // The preview's images are the window's alone.
+    texture_ = format != SaveFormat::SculptMap || !o_.textureOut.empty();
     doc_->images.keepTexture = texture_;
     doc_->images.keepCopies = false;
     doc_->images.keepPreview = false;
@@ -196,6 +196,8 @@ class Converter {
   // written on as it is, except as a project text, which needs a type.
   void LoadSculptedPrim(SaveFormat format) {
     const CommandResult r = ops_->LoadSculptedPrim(o_.in, ProjectOperations::ObjTexture::AsPicture, true);
+    // A project text whose texture pictures are missing: said, and the texture is white.
+    for (const std::string& note : r.notes) err_ << "zolt: note: " << note << "\n";
     if (r.type == ntNone && format == SaveFormat::ProjectText)
       throw ZoltError(o_.in + ": the shape is none of the project types, so it has no project text");
   }
@@ -204,6 +206,8 @@ class Converter {
     const CommandResult r = ops_->Save({format, name, inputs_, {}});
     for (const std::string& note : r.notes) err_ << "zolt: note: " << note << "\n";
     for (const std::string& f : r.save.written) out_ << f << "\n";
+    // The prim size to set in Second Life for a map saved with Auto Maximize.
+    for (const std::string& note : r.save.notes) err_ << "zolt: note: " << note << "\n";
     for (const std::string& f : r.save.skipped)
       err_ << "zolt: note: \"" << f << "\" is not written: its mesh has no triangles\n";
     if (!r.save.ok()) Fail(r.save.FailureText());

@@ -38,6 +38,7 @@ struct Document {
   TileLayout layout;
   TextureImages images;
   TextureSource txSource;       // white at start
+  TextureKind textureKind = TextureKind::Blank;  // whether an update projects txSource (texture_source.h)
   EditorShared ed;
   Vec3 sizeFactor{1, 1, 1};     // object size along x, y, z (0.01..10)
   std::string renameLog;        // rename messages of one save action, CR LF separated

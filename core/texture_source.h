@@ -15,6 +15,14 @@ namespace zolt {
 
 constexpr int kTxSrcSize = 1026;
 
+// What the texture image shows, and so what an update of it does.
+enum class TextureKind {
+  Blank,        // no picture: white
+  BasePicture,  // the base picture, projected through the points at every update
+  Painted,      // a picture in the texture's own layout (Texture > Load): it stays
+                // on the cells it was loaded onto; an update does not repaint it
+};
+
 class TextureSource {
  public:
   TextureSource() = default;

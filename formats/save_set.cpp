@@ -168,6 +168,11 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
       break;
     }
     case SaveKind::ProjectText:
+      // The texture image and the picture an update projects.
+      t.push_back({set + ext});
+      t.push_back({set + "-tx.png", true});
+      t.push_back({set + "-src.png", true});
+      break;
     case SaveKind::HeightData:
       t.push_back({set + ext});
       break;

@@ -13,7 +13,8 @@
 //                   house.dae [house_PHYS.dae], the names the Second Life
 //                   uploader looks for beside the High file (glTF the same)
 //   texture         house.png                 divided: house-11.png house-12.png ..
-//   project text    house.txt                 height data: house.tga
+//   project text    house.txt house-tx.png house-src.png (the texture; see project_text.h)
+//   height data     house.tga
 //
 // The files beside the ones the user named (the tile list, an OBJ's material
 // and picture, the COLLADA texture and OBJ) are companions. Rules:

@@ -13,10 +13,12 @@
 #include "picture.h"
 #include "picture_fit.h"
 #include "picture_probe.h"
+#include "project_text.h"
 #include "save_set.h"
 #include "sculpt_load.h"
 #include "sculpt_map_writer.h"
 #include "second_life_lod.h"
+#include "texture.h"
 #include "texture_save.h"
 #include "undo_ring.h"
 
@@ -190,11 +192,14 @@ CommandResult ProjectOperations::LoadSculptedPrim(const std::string& fn, ObjText
   r.zoltWritten = loaded.zoltWritten;
   r.texture = loaded.texture;
   if (!loaded.error.empty()) r.failures.push_back(loaded.error);
+  r.notes.insert(r.notes.end(), loaded.notes.begin(), loaded.notes.end());
   r.changed = kShapeChange | kChangedProject;
+  const bool projectText = LowerCase(ExtractFileExt(fn)) == ".txt";
 
   if (!options_.paintAfterLoad) {
-    // A conversion: a white texture, or the OBJ's own picture.
-    Editor().TxInit();
+    // A conversion: a white texture, the OBJ's own picture, or the texture
+    // saved beside a project text (which the loading restored).
+    if (!projectText) Editor().TxInit();
     r.changed |= kChangedTexture;
     if (loaded.isObj && !loaded.texture.empty() && doc_.images.keepTexture) {
       if (objTexture == ObjTexture::AsPicture)
@@ -227,7 +232,10 @@ CommandResult ProjectOperations::LoadSculptedPrim(const std::string& fn, ObjText
     }
     return r;
   }
-  r.changed |= ShowReadProject().changed;
+  // A project text's texture comes back as it was saved: painted anew it
+  // would follow the points as the text stores them, to a byte.
+  const bool textureRead = projectText && loaded.notes.empty() && doc_.textureKind != TextureKind::Blank;
+  r.changed |= ShowReadProject(!textureRead).changed;
   // Written back without a dialog only when saving gives the same kind of
   // file: never over a picture ZOLT did not write (it may be a photograph).
   const std::string ext = LowerCase(ExtractFileExt(fn));
@@ -235,6 +243,10 @@ CommandResult ProjectOperations::LoadSculptedPrim(const std::string& fn, ObjText
   doc_.projectFile = !picture || (loaded.zoltWritten && ext != ".bmp") ? fn : std::string();
   // A plain re-save replaces the files the project came from.
   doc_.ownFiles = {fn};
+  if (projectText) {
+    doc_.ownFiles.push_back(ProjectTextureName(fn));
+    doc_.ownFiles.push_back(ProjectSourceName(fn));
+  }
   if (loaded.isObj) {
     doc_.ownFiles.push_back(ChangeFileExt(fn, ".mtl"));
     if (!r.texture.empty()) doc_.ownFiles.push_back(r.texture);
@@ -279,9 +291,8 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       break;
     }
     case SaveFormat::ProjectText:
-      name = PlanSave(doc_, SaveKind::ProjectText, name).at(0);
-      Editor().ExportToFile(doc_.grid, name);
-      report.written = {name};
+      // The text with its texture pictures (project_text.h).
+      report = SaveProjectText(doc_, Editor(), name);
       break;
     case SaveFormat::Texture: {
       report = SaveTexture(doc_, name);
@@ -476,10 +487,12 @@ CommandResult ProjectOperations::StartHistory() {
   return r;
 }
 
-CommandResult ProjectOperations::ShowReadProject() {
+CommandResult ProjectOperations::ShowReadProject(bool paint) {
   CommandResult r;
   Editor().ScBKBackUp(doc_.grid);
-  r.changed = PaintTexture() | kTexturePainted | kChangedMesh | kChangedProject | StartHistory().changed;
+  if (!paint) TxRefreshCopies(doc_);
+  r.changed = (paint ? PaintTexture() : kChangedTexture) | kTexturePainted | kChangedMesh | kChangedProject |
+              StartHistory().changed;
   return r;
 }
 

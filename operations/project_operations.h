@@ -200,8 +200,9 @@ class ProjectOperations {
   // A fresh history with the current state as its only, saved, step.
   CommandResult StartHistory();
   // A project read from a file or from the autosave: its backup positions,
-  // the texture painted, a history of its own.
-  CommandResult ShowReadProject();
+  // the texture painted (paint false: kept as it was read, a project text's
+  // own texture picture), a history of its own.
+  CommandResult ShowReadProject(bool paint = true);
 
  private:
   unsigned Push();

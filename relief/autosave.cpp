@@ -8,6 +8,7 @@
 #include "error.h"
 #include "file_util.h"
 #include "project_text.h"
+#include "texture.h"
 
 namespace zolt {
 
@@ -111,6 +112,12 @@ bool WriteAutosave(ZoltProject& project, const std::string& dir) {
   Document& doc = project.doc;
   const std::string text = In(dir, "project.txt");
   project.Active().ExportToFile(doc.grid, text);
+  // The texture beside the text, as a project text save writes it; a blank
+  // texture leaves none (and none of an earlier autosave).
+  const std::vector<NamedBytes> texture = ProjectTextureFiles(doc, ProjectTextureName(text), ProjectSourceName(text));
+  if (texture.empty())
+    for (const std::string& n : {ProjectTextureName(text), ProjectSourceName(text)}) fs::remove(n, ec);
+  for (const NamedBytes& f : texture) WriteFileAtomic(f.name, f.bytes.data(), f.bytes.size());
   std::string heights(kHeightsMagic, kHeightsMagicSize);
   heights.append(reinterpret_cast<const char*>(doc.heights.data), 2 * kHDCells);
   WriteFileAtomic(In(dir, "heights.bin"), heights);
@@ -225,6 +232,12 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
   project.Active().ScFDSet(doc.grid);
   project.Active().ScCount(doc.grid);
   project.Active().RgSet(doc.grid, false);
+  // The texture, when the autosave has one (a blank texture has none).
+  TxInitImages(doc);
+  if (FileExists(ProjectTextureName(text))) {
+    const std::string note = LoadProjectTexture(doc, text);
+    if (!note.empty() && why) *why = note;
+  }
   return true;
 }
 
@@ -232,7 +245,8 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
 
 void RemoveAutosave(const std::string& dir) {
   std::error_code ec;
-  for (const char* n : {"autosave.ini", "project.txt", "heights.bin", "grid.bin"}) fs::remove(In(dir, n), ec);
+  for (const char* n : {"autosave.ini", "project.txt", "heights.bin", "grid.bin", "project-tx.png", "project-src.png"})
+    fs::remove(In(dir, n), ec);
 }
 
 std::string SetAsideAutosave(const std::string& dir) {

@@ -5,6 +5,8 @@
 //   project.txt   the project text of the active editor
 //   grid.bin      the grid's points exactly (the text holds them to a byte)
 //   heights.bin   "ZOLTHD1\n", then both height layers (2 x 256 x 256 bytes)
+//   project-tx.png, project-src.png  the texture, as beside a project text
+//                 (project_text.h); none for a blank texture
 //   autosave.ini  written last: "ZOLT autosave 1", the project type, the
 //                 side, and the sizes of the other two files
 // A folder whose manifest is missing, of a newer version, or whose files do
@@ -27,8 +29,9 @@ enum class AutosaveState { None, Usable, Unusable };
 AutosaveState ProbeAutosave(const std::string& dir, std::string* why = nullptr);
 
 // Restores the autosave into the project: the heights, the project of its
-// type read from its text, the side. False, with *why, when it cannot be
-// restored; the document is then as it was.
+// type read from its text, the side, the texture. False, with *why, when it
+// cannot be restored; the document is then as it was. A texture that cannot
+// be read leaves the texture white, and *why says so while the result is true.
 bool RestoreAutosave(ZoltProject& project, const std::string& dir, std::string* why = nullptr);
 
 // Removes the autosave's files (nothing when there are none).

@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "error.h"
+#include "file_set.h"
 #include "file_util.h"
 #include "height_data.h"
+#include "image_pair.h"
+#include "picture.h"
+#include "save_set.h"
+#include "texture.h"
 #include "rounding.h"
 #include "grid_init.h"
 #include "relief_editor.h"
@@ -522,6 +527,100 @@ std::string ProjectTextData(const ReliefEditor& ed, int kind, const ControlGrid&
 
 void ExportProjectText(ReliefEditor& ed, int kind, ControlGrid& CS, const std::string& fn) {
   WriteFileAtomic(fn, ProjectTextData(ed, kind, CS));
+}
+
+// ---- The texture beside a project text ----
+
+namespace {
+
+constexpr const char* kPaintedComment = "ZOLT texture painted";
+constexpr const char* kBaseComment = "ZOLT texture base picture";
+
+Bitmap SourcePicture(const TextureSource& src) {
+  Bitmap pic(kTxSrcPicture, kTxSrcPicture);
+  for (int Y = 0; Y < kTxSrcPicture; ++Y) {
+    const std::uint8_t* e = src.Entry(1, Y + 1);
+    std::uint8_t* p = pic.ScanLine(Y);
+    for (int X = 0; X < kTxSrcPicture; ++X, e += 3, p += 4) {
+      p[0] = e[2];  // blue
+      p[1] = e[1];  // green
+      p[2] = e[0];  // red
+      p[3] = 255;
+    }
+  }
+  return pic;
+}
+
+// Reads a companion picture; "" or why not.
+std::string ReadCompanion(const std::string& name, Picture& pic) {
+  if (!FileExists(name)) return "it does not exist";
+  try {
+    pic.LoadFromFile(name);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  if (pic.Empty()) return "it holds no picture";
+  return {};
+}
+
+std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+}  // namespace
+
+std::string ProjectTextureName(const std::string& textName) { return RemoveFileExt(textName) + "-tx.png"; }
+
+std::string ProjectSourceName(const std::string& textName) { return RemoveFileExt(textName) + "-src.png"; }
+
+std::vector<NamedBytes> ProjectTextureFiles(const Document& doc, const std::string& textureName,
+                                            const std::string& sourceName) {
+  if (doc.textureKind == TextureKind::Blank || !doc.images.keepTexture || doc.images.TxBitmap.Empty()) return {};
+  std::vector<NamedBytes> files;
+  files.push_back({textureName, EncodeImagePair(textureName, doc.images.TxBitmap, nullptr,
+                                                doc.textureKind == TextureKind::Painted ? kPaintedComment : kBaseComment)});
+  files.push_back({sourceName, EncodeImagePair(sourceName, SourcePicture(doc.txSource), nullptr)});
+  return files;
+}
+
+std::string LoadProjectTexture(Document& doc, const std::string& textName, const std::string& textureName,
+                               const std::string& sourceName) {
+  if (!doc.images.keepTexture) return {};
+  const auto note = [&](const std::string& file, const std::string& why) {
+    return "No texture for " + ExtractFileName(textName) + ": " + ExtractFileName(file) + " " + why + ".";
+  };
+  Picture tx, src;
+  std::string why = ReadCompanion(textureName, tx);
+  if (!why.empty()) return note(textureName, why == "it does not exist" ? "does not exist" : "cannot be read (" + why + ")");
+  why = ReadCompanion(sourceName, src);
+  if (!why.empty()) return note(sourceName, why == "it does not exist" ? "does not exist" : "cannot be read (" + why + ")");
+  Bitmap& image = doc.images.TxBitmap;
+  if (tx.Width() != image.Width() || tx.Height() != image.Height())
+    return note(textureName, "is " + SizeText(tx.Width(), tx.Height()) + " pixels, not the " +
+                                 SizeText(image.Width(), image.Height()) + " of this project's texture");
+  if (src.Width() != kTxSrcPicture || src.Height() != kTxSrcPicture)
+    return note(sourceName, "is " + SizeText(src.Width(), src.Height()) + " pixels, not 1024 x 1024");
+  SourceFromPicture(doc.txSource, src);
+  image.Draw(0, 0, tx);
+  TxRefreshCopies(doc);
+  doc.textureKind = tx.Comment == kPaintedComment ? TextureKind::Painted : TextureKind::BasePicture;
+  return {};
+}
+
+SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name) {
+  SaveReport report;
+  const int kind = static_cast<int>(ed.ZoltType());
+  const std::string text = ProjectTextData(ed, kind, doc.grid);
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::ProjectText, name);
+  FileSet set(&doc.fileFaults);
+  try {
+    set.Add(names.at(0), text);
+    for (NamedBytes& f : ProjectTextureFiles(doc, names.at(1), names.at(2))) set.Add(f.name, f.bytes);
+    report.written = set.Commit();
+    name = names.at(0);
+  } catch (const FileSetError& e) {
+    report.failed.push_back({e.File(), e.Cause()});
+  }
+  report.name = name;
+  return report;
 }
 
 }  // namespace zolt

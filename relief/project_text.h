@@ -18,10 +18,14 @@
 // CPMaxI - 1 .. CPMaxI - a + 1, and two height blocks (layer 0, layer 1).
 // Every line ends with CR LF; hex digits are written upper case; no BOM.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "document.h"
 #include "geometry.h"
+#include "save_report.h"
 
 namespace zolt {
 
@@ -77,5 +81,45 @@ int ImportProjectTextData(ReliefEditor& ed, int kind, std::string_view text, Con
 void ExportProjectText(ReliefEditor& ed, int kind, ControlGrid& CS, const std::string& fn);
 // The text ExportProjectText writes.
 std::string ProjectTextData(const ReliefEditor& ed, int kind, const ControlGrid& CS);
+
+// ---- The texture beside a project text ----
+//
+//   house.txt      the project text (as above, readable by every reader it had)
+//   house-tx.png   the texture image, its comment "ZOLT texture painted" or
+//                  "ZOLT texture base picture" (TextureKind)
+//   house-src.png  the picture an update projects: the texture source, 1024 x 1024
+//
+// A Blank texture writes neither picture.
+
+// "dir/house.txt" -> "dir/house-tx.png" and "dir/house-src.png".
+std::string ProjectTextureName(const std::string& textName);
+std::string ProjectSourceName(const std::string& textName);
+
+struct NamedBytes {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+// The two pictures of the document's texture under the given names; none
+// for a Blank texture or a document that keeps no texture images.
+std::vector<NamedBytes> ProjectTextureFiles(const Document& doc, const std::string& textureName,
+                                            const std::string& sourceName);
+
+// Reads the two pictures back into the document (after the project text, so
+// that the texture image has the grid's size): the source, the texture image
+// and its kind. Returns "" when both were restored (or the document keeps no
+// texture images); otherwise the texture is left Blank (white) and the
+// result is a note that names the file and why ("No texture for house.txt:
+// house-tx.png does not exist.").
+std::string LoadProjectTexture(Document& doc, const std::string& textName, const std::string& textureName,
+                               const std::string& sourceName);
+inline std::string LoadProjectTexture(Document& doc, const std::string& textName) {
+  return LoadProjectTexture(doc, textName, ProjectTextureName(textName), ProjectSourceName(textName));
+}
+
+// Saves the project text of the editor's type with its texture pictures as
+// one set (save_set.h: SaveKind::ProjectText), all of them or none. name
+// then holds the text's written name; the report lists the files written,
+// or the one that failed.
+SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name);
 
 }  // namespace zolt

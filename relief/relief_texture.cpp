@@ -24,6 +24,12 @@ void ReliefEditor::LoadTextureFile(ControlGrid& CS, const std::string& fn) {
 
 void ReliefEditor::TxCreate(ControlGrid& CS, bool isInit, const std::function<void(int pos, int max)>& progress) {
   (void)isInit;
+  // A painted texture is in the texture's own layout already: projecting it
+  // through moved points would bend it a second time.
+  if (doc.textureKind == TextureKind::Painted) {
+    TxRefreshCopies(doc);
+    return;
+  }
   const auto gridPos = [&](int i, int j) {
     const TextureGridPos g = CPToTxGrid(CS.P(i, j));
     return TxGridPos{g.X, g.Y};

@@ -8,6 +8,7 @@
 
 #include "obj_reader.h"
 #include "project_text.h"
+#include "texture.h"
 #include "sculpt_map_reader.h"
 
 namespace zolt {
@@ -133,6 +134,10 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
     }
     r.status = SculptLoadResult::Loaded;
     r.type = type;
+    // The texture saved beside the text; without it the texture is white.
+    TxInitImages(doc);
+    const std::string note = LoadProjectTexture(doc, fn);
+    if (!note.empty()) r.notes.push_back(note);
     return r;
   }
   return r;  // Ignored

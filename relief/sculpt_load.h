@@ -5,6 +5,7 @@
 // The window adds the texture, the status texts and the undo record; this
 // part decides what the file gives.
 #include <string>
+#include <vector>
 
 #include "project.h"
 #include "project_type.h"
@@ -26,6 +27,9 @@ struct SculptLoadResult {
   bool zoltWritten = false;
   // OBJ only: the texture its material names, when that file exists.
   std::string texture;
+  // What the user should know about what was read (a project text whose
+  // texture pictures are missing or unreadable: see LoadProjectTexture).
+  std::vector<std::string> notes;
 };
 
 // By the file's extension (any case):

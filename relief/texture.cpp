@@ -153,6 +153,7 @@ void TxInitImages(Document& doc) {
   doc.images.TxAlpha.Fill(255);
   TxRefreshCopies(doc);
   doc.txSource.Fill(255);
+  doc.textureKind = TextureKind::Blank;
 }
 
 // ---- Painting one cell ----
@@ -536,6 +537,7 @@ int ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName, s
     const Bitmap heights = ResampleTo(pic, kHDSize, kHDSize, rfNearest);
     if (doc.images.keepTexture) SourceFromPicture(doc.txSource, texture);
     HDFromBitmap(heights, doc.heights.Layer(hdIndex));
+    doc.textureKind = TextureKind::BasePicture;
   } catch (const std::bad_alloc&) {
     if (error != nullptr) *error = NotEnoughMemoryMessage(fileName);
     result = -1;
@@ -583,11 +585,31 @@ void SourceFromCutOut(TextureSource& src, const Bitmap& pic, const TxCutRect& re
   SourceFromPicture(src, ResampleTo(cut, kTxSrcPicture, kTxSrcPicture, rfLanczos3));
 }
 
+void LayOnCells(Bitmap& tx, int cpMaxJ, const TxRange& range, const Bitmap& pic, const TxCutRect& rect) {
+  const int left = kTxCellPixels * range.i0, top = kTxCellPixels * (cpMaxJ - 1 - range.j1);
+  const int w = kTxCellPixels * (range.i1 - range.i0), h = kTxCellPixels * (range.j1 - range.j0);
+  if (w <= 0 || h <= 0 || left < 0 || top < 0 || left + w > tx.Width() || top + h > tx.Height()) return;
+  Bitmap cut(rect.cw, rect.ch);
+  for (int y = 0; y < rect.ch; ++y)
+    std::memcpy(cut.ScanLine(y), pic.Pixel(rect.x0, rect.y0 + y), static_cast<std::size_t>(rect.cw) * 4);
+  // A texture ZOLT wrote for this grid has the cells' own size: its pixels
+  // come back as they were.
+  const Bitmap fitted = rect.cw == w && rect.ch == h ? std::move(cut) : ResampleTo(cut, w, h, rfLanczos3);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* from = fitted.ScanLine(y);
+    std::uint8_t* to = tx.Pixel(left, top + y);
+    for (int x = 0; x < w; ++x) std::memcpy(to + 4 * x, from + 4 * x, 3);  // the fourth byte is kept
+  }
+}
+
 void TextureLoadPicture(Document& doc, int cpMaxI, int cpMaxJ, const TxRange& range, const std::string& fileName) {
   try {
     Picture pic;
     LoadPicture(pic, fileName);
-    SourceFromCutOut(doc.txSource, pic, TextureCutRect(pic.Width(), pic.Height(), cpMaxI, cpMaxJ, range));
+    const TxCutRect rect = TextureCutRect(pic.Width(), pic.Height(), cpMaxI, cpMaxJ, range);
+    SourceFromCutOut(doc.txSource, pic, rect);
+    if (doc.images.keepTexture) LayOnCells(doc.images.TxBitmap, cpMaxJ, range, pic, rect);
+    doc.textureKind = TextureKind::Painted;
   } catch (const std::exception& e) {
     throw ZoltError("Cannot load the texture \"" + fileName + "\": " + e.what());
   }

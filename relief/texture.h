@@ -48,7 +48,7 @@ inline void SourceFromPicture(Document& doc, const Bitmap& pic) { SourceFromPict
 // TxCopyBitmap := TxBitmap, TxCopyAlpha := TxAlpha.
 void TxRefreshCopies(Document& doc);
 // TxBitmap and TxAlpha white and opaque over their whole size, the copies
-// refreshed, the source white.
+// refreshed, the source white, the texture Blank.
 void TxInitImages(Document& doc);
 
 // ---- Painting one cell ----
@@ -127,7 +127,8 @@ void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRang
 // brightness (Brightness) at 256 x 256 (nearest neighbour, not normalised). 0 on success; -1
 // when the file cannot be read or is no picture, *error (when given) then
 // holding the reason with the file's name. Either both the source and the
-// layer take the new picture or neither changes. The texture copies are
+// layer take the new picture, and the texture is a BasePicture, or nothing
+// changes. The texture copies are
 // refreshed in both cases.
 int ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName, std::string* error = nullptr);
 
@@ -158,10 +159,18 @@ TxCutRect TextureCutRect(int W, int H, int cpMaxI, int cpMaxJ, const TxRange& ra
 // picture (source untouched).
 void SourceFromCutOut(TextureSource& src, const Bitmap& pic, const TxCutRect& rect);
 
-// Loads a texture picture meant for the whole sculpt map and makes the
-// rectangle of the range the texture source. Throws ZoltError naming the file
-// when it cannot be read or is no picture; the source is then unchanged. The
-// texture image itself is not repainted.
+// Lays the rectangle of the picture onto the cells of the range in the
+// texture image tx (of a grid of cpMaxJ rows): copied pixel for pixel when it
+// has the cells' size (16 pixels a cell), resampled (Lanczos-3) otherwise;
+// the fourth bytes of tx are kept. Nothing happens when the cells do not fit tx.
+void LayOnCells(Bitmap& tx, int cpMaxJ, const TxRange& range, const Bitmap& pic, const TxCutRect& rect);
+
+// Loads a texture picture meant for the whole sculpt map: the rectangle of
+// the range becomes the texture source and lands on the range's cells of the
+// texture image (LayOnCells), where it stays: the texture is then Painted,
+// and updates no longer project it through the points. Throws ZoltError
+// naming the file when it cannot be read or is no picture; the source, the
+// image and the kind are then unchanged.
 void TextureLoadPicture(Document& doc, int cpMaxI, int cpMaxJ, const TxRange& range, const std::string& fileName);
 
 }  // namespace zolt

@@ -166,15 +166,23 @@ TEST_F(OperationsTest, ASavedProjectLoadsBackAsItsOwnFile) {
   ops->LoadBasePicture(Save(Bump(), "bump.png"));
   const CommandResult saved = ops->Save({SaveFormat::ProjectText, dir / "cyl.txt", {}, {}});
   ASSERT_TRUE(saved.save.ok());
-  ASSERT_EQ(saved.save.written, std::vector<std::string>{dir / "cyl.txt"});
+  // The text with its texture pictures.
+  const std::vector<std::string> set{dir / "cyl.txt", dir / "cyl-tx.png", dir / "cyl-src.png"};
+  ASSERT_EQ(saved.save.written, set);
   auto grid = std::make_unique<ControlGrid>(doc->grid);
+  const Bitmap texture = doc->images.TxBitmap;
 
   ops->NewProject(ntSphere, 33, 33);
   const CommandResult r = ops->LoadSculptedPrim(dir / "cyl.txt");
   EXPECT_EQ(r.type, ntHCylin);
   EXPECT_EQ(ops->Type(), ntHCylin);
   EXPECT_EQ(doc->projectFile, dir / "cyl.txt");
-  EXPECT_EQ(doc->ownFiles, std::vector<std::string>{dir / "cyl.txt"});
+  EXPECT_EQ(doc->ownFiles, set);  // a plain re-save replaces all three
+  EXPECT_TRUE(r.notes.empty());
+  EXPECT_EQ(doc->textureKind, TextureKind::BasePicture);
+  EXPECT_EQ(doc->images.TxBitmap.Width(), texture.Width());
+  EXPECT_EQ(0, std::memcmp(doc->images.TxBitmap.ScanLine(0), texture.ScanLine(0),
+                           static_cast<std::size_t>(texture.Width()) * texture.Height() * 4));
   EXPECT_EQ(Steps(), 0);  // a history of its own
   EXPECT_FALSE(UndoModified(*doc));
   EXPECT_EQ(grid->CPMaxI, doc->grid.CPMaxI);
