@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Mesh saves and batches against their floors, side by side in one run.
 
-  /usr/bin/python3 bench/run_saves.py [BUILD_DIR] [RUNS] [PART...]   (default: build, 5, all parts)
+  /usr/bin/python3 bench/run_saves.py [BUILD_DIR|ZOLT] [RUNS] [PART...]   (default: build, 5, all parts)
 
 Parts:
   saves   the 256 x 256-cell COLLADA, glTF and OBJ sets from a 4000 x 3000
@@ -32,8 +32,9 @@ from PIL import Image
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build')
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 PARTS = sys.argv[3:] or ['saves', 'memory', 'batch']
-ZOLT = os.path.join(BUILD, 'zolt')
-WORK = os.path.join(BUILD, 'bench-saves')
+# BUILD_DIR may also name a zolt program itself (an earlier build kept aside).
+ZOLT = BUILD if os.path.isfile(BUILD) else os.path.join(BUILD, 'zolt')
+WORK = os.path.join(os.path.dirname(ZOLT), 'bench-saves')
 OUT = os.environ.get('ZOLT_BENCH_OUT') or os.path.join(WORK, 'out')
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORES = len(os.sched_getaffinity(0))
