@@ -6,7 +6,12 @@
 #include <cstring>
 
 #include "error.h"
+#include "file_set.h"
+#include "file_util.h"
+#include "mesh_levels.h"
 #include "parallel.h"
+#include "png_codec.h"
+#include "save_set.h"
 
 namespace zolt {
 
@@ -460,6 +465,39 @@ Bitmap NormalMapBitmap(const NormalMap& map) {
     }
   }
   return b;
+}
+
+NormalMapSave SaveProjectNormalMap(Document& doc, const ControlGrid& grid, const std::string& stem, bool high) {
+  NormalMapSave out;
+  LevelBuilder levels(grid, LevelOptionsFor(doc));
+  ColladaMesh mesh;
+  if (high)
+    levels.Build(3, mesh);
+  else
+    mesh = levels.FullDetail();
+  const NormalMapSize size = ProjectNormalMapSize(doc);
+  const NormalMap map = BakeNormalMap(BakeMeshOf(mesh), ProjectDetail(doc, grid, !doc.txSource.IsBlank()), size.width,
+                                      size.height, doc.workerThreads);
+  const std::vector<std::uint8_t> png = EncodePNG(NormalMapBitmap(map), "TORVA PROJECT", false, doc.workerThreads);
+  auto own = [&](const std::string& f) {
+    return std::find(doc.ownFiles.begin(), doc.ownFiles.end(), f) != doc.ownFiles.end();
+  };
+  std::string file = stem + "-nm.png";
+  for (int k = 1; !doc.settings.FileOverWrite && FileExists(file) && !own(file); ++k)
+    file = NumberedStem(stem, k) + "-nm.png";
+  FileSet set(&doc.fileFaults);
+  set.Add(file, png);
+  set.Commit();
+  out.file = file;
+  const std::string capped = CappedNormalMapNote(doc, size);
+  if (!capped.empty()) out.notes.push_back(capped);
+  return out;
+}
+
+std::string SculptNormalMapNote(const std::string& file) {
+  return "\"" + ExtractFileName(file) +
+         "\" is the normal map for the prim's normal slot; a material on a sculpted prim moves it to mesh "
+         "land-impact accounting.";
 }
 
 }  // namespace zolt

@@ -297,5 +297,40 @@ TEST(NormalMapGlb, LevelsCarryNormalTextureAndTangents) {
   }
 }
 
+// The companion NAME-nm.png: at the texture's size; a picture of one colour
+// on a flat sheet is flat everywhere; a file of that name that is not the
+// project's own is kept (the map takes the next number) unless "File
+// OverWrite" is on.
+TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
+  test::TempDir dir;
+  auto doc = test::GridDoc(SCTYPE_PLANE, 17, 17);
+  doc->images.TxBitmap.SetSize(96, 80);
+  doc->images.TxBitmap.Fill(90, 160, 30, 255);
+  doc->txSource.Fill(120);
+  const std::string stem = dir / "house";
+  const NormalMapSave first = SaveProjectNormalMap(*doc, doc->grid, stem, true);
+  EXPECT_EQ(first.file, stem + "-nm.png");
+  EXPECT_TRUE(first.notes.empty());
+  Bitmap map;
+  LoadPNGFile(first.file, map);
+  ASSERT_EQ(map.Width(), 96);
+  ASSERT_EQ(map.Height(), 80);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const std::uint8_t* p = map.Pixel(x, y);  // B, G, R, A
+      ASSERT_EQ(p[2], 128);
+      ASSERT_EQ(p[1], 128);
+      ASSERT_EQ(p[0], 255);
+    }
+  doc->settings.FileOverWrite = false;
+  EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, false).file, stem + "_001-nm.png");
+  doc->ownFiles.push_back(stem + "-nm.png");
+  EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, false).file, stem + "-nm.png");
+  doc->ownFiles.clear();
+  doc->settings.FileOverWrite = true;
+  EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, false).file, stem + "-nm.png");
+  EXPECT_NE(SculptNormalMapNote(stem + "-nm.png").find("\"house-nm.png\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zolt
