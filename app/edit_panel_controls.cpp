@@ -229,6 +229,7 @@ void EditPanelControls::LayoutTabArea() {
   w_.ScrollBarV->setGeometry(iw, 0, sb, ih);
   ImageDisp();
 }
+
 void EditPanelControls::ImageDisp() {
   if (!w_.EditArea || !w_.ops_) return;
   w_.Guard(
@@ -249,6 +250,7 @@ void EditPanelControls::ImageDisp() {
       },
       true);
 }
+
 void EditPanelControls::EditPaneUpdate() {
   const int tab = w_.TabIndex();
   if (tab != tabBitmap) w_.Guard([&] { w_.Editor().Setup(w_.doc_->grid); }, true);
@@ -268,37 +270,42 @@ void EditPanelControls::EditPaneUpdate() {
   for (int k = 0; k < 3; ++k) w_.BottomRow[k]->setVisible(k == tab);
   ImageDisp();
 }
+
 void EditPanelControls::DrawTypeDisp() {
   Settings& s = w_.doc_->settings;
   const int t = std::clamp(s.PenType, 0, 2);
   w_.SpeedButton[t]->setChecked(true);
   const QSignalBlocker b2(w_.PenHeightSlider), b3(w_.PenWidthSlider);
   switch (t) {
-    case 0: w_.PenHeightSlider->setRange(0, 255); break;
-    case 1: w_.PenHeightSlider->setRange(-127, 127); break;
-    default: w_.PenHeightSlider->setRange(0, 30); break;
+    case penAbsolute: w_.PenHeightSlider->setRange(0, 255); break;
+    case penRelative: w_.PenHeightSlider->setRange(-127, 127); break;
+    default: w_.PenHeightSlider->setRange(0, 30); break;  // the blur's degree in tenths
   }
   w_.PenHeightSlider->setValue(s.PenDepth[t]);
   w_.PenWidthSlider->setValue(s.PenWidth[t]);
   DrawTBarDisp();
 }
+
 void EditPanelControls::DrawTBarDisp() {
   const Settings& s = w_.doc_->settings;
   const int t = std::clamp(s.PenType, 0, 2);
-  if (t < 2)
+  if (t != penBlur)
     w_.LBPenHeight->setText("Pen Height:" + QString::number(s.PenDepth[t]));
   else
     w_.LBPenHeight->setText("Degree:" + QString::number(s.PenDepth[t] / 10.0, 'f', 1));
 }
+
 void EditPanelControls::DrawLbelDisp() {
   const Settings& s = w_.doc_->settings;
   w_.LBPenWidth->setText("Pen Width:" + QString::number(s.PenWidth[std::clamp(s.PenType, 0, 2)]));
 }
+
 void EditPanelControls::CBLBSet() {
   const int lv = w_.doc_->settings.EditLevel;
   const QSignalBlocker b(w_.CBEv);
-  w_.CBEv->setCurrentIndex(lv == 1 ? 0 : lv == 4 ? 2 : 1);
+  w_.CBEv->setCurrentIndex(lv == levelNear ? 0 : lv == levelFar ? 2 : 1);
 }
+
 void EditPanelControls::RotateBtnDisp() { w_.SideButton->setText("Side\n" + QString::number(w_.Editor().HDIndex)); }
 void EditPanelControls::TrackBarThicknessChange() {
   Settings& s = w_.doc_->settings;
@@ -318,6 +325,7 @@ void EditPanelControls::TrackBarThicknessChange() {
   if (w_.isFirst) r.changed &= ~kChangedView;  // the window draws once it is shown
   w_.Apply(r);
 }
+
 void EditPanelControls::TrackBarPenChange(int which) {
   Settings& s = w_.doc_->settings;
   const int t = std::clamp(s.PenType, 0, 2);
@@ -331,15 +339,18 @@ void EditPanelControls::TrackBarPenChange(int which) {
     DrawLbelDisp();
   }
 }
+
 void EditPanelControls::CBEvChange(int index) {
-  static const int levels[3] = {1, 2, 4};
+  const EditLevel levels[3] = {levelNear, levelMiddle, levelFar};  // the list's order
   w_.doc_->settings.EditLevel = levels[std::clamp(index, 0, 2)];
   w_.EditPanel->setFocus();
 }
+
 void EditPanelControls::TabChange(int) {
   EditPaneUpdate();
   ScrollBarUpdate();
 }
+
 void EditPanelControls::SideClick() {
   // Rotate Object: the two-sided types turn to their other side.
   // A switch that moves nothing is no undo step and no change.
@@ -348,6 +359,7 @@ void EditPanelControls::SideClick() {
   w_.Apply(r);
   w_.EditPanel->setFocus();
 }
+
 void EditPanelControls::ScrollBarSet() {
   w_.isScrollBarChange = false;
   for (QScrollBar* sb : {w_.ScrollBarH, w_.ScrollBarV}) {
@@ -365,6 +377,7 @@ void EditPanelControls::ScrollBarSet() {
   w_.isScrollBarChange = true;
   ScrollBarUpdate();
 }
+
 void EditPanelControls::ScrollBarUpdate() {
   if (w_.doc_->settings.SmartScrollBar) return;
   w_.isScrollBarChange = false;
@@ -377,6 +390,7 @@ void EditPanelControls::ScrollBarUpdate() {
   w_.ScrollBarV->setValue(y);
   w_.isScrollBarChange = true;
 }
+
 void EditPanelControls::ScrollBarChange(bool horizontal, int value) {
   if (!w_.isScrollBarChange) return;
   if (w_.doc_->settings.SmartScrollBar) {
@@ -401,6 +415,7 @@ void EditPanelControls::ScrollBarChange(bool horizontal, int value) {
   });
   ImageDisp();
 }
+
 void EditPanelControls::ScrollStep(int dx, int dy) {
   w_.Guard([&] {
     const QSize size = w_.EditArea->DeviceSize();
@@ -411,6 +426,7 @@ void EditPanelControls::ScrollStep(int dx, int dy) {
   });
   ImageDisp();
 }
+
 void EditPanelControls::ImageMouseDown(Qt::MouseButton button, ShiftState shift, int x, int y, QPoint global) {
   shift.space = w_.spaceDown_;
   const int tab = w_.TabIndex();
@@ -437,6 +453,7 @@ void EditPanelControls::ImageMouseDown(Qt::MouseButton button, ShiftState shift,
       w_.PopupPen->popup(global);
   }
 }
+
 void EditPanelControls::ImageMouseMove(Qt::MouseButtons, ShiftState shift, int x, int y) {
   shift.space = w_.spaceDown_;
   const int tab = w_.TabIndex();
@@ -475,6 +492,7 @@ void EditPanelControls::ImageMouseMove(Qt::MouseButtons, ShiftState shift, int x
     }
   }
 }
+
 void EditPanelControls::ImageMouseUp(Qt::MouseButton button, ShiftState shift, int x, int y) {
   shift.space = w_.spaceDown_;
   if (button != Qt::LeftButton || !w_.MouseDown) {
@@ -505,6 +523,7 @@ void EditPanelControls::ImageMouseUp(Qt::MouseButton button, ShiftState shift, i
   w_.EditArea->setCursor(Qt::ArrowCursor);
   w_.MouseDown = false;
 }
+
 void EditPanelControls::WheelAt(QPoint globalPos, int delta) {
   const QPoint inSplitter = w_.PaneSplitter->mapFromGlobal(globalPos);
   const int splitX = w_.EditPanel->geometry().left() - w_.PaneSplitter->handleWidth();
@@ -520,6 +539,7 @@ void EditPanelControls::WheelAt(QPoint globalPos, int delta) {
     }
   }
 }
+
 void EditPanelControls::GravonKey(int key, Qt::KeyboardModifiers mods) {
   w_.EditPanel->setFocus();
   int dx = 0, dy = 0;

@@ -285,10 +285,10 @@ bool MainWindow::ParentLoad(const QString& fn) {
     QApplication::restoreOverrideCursor();
   }
   if (loaded) {
-    StatusPanel[2]->setText("Sculpted Prim:" + FileNameOf(fn));
-    StatusPanel[3]->setText("Texture:" + FileNameOf(fn));
-    StatusPanel[2]->setToolTip(FullPathOf(fn));
-    StatusPanel[3]->setToolTip(FullPathOf(fn));
+    StatusPanel[statusPrim]->setText("Sculpted Prim:" + FileNameOf(fn));
+    StatusPanel[statusTexture]->setText("Texture:" + FileNameOf(fn));
+    StatusPanel[statusPrim]->setToolTip(FullPathOf(fn));
+    StatusPanel[statusTexture]->setToolTip(FullPathOf(fn));
     Apply(r);
   } else {
     ShowError(why);
@@ -300,16 +300,16 @@ bool MainWindow::ParentLoad(const QString& fn) {
 
 void MainWindow::TxInit() {
   Guard([&] { Apply(ops_->ResetTexture()); });
-  StatusPanel[3]->setText("Texture:Initial Data");
-  StatusPanel[3]->setToolTip(QString());
+  StatusPanel[statusTexture]->setText("Texture:Initial Data");
+  StatusPanel[statusTexture]->setToolTip(QString());
 }
 
 bool MainWindow::TxLoad(const QString& fn) {
   CommandResult r;
   if (!Guard([&] { r = ops_->LoadTexture(fn.toStdString()); })) return false;
   Apply(r);
-  StatusPanel[3]->setText("Texture:" + FileNameOf(fn));
-  StatusPanel[3]->setToolTip(FullPathOf(fn));
+  StatusPanel[statusTexture]->setText("Texture:" + FileNameOf(fn));
+  StatusPanel[statusTexture]->setToolTip(FullPathOf(fn));
   return true;
 }
 
@@ -378,13 +378,13 @@ bool MainWindow::SculptLoad(const QString& fn) {
   Apply(r);
   for (const std::string& failure : r.failures) ShowError(QString::fromStdString(failure));
   if (r.isObj) {
-    StatusPanel[3]->setText(r.texture.empty() ? QString("Texture:Initial Data")
+    StatusPanel[statusTexture]->setText(r.texture.empty() ? QString("Texture:Initial Data")
                                               : "Texture:" + FileNameOf(QString::fromStdString(r.texture)));
-    StatusPanel[3]->setToolTip(r.texture.empty() ? QString() : FullPathOf(QString::fromStdString(r.texture)));
+    StatusPanel[statusTexture]->setToolTip(r.texture.empty() ? QString() : FullPathOf(QString::fromStdString(r.texture)));
   }
   if (r.type != ntNone) {
-    StatusPanel[2]->setText("Sculpted Prim:" + FileNameOf(fn));
-    StatusPanel[2]->setToolTip(FullPathOf(fn));
+    StatusPanel[statusPrim]->setText("Sculpted Prim:" + FileNameOf(fn));
+    StatusPanel[statusPrim]->setToolTip(FullPathOf(fn));
     AddRecentFile(fn);
   } else {
     ShowInitialStatus();  // a fresh project

@@ -97,6 +97,9 @@ class IdleFlag {
 
 // Tab indexes of TabBar.
 enum EditTab { tabGravon = 0, tabZolt = 1, tabBitmap = 2 };
+// The status bar's panels (StatusPanel, StatusText): the project type, the
+// grid's cells, the sculpted prim's file, the texture's file.
+enum StatusField { statusType = 0, statusRatio = 1, statusPrim = 2, statusTexture = 3 };
 
 // How the window asks for file names and shows messages; the tests answer
 // these without showing a dialog.

@@ -139,7 +139,7 @@ void MainWindow::OfferRestore() {
                   .arg(QString::fromStdString(why), QString::fromStdString(aside.empty() ? dir : aside)));
     return;
   }
-  StatusPanel[2]->setText("Sculpted Prim:" + tr("Restored"));
+  StatusPanel[statusPrim]->setText("Sculpted Prim:" + tr("Restored"));
   ShowReadProject();
   // None of its history's states is saved anywhere: the restored project
   // counts as changed wherever Undo goes.

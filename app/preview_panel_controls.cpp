@@ -113,19 +113,23 @@ void PreviewPanelControls::BMDSpinEditSet() {
   if (w_.Preview3D)
     w_.Preview3D->SetFrameSize(w_.doc_->sizeFactor[0], w_.doc_->sizeFactor[1], w_.doc_->sizeFactor[2]);
 }
+
 void PreviewPanelControls::SpinEditChange(int tag, double value) {
   w_.doc_->sizeFactor[tag] = value;
   w_.ImageDisp();
   BMDSpinEditSet();
   w_.isMesh = true;
 }
+
 void PreviewPanelControls::CubeDispClick(bool checked) {
   w_.doc_->settings.CubeOnPreview = checked;
   w_.Preview3D->SetFrameVisible(checked);
 }
+
 void PreviewPanelControls::SplitterMoved() {
   if (!w_.stripCollapsed_) w_.doc_->settings.PreViewWidth = w_.PreviewPanel->width();
 }
+
 void PreviewPanelControls::StripClick() {
   QList<int> sizes = w_.PaneSplitter->sizes();
   const int total = sizes.value(0) + sizes.value(1);
@@ -144,6 +148,7 @@ void PreviewPanelControls::StripClick() {
     w_.PaneSplitter->setSizes({w, std::max(0, total - w)});
   }
 }
+
 void PreviewPanelControls::PaintStrip() {
   // A handle in the button colour with an arrow that points the way the
   // pane moves on a click: left to hide it, right to show it again.

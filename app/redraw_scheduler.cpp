@@ -47,6 +47,7 @@ bool RedrawScheduler::IdlePending() const { return w_.isMesh || w_.isTxPaint || 
 void RedrawScheduler::RequestIdle() {
   if (IdlePending() && !w_.idleTimer_.isActive()) w_.idleTimer_.start();
 }
+
 void RedrawScheduler::IdleJob() {
   if (w_.isMesh) {
     w_.isMesh = false;

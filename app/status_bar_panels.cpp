@@ -79,10 +79,10 @@ void StatusBarPanels::Build() {
     w_.StatusPanel[k]->setFixedWidth(width);
     w_.statusBar()->addWidget(w_.StatusPanel[k]);
   }
-  w_.StatusPanel[0]->setText("Type:");
-  w_.StatusPanel[1]->setText("Ratio:");
-  w_.StatusPanel[2]->setText("Sculpted Prim:Initial");
-  w_.StatusPanel[3]->setText("Texture:Initial");
+  w_.StatusPanel[statusType]->setText("Type:");
+  w_.StatusPanel[statusRatio]->setText("Ratio:");
+  w_.StatusPanel[statusPrim]->setText("Sculpted Prim:Initial");
+  w_.StatusPanel[statusTexture]->setText("Texture:Initial");
   w_.ProgressBar = new QProgressBar(&w_);
   w_.ProgressBar->setTextVisible(false);
   w_.ProgressBar->setRange(0, 100);
@@ -104,17 +104,20 @@ void StatusBarPanels::LayoutStatusBar() {
   if (w_.SlLodStatus && !w_.SlLodStatus->isHidden()) used += w_.SlLodStatus->sizeHint().width() + 8;
   w_.ProgressBar->setVisible(w_.statusBar()->width() - used - 15 > 4);
 }
+
 void StatusBarPanels::ZoltTypeDisp() {
-  w_.StatusPanel[0]->setText(QString("Type:") + ZoltTypeName(w_.ZoltType()));
-  w_.StatusPanel[1]->setText(QString::number(w_.doc_->grid.CPMaxI - 1) + "x" + QString::number(w_.doc_->grid.CPMaxJ - 1));
+  w_.StatusPanel[statusType]->setText(QString("Type:") + ZoltTypeName(w_.ZoltType()));
+  w_.StatusPanel[statusRatio]->setText(QString::number(w_.doc_->grid.CPMaxI - 1) + "x" + QString::number(w_.doc_->grid.CPMaxJ - 1));
 }
+
 void StatusBarPanels::ShowInitialStatus() {
   w_.blankTextureNoted_ = false;
-  w_.StatusPanel[2]->setText("Sculpted Prim:Initial Data");
-  w_.StatusPanel[2]->setToolTip(QString());
-  w_.StatusPanel[3]->setText("Texture:Initial Data");
-  w_.StatusPanel[3]->setToolTip(QString());
+  w_.StatusPanel[statusPrim]->setText("Sculpted Prim:Initial Data");
+  w_.StatusPanel[statusPrim]->setToolTip(QString());
+  w_.StatusPanel[statusTexture]->setText("Texture:Initial Data");
+  w_.StatusPanel[statusTexture]->setToolTip(QString());
 }
+
 void StatusBarPanels::Progress(int pos, int max) {
   if (max <= 0) return;
   w_.ProgressBar->setValue(static_cast<int>(100.0 * pos / max));

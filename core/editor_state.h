@@ -5,6 +5,10 @@
 
 namespace zolt {
 
+// How far a drag on GRAVON reaches ("Edit Level" of the settings): Near
+// moves the points alone, Middle and Far carry their neighbours along.
+enum EditLevel : int { levelNear = 1, levelMiddle = 2, levelFar = 4 };
+
 // Parameters of the current range transform. The affine transforms use the
 // matrix (m11 m12 / m21 m22) about the anchor (ox, oy); the bilinear corner
 // transform uses the anchor corner (ax, ay), the signed box size seen from it

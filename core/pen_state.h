@@ -14,6 +14,10 @@
 
 namespace zolt {
 
+// The pens of the ZOLT tab ("Pen Type" of the settings), also the index of
+// the pen's width and depth in the settings.
+enum PenType : int { penAbsolute = 0, penRelative = 1, penBlur = 2 };
+
 constexpr int kPenPad = 9;                   // snapshot border, cells; also the blur radius
 constexpr int kPenSnap = 256 + 2 * kPenPad;  // 274
 constexpr int kBlurTaps = 2 * kPenPad + 1;   // 19 samples along each axis
