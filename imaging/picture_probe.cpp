@@ -108,6 +108,37 @@ std::string FieldText(const std::uint8_t* p, std::size_t n) {
   return std::string(reinterpret_cast<const char*>(p), len);
 }
 
+// Bytes of a source read one at a time through a window of 64 KB, for the
+// walks that check where a run-length encoded picture's data ends.
+class ByteWalk {
+ public:
+  ByteWalk(const Source& src, std::uint64_t pos) : src_(src), pos_(pos) {}
+  bool AtEnd() const { return pos_ >= src_.Size(); }
+  // The next byte; false at the end of the data.
+  bool Next(int& b) {
+    if (pos_ >= src_.Size()) return false;
+    if (pos_ < start_ || pos_ >= start_ + win_.size()) {
+      start_ = pos_;
+      win_ = src_.Read(pos_, 65536);
+      if (win_.empty()) return false;
+    }
+    b = win_[static_cast<std::size_t>(pos_++ - start_)];
+    return true;
+  }
+  // Skips n bytes; false when fewer are left.
+  bool Skip(std::uint64_t n) {
+    if (n > src_.Size() - std::min(pos_, src_.Size())) return false;
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  const Source& src_;
+  std::uint64_t pos_;
+  std::uint64_t start_ = 0;
+  std::vector<std::uint8_t> win_;
+};
+
 // ---- TGA: the 18-byte header; author and software from the extension area.
 
 PictureHeader ProbeTGA(const Source& src) {
@@ -130,6 +161,18 @@ PictureHeader ProbeTGA(const Source& src) {
   const std::uint64_t start = kHeaderSize + h[0] + layout.mapBytes;
   const std::uint64_t minBytes = layout.compressed ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
   if (start > src.Size() || minBytes > src.Size() - start) throw ZoltError("The TGA file ends early.");
+  if (layout.compressed) {
+    // The packets must deliver every pixel before the data ends, as the
+    // decoder reads them (packet headers are read, pixel bytes skipped).
+    ByteWalk walk(src, start);
+    for (std::uint64_t got = 0; got < pixels;) {
+      int header = 0;
+      if (!walk.Next(header)) throw ZoltError("The TGA file ends early.");
+      const std::uint64_t n = static_cast<std::uint64_t>(header & 0x7F) + 1;
+      if (!walk.Skip((header & 0x80) ? bpp : std::min(n, pixels - got) * bpp)) throw ZoltError("The TGA file ends early.");
+      got += n;
+    }
+  }
 
   if (src.Size() < kHeaderSize + kFooterSize) return r;
   const std::vector<std::uint8_t> footer = src.Read(src.Size() - kFooterSize, kFooterSize);
@@ -511,6 +554,28 @@ PictureHeader ProbeBMP(const Source& src) {
     const std::uint64_t start = offBits != 0 ? offBits : afterInfo;
     if (start > src.Size() || src.Size() - start < stride * static_cast<std::uint64_t>(ht - 1) + lastRow)
       throw ZoltError("The BMP file ends early.");
+  } else if (offBits != 0) {
+    // Run-length codes, walked as the decoder walks them: the data must not
+    // end before the last row or the end of bitmap code.
+    ByteWalk walk(src, offBits);
+    const auto endsEarly = [] { return ZoltError("The BMP file ends early."); };
+    for (long long row = 0; row < ht;) {
+      int count = 0, value = 0;
+      if (!walk.Next(count) || !walk.Next(value)) throw endsEarly();
+      if (count > 0) continue;
+      if (value == 0) {
+        ++row;
+      } else if (value == 1) {
+        break;
+      } else if (value == 2) {
+        int dx = 0, dy = 0;
+        if (!walk.Next(dx) || !walk.Next(dy)) throw endsEarly();
+        row += dy;
+      } else {
+        const std::uint64_t bytes = bpp == 8 ? value : (value + 1) / 2;
+        if (!walk.Skip(bytes + (bytes & 1))) throw endsEarly();
+      }
+    }
   }
   return r;
 }

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <set>
+
 #include "error.h"
 #include "imaging_test_util.h"
+#include "bmp_codec.h"
 #include "jpeg_codec.h"
+#include "png_codec.h"
+#include "psd_codec.h"
+#include "tga_codec.h"
 #include "picture.h"
 
 namespace zolt {
@@ -287,6 +294,46 @@ TEST(PictureProbe, CutOffFilesAreRefused) {
       EXPECT_FALSE(Decode(cutName).ok);
     }
   }
+}
+
+// Every prefix of every small seed: where the probe accepts a file cut
+// there, the decoder reads it, at the size the probe told (run-length TGA
+// and BMP files included, whose packets the probe walks).
+TEST(PictureProbe, NoPrefixOfASeedPassesWhereTheDecoderFails) {
+  namespace fs = std::filesystem;
+  std::set<std::string> decoded;  // the formats of which some prefix was read
+  for (const char* format : {"tga", "bmp", "png", "psd", "jpeg"})
+    for (const auto& entry : fs::directory_iterator(fs::path(ZOLT_SOURCE_DIR) / "fuzz" / "corpus" / format)) {
+      const std::vector<std::uint8_t> bytes = test::ReadBytesOf(entry.path().string());
+      if (bytes.size() > 8192) continue;
+      SCOPED_TRACE(entry.path().string());
+      for (std::size_t n = 1; n <= bytes.size(); ++n) {
+        PictureHeader h;
+        try {
+          h = ProbePictureMemory(bytes.data(), n, std::string(".") + format);
+        } catch (const ZoltError&) {
+          continue;
+        }
+        if (h.Pixels() > (1 << 22)) continue;
+        Bitmap b;
+        std::string why;
+        try {
+          const std::string ext = format;
+          if (ext == "tga") LoadTGAMemory(bytes.data(), n, b);
+          if (ext == "bmp") LoadBMPMemory(bytes.data(), n, b);
+          if (ext == "png") LoadPNGMemory(bytes.data(), n, b);
+          if (ext == "psd") LoadPSDMemory(bytes.data(), n, b, &why);
+          if (ext == "jpeg") LoadJPEGMemory(bytes.data(), n, b);
+        } catch (const ZoltError& e) {
+          why = e.what();
+        }
+        ASSERT_FALSE(b.Empty()) << "cut to " << n << " of " << bytes.size() << ": " << why;
+        ASSERT_EQ(b.Width(), h.width);
+        ASSERT_EQ(b.Height(), h.height);
+        decoded.insert(format);
+      }
+    }
+  EXPECT_EQ(decoded.size(), 5u);
 }
 
 }  // namespace
