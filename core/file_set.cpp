@@ -376,9 +376,10 @@ std::vector<std::string> FileSet::Commit() {
     for (const std::string& b : backups)
       if (!b.empty()) ::unlink(b.c_str());
   };
+  // A set of one file lands in one rename: it needs no journal.
   std::vector<std::string> journals;
   try {
-    journals = WriteJournals(backups, existed);
+    if (entries_.size() > 1) journals = WriteJournals(backups, existed);
   } catch (const FileSetError&) {
     dropBackups();
     Abandon();

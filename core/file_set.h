@@ -21,7 +21,8 @@
 // A save killed outright leaves temporary files of the pattern above; Commit
 // removes those of its own names whose process has ended.
 //
-// The rename phase is made whole by a journal: before its first rename Commit
+// The rename phase of a set of several files is made whole by a journal
+// (one file needs none: it lands in one rename): before its first rename Commit
 // writes, in every folder of the set, a file ".zolt-set-<pid>-XXXXXX" that
 // lists each name with its temporary file and the hard link that keeps its
 // old contents, and removes it after the last rename. A kill between two
