@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "document.h"
+
 namespace zolt::app {
 
 namespace {
@@ -105,7 +107,7 @@ bool NewProjectDialog::Execute(int PType, int PWidth, int PHeight) {
 void NewProjectDialog::WidthChanged() {
   if (settings_.MeshSizeType != 0) return;
   const int w = SelectedNumber(widthBox_, 32);
-  SelectNumber(heightBox_, w > 0 ? 1024 / w : 0);
+  SelectNumber(heightBox_, w > 0 ? kMapCells / w : 0);
 }
 
 void NewProjectDialog::SelectChanged(int index) {
@@ -120,8 +122,8 @@ bool NewProjectDialog::CloseQuery() {
   if (heightBox_->currentIndex() >= 0) {
     const int h = SelectedNumber(heightBox_, 32);
     const int cells = w * h;
-    if (cells % 1024 == 0) {
-      const int n = cells / 1024;
+    if (cells % kMapCells == 0) {
+      const int n = cells / kMapCells;
       ok = settings_.MeshSizeType == 0
                ? n == 1
                : (n == 1 || n == 2 || n == 4 || n == 8 || n == 16 || n == 32 || n == 64);

@@ -87,7 +87,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
   const int s = SculptBlockSize(doc.settings.TgaSize);
   const int cellsI = cs.CPMaxI - 1, cellsJ = cs.CPMaxJ - 1;
   const std::uint8_t alphaValue = doc.settings.SculptTransparent ? 0 : 255;
-  const bool single = cellsI * cellsJ <= 1024;
+  const bool single = cellsI * cellsJ <= kMapCells;
   const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
   if (!single && (tileI <= 0 || tileJ <= 0 || tileI > cellsI || tileJ > cellsJ))
     throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");

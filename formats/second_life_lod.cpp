@@ -205,7 +205,7 @@ std::vector<SavedSculptMap> SlSavedMaps(const Document& doc) {
     }
     maps.push_back(std::move(m));
   };
-  if (cellsI * cellsJ <= 1024) {
+  if (cellsI * cellsJ <= kMapCells) {
     add(0, 0, cs.CPMaxI, cs.CPMaxJ, cs.ScType, false);
     return maps;
   }
