@@ -16,8 +16,10 @@ namespace {
 
 // Faces meeting at more than this angle are cut apart (the slab's rim).
 constexpr double kCreaseDegrees = 45;
-// The share of the Lowest level's error the outline may move by.
+// The share of the Lowest level's error the outline may move by, across
+// (as seen from the front) and in depth.
 constexpr double kOutlineShare = 0.15;
+constexpr double kOutlineDepthShare = 0.375;
 
 struct Tri {
   std::array<std::int32_t, 3> vp;
@@ -288,6 +290,11 @@ struct LevelBuilder::Impl {
       e = g;
     }
     auto metres = [&](std::int32_t v) { return Metres(full.vertices[v].v, opt.size); };
+    // The depth is the box's thinnest side.
+    const Vec3 extent = MeshBoxSize(full, opt.size);
+    int depthAxis = 0;
+    for (int k = 1; k < 3; ++k)
+      if (extent[k] < extent[depthAxis]) depthAxis = k;
     auto anchor = [&](std::int32_t v) { return locked[v] || next[v].size() != 2; };
     std::vector<char> walked(nV, 0);
     auto keepChain = [&](const std::vector<std::int32_t>& chain) {
@@ -305,7 +312,9 @@ struct LevelBuilder::Impl {
         for (std::size_t k = i + 1; k < j; ++k) {
           const Vec3 P = metres(chain[k]);
           const double s = len2 > 0 ? std::clamp(Vec3Dot(Vec3Sub(P, A), AB) / len2, 0.0, 1.0) : 0;
-          const double dist = Vec3Length(Vec3Sub(P, Vec3Add(A, Vec3Scale(AB, s))));
+          Vec3 off = Vec3Sub(P, Vec3Add(A, Vec3Scale(AB, s)));
+          off[depthAxis] *= kOutlineShare / kOutlineDepthShare;
+          const double dist = Vec3Length(off);
           if (dist > far) far = dist, at = k;
         }
         if (far > tolerance) {

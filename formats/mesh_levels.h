@@ -19,8 +19,9 @@
 //   closing columns) and along the texture seams; a cut is a seam to the
 //   simplifier, whose vertices move only along it, both sides together, so
 //   no crack opens; each cut and open border first keeps, locked, the
-//   vertices of its own simplification within 15 % of Lowest's error, so
-//   the outline moves by no more than that;
+//   vertices of its own simplification within 15 % of Lowest's error
+//   across (seen from the front, the box's thinnest side being the depth)
+//   and 37.5 % in depth, so the outline moves by no more than that;
 // - the corners: the grid's corners and every vertex where three parts
 //   meet are locked (a vertex of three or more copies is never moved);
 // - the texture: each kept vertex keeps its own texture coordinates.
