@@ -125,6 +125,7 @@ class PreviewPaneTest : public QObject {
   void texturedQuadShowsItsColours();
   void blending_data();
   void blending();
+  void shadedLightsTheSideFacingTheLight();
   void largeTextureIsShown();
   void inconsistentMeshDrawsNothing();
   void wheelZoom_data();
@@ -221,6 +222,40 @@ void PreviewPaneTest::texturedQuadShowsItsColours() {
                             .arg(p.x).arg(p.y)
                             .arg(Describe(img.pixelColor(p.x, p.y)), Describe(p.expected))));
   QCOMPARE(pane->UploadedTextureSize(), QSize(2, 2));
+}
+
+// View > "Shaded": a ridge along x (the upper half tilted towards +y, the
+// lower half towards -y) is brighter on its upper side, which faces the
+// light from above; off, both sides show the texture as it stands; a normal
+// map bent towards +y brightens the lower side too.
+void PreviewPaneTest::shadedLightsTheSideFacingTheLight() {
+  auto pane = ShownPane();
+  QVERIFY(pane);
+  PreviewMesh ridge;
+  ridge.positions = {-1, -1, 0, 1, -1, 0, 1, 0, 0.5f, -1, 0, 0.5f, 1, 1, 0, -1, 1, 0};
+  ridge.texCoords = {0, 0, 1, 0, 1, 0.5f, 0, 0.5f, 1, 1, 0, 1};
+  ridge.indices = {0, 1, 2, 0, 2, 3, 3, 2, 4, 3, 4, 5};
+  zolt::ComputeVertexNormals(ridge);
+  pane->SetMesh(ridge);
+  pane->SetTexture(Solid(QColor(230, 230, 230)));
+  const QPoint upper(200, 135), lower(200, 265);
+  const QImage off = pane->GrabFrame();
+  QVERIFY(Near(off.pixelColor(upper), QColor(230, 230, 230)));
+  QVERIFY(Near(off.pixelColor(lower), QColor(230, 230, 230)));
+  QVERIFY(!pane->Shaded());
+  pane->SetShaded(true);
+  const QImage on = pane->GrabFrame();
+  QVERIFY(on != off);
+  const int lit = qGray(on.pixel(upper)), shadowed = qGray(on.pixel(lower));
+  QVERIFY2(lit > shadowed + 30, qPrintable(QString("lit %1, shadowed %2").arg(lit).arg(shadowed)));
+  zolt::NormalMap up;
+  up.width = up.height = 4;
+  for (int k = 0; k < 16; ++k) up.rgb.insert(up.rgb.end(), {128, 218, 218});
+  pane->SetNormalMap(up);
+  QVERIFY(pane->HasNormalMap());
+  QVERIFY(qGray(pane->GrabFrame().pixel(lower)) > shadowed + 20);
+  pane->ClearNormalMap();
+  QCOMPARE(qGray(pane->GrabFrame().pixel(lower)), shadowed);
 }
 
 void PreviewPaneTest::blending_data() {
