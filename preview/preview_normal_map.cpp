@@ -1,0 +1,49 @@
+#include "preview_normal_map.h"
+
+#include <algorithm>
+
+namespace zolt {
+
+NormalMap BakePreviewNormalMap(const Document& doc, const ControlGrid& grid, const PreviewMesh& mesh, int maxSide) {
+  BakeMesh level;
+  level.positions = mesh.positions;
+  level.texCoords = mesh.texCoords;
+  level.normals = mesh.normals;
+  level.indices = mesh.indices;
+  if (level.normals.size() != level.positions.size()) {
+    PreviewMesh m = mesh;
+    ComputeVertexNormals(m);
+    level.normals = m.normals;
+  }
+  const NormalMapSize full = ProjectNormalMapSize(doc);
+  const int w = std::clamp(std::min(full.width, maxSide), 1, kMaxNormalMapSide);
+  const int h = std::clamp(std::min(full.height, maxSide), 1, kMaxNormalMapSide);
+  DetailSurface detail = ProjectDetail(doc, grid, !doc.txSource.IsBlank());
+  for (Vec3& p : detail.points)
+    for (int k = 0; k < 3; ++k) p[k] *= doc.sizeFactor[k];
+  if (!detail.heights.empty() && (detail.width != w || detail.height != h)) {
+    // The heights at the preview map's pixels (nearest).
+    std::vector<float> small(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const int sy = int((std::int64_t(2 * y + 1) * detail.height) / (2 * std::int64_t(h)));
+      for (int x = 0; x < w; ++x) {
+        const int sx = int((std::int64_t(2 * x + 1) * detail.width) / (2 * std::int64_t(w)));
+        small[std::size_t(y) * w + x] = detail.heights[std::size_t(sy) * detail.width + sx];
+      }
+    }
+    detail.heights = std::move(small);
+    detail.width = w;
+    detail.height = h;
+  }
+  // The relief rises along x (the projection's depth axis), scaled by X:.
+  detail.unitHeight *= doc.sizeFactor[0];
+  if (level.indices.empty()) {
+    NormalMap flat;
+    flat.width = flat.height = 1;
+    flat.rgb = {128, 128, 255};
+    return flat;
+  }
+  return BakeNormalMap(level, detail, w, h, doc.workerThreads);
+}
+
+}  // namespace zolt
