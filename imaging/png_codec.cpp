@@ -9,6 +9,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ansi_text.h"
 #include "error.h"
 #include "file_util.h"
@@ -120,7 +124,56 @@ class RowFilter {
       sumAvg += Weight(avg[i]);
       sumPaeth += Weight(paeth[i]);
     }
-    for (std::size_t i = bpp; i < n; ++i) {
+    std::size_t i = bpp;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, the same values as the plain loop below.
+    {
+      const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+      __m128i sums[3] = {zero, zero, zero};
+      // The weight of a filtered byte, min(v, 256 - v), summed per 8 bytes.
+      const auto weigh = [&](__m128i v, __m128i& sum) {
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+      };
+      // Paeth's predictor for eight 16-bit lanes.
+      const auto predict = [](__m128i a, __m128i b, __m128i c) {
+        const __m128i p = _mm_sub_epi16(b, c), q = _mm_sub_epi16(a, c), pq = _mm_add_epi16(p, q);
+        const __m128i pa = _mm_max_epi16(p, _mm_sub_epi16(_mm_setzero_si128(), p));
+        const __m128i pb = _mm_max_epi16(q, _mm_sub_epi16(_mm_setzero_si128(), q));
+        const __m128i pc = _mm_max_epi16(pq, _mm_sub_epi16(_mm_setzero_si128(), pq));
+        const __m128i takeA = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)),
+                                               _mm_set1_epi16(-1));
+        const __m128i takeB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
+        const __m128i bc = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
+        return _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bc));
+      };
+      for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i - bpp));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i - bpp));
+        const __m128i vu = _mm_sub_epi8(x, b);
+        // (a + b) >> 1 is the rounded-up mean less the lowest bit of a ^ b.
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        const __m128i va = _mm_sub_epi8(x, mean);
+        const __m128i lo = predict(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+        const __m128i hi = predict(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
+        const __m128i vp = _mm_sub_epi8(x, _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(up + i), vu);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(avg + i), va);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(paeth + i), vp);
+        weigh(vu, sums[0]);
+        weigh(va, sums[1]);
+        weigh(vp, sums[2]);
+      }
+      const auto total = [](__m128i v) {
+        return static_cast<unsigned>(_mm_cvtsi128_si32(v)) + static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+      };
+      sumUp += total(sums[0]);
+      sumAvg += total(sums[1]);
+      sumPaeth += total(sums[2]);
+    }
+#endif
+    for (; i < n; ++i) {
       const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
       up[i] = static_cast<std::uint8_t>(cur[i] - b);
       avg[i] = static_cast<std::uint8_t>(cur[i] - ((a + b) >> 1));
