@@ -139,7 +139,6 @@ void GridEditor::EditMove(ControlGrid& CS, const Vec2& d, bool isGrid) {
       if (!CS.SP[k] || CS.RP[k]) continue;
       e.FD[k] = {e.BK[k][0] + d[0], e.BK[k][1] + d[1]};
       if (isGrid) FDSnap(e.FD[k]);
-      FDMoved(i, j);
     }
   ScRelocate(CS);
 }
@@ -184,7 +183,6 @@ void GridEditor::EditMod(ControlGrid& CS, RangeMapFn RangeTrans, bool isGrid) {
       if (!CS.SP[k] || CS.RP[k]) continue;
       e.FD[k] = RangeTrans(e.RgTrans, e.BK[k]);
       if (isGrid) FDSnap(e.FD[k]);
-      FDMoved(i, j);
     }
   ScRelocate(CS);
 }
@@ -200,9 +198,7 @@ void GridEditor::EditDone(ControlGrid& CS) {
 void GridEditor::ScCPSettle(ControlGrid& CS) {
   if (settings().ViewGridStep > 0) CPSnap(CS);
   CPClamp(CS);
-  StitchHook(CS);
   ShapeFix(CS);
-  StitchHook(CS);
   CPClamp(CS);
   ScCount(CS);
   ScFDSet(CS);

@@ -20,20 +20,9 @@ GridEditor::GridEditor(Document& d) : doc(d) {
 
 // ---- Default bodies of the virtual operations ----
 
-Vec2 GridEditor::GPGet(ControlGrid&) { return {0, 0}; }
 void GridEditor::FDSnap(Vec2&) const {}
 void GridEditor::CPSnap(ControlGrid&) {}
-void GridEditor::StitchHook(ControlGrid&) {}
-void GridEditor::FDMoved(int, int) {}
-void GridEditor::RelocateCPLinear(ControlGrid&) {}
-void GridEditor::RelocateCPParent(ControlGrid&) {}
-void GridEditor::RelocateSubdivide(ControlGrid&) {}
 void GridEditor::DrawBack(Canvas&) {}
-void GridEditor::DrawBackD2D(Canvas&) {}
-void GridEditor::DrawAxesD2D(Canvas&) {}
-void GridEditor::DrawMeshD2D(ControlGrid&, Canvas&) {}
-void GridEditor::isBitmapChange() { isBitmap = !isBitmap; }
-void GridEditor::Init(ControlGrid&) {}
 int GridEditor::EditCount(ControlGrid& CS) { return CS.Count; }
 
 void GridEditor::Setup(ControlGrid& CS) {
@@ -96,19 +85,10 @@ bool GridEditor::EditEQLine(ControlGrid&) { return false; }
 bool GridEditor::EditEQLineCan(const ControlGrid&) { return false; }
 bool GridEditor::EditEQDist(ControlGrid&) { return false; }
 bool GridEditor::EditEQDistCan(const ControlGrid&) { return false; }
-bool GridEditor::EditEQCurves(ControlGrid&) { return false; }
-bool GridEditor::EditEQCurvesCan(const ControlGrid&) { return false; }
-bool GridEditor::EditTwist(ControlGrid&, int) { return false; }
-bool GridEditor::EditTwistCanV(StitchType) { return false; }
-bool GridEditor::EditTwistCanE(const ControlGrid&) { return false; }
 bool GridEditor::EditSmooth(ControlGrid&, int) { return false; }
 bool GridEditor::EditMagnet(ControlGrid&) { return false; }
-bool GridEditor::EditSameWidth(ControlGrid&) { return false; }
-bool GridEditor::EditSameWidthCan(const ControlGrid&) { return false; }
 bool GridEditor::EditEQColumn(ControlGrid&) { return false; }
 bool GridEditor::EditEQColumnCan(const ControlGrid&) { return false; }
-bool GridEditor::EditOptimaize(ControlGrid&) { return false; }
-bool GridEditor::EditOptimaizeCan(const ControlGrid&) { return false; }
 
 // ---- 2-D positions ----
 

@@ -22,8 +22,8 @@
 // window side of a gesture is a EditView (may be null: nothing is shown).
 //
 // A derived editor must implement CPToFD, FDToCP, ShapeFix, RelocateLinear,
-// RelocateParent, PickPoint, PickRect, DrawPoints, DrawPointsD2D,
-// ScFDRestore, LockReverse, SelectAll and SelectReverse, and may override
+// RelocateParent, PickPoint, PickRect, DrawPoints, ScFDRestore,
+// LockReverse, SelectAll and SelectReverse, and may override
 // the other virtual operations. The constructor runs this class's ZoomSet
 // (C++ does not dispatch to a derived class during construction); a derived
 // ZoomSet takes effect at the first redraw, or when its constructor calls it.
@@ -68,22 +68,12 @@ class GridEditor {
   // plane does not fix).
   virtual Vec2 CPToFD(const Vec3& p) const = 0;
   virtual Vec3 FDToCP(const Vec2& q, const Vec3& old) const = 0;
-  // 2: not used by the program; (0, 0) here.
-  virtual Vec2 GPGet(ControlGrid& CS);
   // 3: snap one dragged position to the drag lattice (Shift held).
   virtual void FDSnap(Vec2& q) const;
   // 4: snap the selected unlocked points to the View Grid lattice.
   virtual void CPSnap(ControlGrid& CS);
   // 5: the project type's shape rule after an edit.
   virtual void ShapeFix(ControlGrid& CS) = 0;
-  // 6: hook after clamping.
-  virtual void StitchHook(ControlGrid& CS);
-  // 7: hook after one point was moved in 2-D.
-  virtual void FDMoved(int i, int j);
-  // 8, 9, 10: relocation variants not used by the program; nothing here.
-  virtual void RelocateCPLinear(ControlGrid& CS);
-  virtual void RelocateCPParent(ControlGrid& CS);
-  virtual void RelocateSubdivide(ControlGrid& CS);
   // 11, 12: Edit Level relocation "by Linear" and "by Parent".
   virtual void RelocateLinear(ControlGrid& CS) = 0;
   virtual void RelocateParent(ControlGrid& CS) = 0;
@@ -96,16 +86,8 @@ class GridEditor {
   virtual void DrawPoints(ControlGrid& CS, Canvas& canvas) = 0;
   virtual void DrawAxes(Canvas& canvas);
   virtual void DrawMesh(ControlGrid& CS, Canvas& canvas);
-  virtual void DrawBackD2D(Canvas& canvas);
-  virtual void DrawPointsD2D(ControlGrid& CS, Canvas& canvas) = 0;
-  virtual void DrawAxesD2D(Canvas& canvas);
-  virtual void DrawMeshD2D(ControlGrid& CS, Canvas& canvas);
-  // 23: toggles isBitmap.
-  virtual void isBitmapChange();
   // 24: prepare the editor for the current grid.
   virtual void Setup(ControlGrid& CS);
-  // 25: not used by the program; nothing here.
-  virtual void Init(ControlGrid& CS);
   // 26: write the changed 2-D positions back into the 3-D points.
   virtual void ScFDRestore(ControlGrid& CS) = 0;
   // 27: number of selected points (Count here).
@@ -119,19 +101,10 @@ class GridEditor {
   virtual bool EditEQLineCan(const ControlGrid& CS);
   virtual bool EditEQDist(ControlGrid& CS);
   virtual bool EditEQDistCan(const ControlGrid& CS);
-  virtual bool EditEQCurves(ControlGrid& CS);
-  virtual bool EditEQCurvesCan(const ControlGrid& CS);
-  virtual bool EditTwist(ControlGrid& CS, int degTag);
-  virtual bool EditTwistCanV(StitchType ScType);
-  virtual bool EditTwistCanE(const ControlGrid& CS);
   virtual bool EditSmooth(ControlGrid& CS, int FIRType);
   virtual bool EditMagnet(ControlGrid& CS);
-  virtual bool EditSameWidth(ControlGrid& CS);
-  virtual bool EditSameWidthCan(const ControlGrid& CS);
   virtual bool EditEQColumn(ControlGrid& CS);
   virtual bool EditEQColumnCan(const ControlGrid& CS);
-  virtual bool EditOptimaize(ControlGrid& CS);
-  virtual bool EditOptimaizeCan(const ControlGrid& CS);
   // 48: refresh after an undo or redo.
   virtual void EditUnDoAfter(ControlGrid& CS);
   // 49..51: locks and selection over the editor's editable part.

@@ -45,7 +45,6 @@ void GridEditor::GroupSelect(ControlGrid& CS) {
 
 void GridEditor::ScSPSettle(ControlGrid& CS) {
   FlagStitch(CS, CS.SP);
-  StitchHook(CS);
   ScCount(CS);
 }
 

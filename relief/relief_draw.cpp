@@ -70,7 +70,5 @@ void ReliefEditor::DrawPoints(ControlGrid& CS, Canvas& canvas) {
 
 void ReliefEditor::DrawAxes(Canvas&) {}
 void ReliefEditor::DrawMesh(ControlGrid&, Canvas&) {}
-void ReliefEditor::DrawBackD2D(Canvas&) {}
-void ReliefEditor::DrawPointsD2D(ControlGrid&, Canvas&) {}
 
 }  // namespace zolt

@@ -72,8 +72,6 @@ class ReliefEditor : public GridEditor {
   void DrawPoints(ControlGrid& CS, Canvas& canvas) override;
   void DrawAxes(Canvas& canvas) override;             // nothing: the relief view has no axis cross
   void DrawMesh(ControlGrid& CS, Canvas& canvas) override;  // nothing
-  void DrawBackD2D(Canvas& canvas) override;
-  void DrawPointsD2D(ControlGrid& CS, Canvas& canvas) override;
   // Drops the selection outside the editable range, then the grid editor's Setup.
   void Setup(ControlGrid& CS) override;
   void ScFDRestore(ControlGrid& CS) override;

@@ -64,7 +64,6 @@ class TestEditor : public GridEditor {
       }
   }
   void DrawPoints(ControlGrid&, Canvas&) override {}
-  void DrawPointsD2D(ControlGrid&, Canvas&) override {}
   void ScFDRestore(ControlGrid& CS) override {
     for (int j = 0; j < CS.CPMaxJ; ++j)
       for (int i = 0; i < CS.CPMaxI; ++i) {
