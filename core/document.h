@@ -5,6 +5,7 @@
 // hands it by reference to the operations. There is no other mutable state.
 // A Document is large (several MB): create it on the heap.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,12 @@ struct Document {
   // Threads the long jobs (texture painting, picture encoding) may use: 0 for
   // every core; a batch running several documents at once gives each a share.
   int workerThreads = 0;
+  // Runs the reading of a base picture or texture file (work) and returns
+  // when it is done, rethrowing what it threw; empty: on the calling thread.
+  // The window runs it on a worker thread, repainting and taking Escape
+  // meanwhile; on Escape it may throw before work ends, so work owns all it
+  // touches (its result is dropped).
+  std::function<void(const std::function<void()>& work)> readFile;
 
   Document() = default;
   Document(const Document&) = delete;

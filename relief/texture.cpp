@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 
 #if defined(__SSE2__)
@@ -107,9 +108,16 @@ Bitmap ResampleTo(const Bitmap& pic, int w, int h, ResampleFilter filter) {
   return out;
 }
 
-// Loads a picture file; a file that gives no picture is an error.
-void LoadPicture(Picture& pic, const std::string& fileName) {
-  pic.LoadFromFile(fileName);
+// Loads a picture file, through the document's reading runner when it has
+// one; a file that gives no picture is an error.
+void LoadPicture(const Document& doc, Picture& pic, const std::string& fileName) {
+  if (doc.readFile) {
+    auto loaded = std::make_shared<Picture>();
+    doc.readFile([loaded, fileName] { loaded->LoadFromFile(fileName); });
+    pic = std::move(*loaded);
+  } else {
+    pic.LoadFromFile(fileName);
+  }
   if (pic.Empty()) throw ZoltError("It is not a picture file that can be read (TGA, PNG, JPEG, BMP, PSD).");
 }
 
@@ -527,7 +535,7 @@ int ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName, s
   try {
     if (hdIndex != 0 && hdIndex != 1) throw ZoltError("There is no height data layer " + std::to_string(hdIndex) + ".");
     Picture pic;
-    LoadPicture(pic, fileName);
+    LoadPicture(doc, pic, fileName);
     // Everything that can fail comes before the first change, so that a
     // failure leaves both the source and the layer as they were.
     // Without texture images (a conversion to a sculpt map) the texture
@@ -605,7 +613,7 @@ void LayOnCells(Bitmap& tx, int cpMaxJ, const TxRange& range, const Bitmap& pic,
 void TextureLoadPicture(Document& doc, int cpMaxI, int cpMaxJ, const TxRange& range, const std::string& fileName) {
   try {
     Picture pic;
-    LoadPicture(pic, fileName);
+    LoadPicture(doc, pic, fileName);
     const TxCutRect rect = TextureCutRect(pic.Width(), pic.Height(), cpMaxI, cpMaxJ, range);
     SourceFromCutOut(doc.txSource, pic, rect);
     if (doc.images.keepTexture) LayOnCells(doc.images.TxBitmap, cpMaxJ, range, pic, rect);

@@ -361,5 +361,38 @@ TEST_F(TextureEditorTest, ParentLoadFailureChangesNothingAndRefreshesTheCopies) 
   }
 }
 
+// A document with a reading runner reads base pictures and textures through
+// it; a runner that gives up (Escape in the window) leaves the document as
+// it was, and the picture's reading, run on without it, touches nothing.
+TEST_F(TextureEditorTest, PicturesAreReadThroughTheDocumentsRunner) {
+  New(ntSphere, 33, 33);
+  const std::string fn = Save(MakePicture(50, 40, [](int, int) { return Rgb(255, 0, 0); }), "red.png");
+  int runs = 0;
+  doc->readFile = [&runs](const std::function<void()>& work) {
+    ++runs;
+    work();
+  };
+  ASSERT_EQ(ed().ParentLoad(cs(), fn), 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(doc->txSource.Entry(5, 5)[0], 255);
+
+  SourceFromPicture(*doc, MakePicture(1024, 1024, [](int, int) { return Rgb(1, 2, 3); }));
+  const std::vector<std::uint8_t> source = doc->txSource.Bytes();
+  const std::vector<std::uint8_t> heights(doc->heights.data, doc->heights.data + 2 * kHDCells);
+  std::function<void()> leftOver;
+  doc->readFile = [&](const std::function<void()>& work) {
+    leftOver = work;  // still to run, as a worker thread would
+    throw ZoltError("Reading was cancelled.");
+  };
+  std::string why;
+  EXPECT_EQ(ParentLoadPicture(*doc, ed().HDIndex, fn, &why), -1);
+  EXPECT_NE(why.find("Reading was cancelled."), std::string::npos) << why;
+  EXPECT_THROW(TextureLoadPicture(*doc, 33, 33, TxRange{0, 32, 0, 32}, fn), ZoltError);
+  ASSERT_TRUE(leftOver);
+  leftOver();
+  EXPECT_EQ(doc->txSource.Bytes(), source);
+  EXPECT_TRUE(std::equal(heights.begin(), heights.end(), doc->heights.data));
+}
+
 }  // namespace
 }  // namespace zolt
