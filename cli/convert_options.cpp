@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "cli_args.h"
 #include "file_util.h"
+#include "grid_rule.h"
 #include "picture.h"
 
 namespace zolt::cli {
@@ -58,6 +59,10 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
       ParseSize(a.Value("--cells"), "--cells", w, h);
       if (!IsNewProjectCells(w) || !IsNewProjectCells(h))
         throw UsageError("option --cells expects WxH with each of 8, 16, 32, 64, 128 or 256 cells");
+      // New Project's rule: every sculpt map of the grid has 1024 cells.
+      if (!GridSizeAllowed(w, h, false))
+        throw UsageError("option --cells: " + std::to_string(w) + "x" + std::to_string(h) + " is " +
+                         std::to_string(w * h) + " cells. " + GridSizeRule(false));
       o.cellsI = w;
       o.cellsJ = h;
     } else if (a.Is("--overall-thickness")) {

@@ -20,6 +20,7 @@
 #include "sculpt_map_reader.h"
 #include "second_life_lod.h"
 #include "picture.h"
+#include "prim_size.h"
 
 namespace zolt::cli {
 
@@ -185,6 +186,8 @@ void PrintText(const FileInfo& f, std::ostream& out) {
   }
   out << "  sculpt map: " << f.sculpt.pointsI << " x " << f.sculpt.pointsJ << " points, block size "
       << f.sculpt.blockSize << ", stitching " << TypeName(f.sculpt.type) << "\n";
+  // The prim size a map ZOLT saved with Auto Maximize states.
+  if (f.sculpt.primSize) out << "  prim size: " << PrimSizeText(*f.sculpt.primSize) << "\n";
   // TGA maps of earlier versions are read with x and y swapped and all three
   // axes negated, as those versions read them; ours carry a marker.
   if (f.sculpt.zoltTga)
@@ -251,6 +254,9 @@ Json FileJson(const FileInfo& f, std::optional<int> slLod) {
         m["points_j"] = f.sculpt.pointsJ;
         m["block_size"] = f.sculpt.blockSize;
         m["stitching"] = TypeName(f.sculpt.type);
+        m["prim_size"] = f.sculpt.primSize ? Json::array({(*f.sculpt.primSize)[0], (*f.sculpt.primSize)[1],
+                                                          (*f.sculpt.primSize)[2]})
+                                           : Json(nullptr);
         if (f.sculpt.zoltTga)
           m["decoding"] = f.sculpt.swappedAxes ? "earlier version: axes swapped" : "written by this version";
         j["sculpt_map"] = std::move(m);

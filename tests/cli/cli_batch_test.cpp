@@ -38,7 +38,7 @@ TEST(ConvertBatch, ThreeGoodOneBrokenWithTwoJobs) {
   for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) std::filesystem::copy_file(Photo(), d / n);
   WriteTruncated(d / "broken.jpg");
   const test::CliResult r = RunZolt({"convert", d / "a.jpg", d / "broken.jpg", d / "b.jpg", d / "c.jpg", "-o",
-                                     d / "out/", "--jobs", "2", "--cells", "16x16"});
+                                     d / "out/", "--jobs", "2", "--cells", "32x32"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(FilesIn(d / "out"), (std::set<std::string>{"a.tga", "b.tga", "c.tga"}));
   // The written files on standard output, one a line.
@@ -50,7 +50,7 @@ TEST(ConvertBatch, ThreeGoodOneBrokenWithTwoJobs) {
   EXPECT_NE(r.err.find("zolt: 3 converted, 1 failed: " + d / "broken.jpg" + "\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("[1/4]"), std::string::npos) << r.err;
   // The outputs are those of one conversion at a time.
-  const test::CliResult one = RunZolt({"convert", d / "a.jpg", "-o", d / "one.tga", "--cells", "16x16"});
+  const test::CliResult one = RunZolt({"convert", d / "a.jpg", "-o", d / "one.tga", "--cells", "32x32"});
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(test::ReadText(d / "out/b.tga"), test::ReadText(d / "one.tga"));
 }
@@ -75,7 +75,7 @@ TEST(ConvertBatch, BadInputsAreNamedAndTheOthersConverted) {
   };
   std::vector<std::string> args = {"convert", d / "good.jpg"};
   for (const auto& b : bad) args.push_back(b.file);
-  args.insert(args.end(), {"-o", d / "new/sub/", "--cells", "8x8", "--format", "png"});
+  args.insert(args.end(), {"-o", d / "new/sub/", "--cells", "32x32", "--format", "png"});
   const test::CliResult r = RunZolt(args);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(FilesIn(d / "new/sub"), std::set<std::string>{"good.png"});
@@ -97,11 +97,11 @@ TEST(ConvertBatch, SameStemTwice) {
   std::filesystem::copy_file(Photo(), d / "x/cup.jpg");
   std::filesystem::copy_file(Photo(), d / "y/cup.jpg");
   test::CliResult r =
-      RunZolt({"convert", d / "x/cup.jpg", d / "y/cup.jpg", "-o", d / "out", "--cells", "8x8", "--jobs", "2"});
+      RunZolt({"convert", d / "x/cup.jpg", d / "y/cup.jpg", "-o", d / "out", "--cells", "32x32", "--jobs", "2"});
   ASSERT_FALSE(std::filesystem::exists(d / "out")) << "without a slash a missing folder is no folder";
   EXPECT_EQ(r.status, 2) << r.err;
   std::filesystem::create_directory(d / "out");
-  r = RunZolt({"convert", d / "x/cup.jpg", d / "y/cup.jpg", "-o", d / "out", "--cells", "8x8", "--jobs", "2"});
+  r = RunZolt({"convert", d / "x/cup.jpg", d / "y/cup.jpg", "-o", d / "out", "--cells", "32x32", "--jobs", "2"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(FilesIn(d / "out"), (std::set<std::string>{"cup.tga", "cup_001.tga"}));
   EXPECT_NE(r.err.find("zolt: 2 converted (1 under a new name)\n"), std::string::npos) << r.err;
@@ -111,7 +111,7 @@ TEST(ConvertBatch, SameStemTwice) {
       << r.err;
 
   std::filesystem::remove_all(d / "out");
-  r = RunZolt({"convert", d / "x/cup.jpg", d / "y/cup.jpg", "-o", d / "out/", "--cells", "8x8", "--overwrite"});
+  r = RunZolt({"convert", d / "x/cup.jpg", d / "y/cup.jpg", "-o", d / "out/", "--cells", "32x32", "--overwrite"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(FilesIn(d / "out"), std::set<std::string>{"cup.tga"});
   EXPECT_NE(r.err.find("zolt: note: " + d / "y/cup.jpg" + " replaced " + d / "out/cup.tga" + ", written for " +
@@ -152,7 +152,7 @@ TEST(ConvertBatch, ProgressLinesOnlyOnATerminal) {
   for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) std::filesystem::copy_file(Photo(), d / n);
   const std::string zolt = std::string(ZOLT_BINARY_DIR) + "/zolt";
   const std::string run = "XDG_CONFIG_HOME=" + d.path() + " " + zolt + " convert " + d / "a.jpg" + " " + d / "b.jpg" +
-                          " " + d / "c.jpg" + " --cells 8x8 --jobs 2 -o ";
+                          " " + d / "c.jpg" + " --cells 32x32 --jobs 2 -o ";
   ASSERT_EQ(std::system((run + d / "file/" + " >/dev/null 2>" + d / "err.txt").c_str()), 0);
   const std::string toFile = test::ReadText(d / "err.txt");
   EXPECT_EQ(toFile.find("[1/3]"), std::string::npos) << toFile;

@@ -59,7 +59,7 @@ DaeBounds ReadDaeBounds(const std::string& file) {
 // pixels of the COLLADA texture.
 TEST(CliGlb, EveryProjectTypeMatchesItsColladaSetAndValidates) {
   const char* types[] = {"normal", "plane", "plane-border", "half-sphere", "half-cylinder"};
-  const char* sizes[] = {"16x16", "64x32"};
+  const char* sizes[] = {"32x32", "64x32"};
   const char* levels[] = {"lowest", "low", "medium", "high"};
   test::TempDir d;
   std::vector<std::string> files;

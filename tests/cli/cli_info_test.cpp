@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <zlib.h>
@@ -222,6 +223,57 @@ TEST(CliInfo, SlLodOfPicturesThatAreNoSculptMap) {
   EXPECT_TRUE(lines[0].contains("sl_lod"));
   EXPECT_EQ(lines[0]["sl_lod"], nullptr);
   EXPECT_FALSE(lines[0].contains("sl_levels"));
+}
+
+// A map saved with Auto Maximize states its prim size: the save's note, the
+// text and JSON of zolt info agree; without it, or from elsewhere, none.
+TEST(CliInfo, PrimSizeOfZoltsOwnMaps) {
+  test::TempDir d;
+  const std::string base = WriteBasePicture(d);
+  struct Case {
+    const char* type;
+    const char* file;
+    bool autoMax;
+  } cases[] = {{"normal", "n.tga", true},       {"plane", "p.png", true},          {"plane-border", "b.tga", true},
+               {"half-sphere", "s.png", true},  {"half-cylinder", "c.tga", true},  {"normal", "fixed.tga", false},
+               {"plane", "fixed.png", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string map = d / c.file;
+    std::vector<std::string> args{"convert", base, "--picture", "--type", c.type, "-o", map};
+    if (!c.autoMax) args.push_back("--no-auto-maximize");
+    auto conv = RunZolt(args);
+    ASSERT_EQ(conv.status, 0) << conv.err;
+    const std::string says = "zolt: note: Set the prim size in Second Life to ";
+    const std::size_t at = conv.err.find(says);
+    EXPECT_EQ(at != std::string::npos, c.autoMax) << conv.err;
+
+    auto text = RunZolt({"info", map});
+    ASSERT_EQ(text.status, 0) << text.err;
+    auto json = RunZolt({"info", "--json", map});
+    const Json j = JsonLines(json.out).at(0);
+    if (!c.autoMax) {
+      EXPECT_EQ(text.out.find("prim size"), std::string::npos) << text.out;
+      EXPECT_EQ(j["sculpt_map"]["prim_size"], nullptr);
+      continue;
+    }
+    // "X x Y x Z m" in the note and on the info line.
+    const std::string size = conv.err.substr(at + says.size(), conv.err.find(" m.", at) - at - says.size());
+    EXPECT_NE(text.out.find("  prim size: " + size + " m\n"), std::string::npos) << text.out;
+    ASSERT_TRUE(j["sculpt_map"]["prim_size"].is_array()) << j.dump();
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%lf x %lf x %lf", &x, &y, &z), 3) << size;
+    EXPECT_NEAR(j["sculpt_map"]["prim_size"][0].get<double>(), x, 0.0005);
+    EXPECT_NEAR(j["sculpt_map"]["prim_size"][1].get<double>(), y, 0.0005);
+    EXPECT_NEAR(j["sculpt_map"]["prim_size"][2].get<double>(), z, 0.0005);
+  }
+  // A picture of a map's size from elsewhere states none.
+  Picture foreign;
+  foreign.SetSize(64, 64);
+  foreign.Fill(10, 128, 240, 255);
+  foreign.SaveToFile(d / "foreign.png");
+  auto r = RunZolt({"info", "--json", d / "foreign.png"});
+  EXPECT_EQ(JsonLines(r.out).at(0)["sculpt_map"]["prim_size"], nullptr) << r.out;
 }
 
 }  // namespace

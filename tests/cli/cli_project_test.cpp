@@ -116,7 +116,7 @@ TEST(CliProject, PicturesBecomeTheProjectOfEachTypeAndSize) {
                {ntHCylin, "half-cylinder"}};
   struct Size {
     int I, J;
-  } sizes[] = {{9, 9}, {33, 33}, {65, 17}, {257, 257}};
+  } sizes[] = {{9, 129}, {33, 33}, {65, 17}, {257, 257}};  // each a multiple of 1024 cells
   for (const Case& t : types)
     for (const Size& s : sizes) {
       if (s.I == 257 && t.type != ntSphere && t.type != ntHSpher) continue;  // one big grid per stitching kind
@@ -156,7 +156,7 @@ TEST(CliProject, ThicknessOptionsAreExactAndStepsRunInOrder) {
   const std::string pic = WriteBasePicture(d);
   // Overall thickness above the relief height raises the relief height to it:
   // every height gives the same depth T0 / 2, a flat relief.
-  auto r = RunZolt({"convert", pic, "--type", "plane", "--cells", "8x8", "--overall-thickness", "0.6",
+  auto r = RunZolt({"convert", pic, "--type", "plane", "--cells", "32x32", "--overall-thickness", "0.6",
                     "--relief-height", "0.2", "-o", d / "flat.png", "--no-auto-maximize", "--opaque"});
   ASSERT_EQ(r.status, 0) << r.err;
   Picture map;
@@ -187,6 +187,11 @@ TEST(CliProject, BadProjectInputsAreRefused) {
   } cases[] = {
       {{"convert", pic, "--cells", "12x12", "-o", d / "x.tga"}, 2, "8, 16, 32, 64, 128 or 256"},
       {{"convert", pic, "--cells", "512x8", "-o", d / "x.tga"}, 2, "--cells"},
+      // New Project's rule: a multiple of 1024 cells, the rule stated.
+      {{"convert", pic, "--cells", "16x8", "-o", d / "x.tga"}, 2, "16x8 is 128 cells. Width x height must be a multiple of 1024 cells"},
+      {{"convert", pic, "--cells", "8x8", "-o", d / "x.tga"}, 2, "at most 64 maps"},
+      {{"convert", pic, "--cells", "16x16", "-o", d / "x.tga"}, 2, "16x16 is 256 cells"},
+      {{"convert", pic, "--cells", "8x64", "-o", d / "x.tga"}, 2, "8x64 is 512 cells"},
       {{"convert", pic, "--type", "cube", "-o", d / "x.tga"}, 2, "half-cylinder"},
       {{"convert", pic, "--overall-thickness", "3", "-o", d / "x.tga"}, 2, "--overall-thickness"},
       {{"convert", d / "x.obj", "--relief-height", "1", "-o", d / "x.tga"}, 2, "thickness"},

@@ -32,11 +32,11 @@ print('file %s %d %08x' % (name, len(data), zlib.crc32(data)))
 PY
   done
 done <<'CASES'
-photo.jpg --picture --cells 16x16 -o p.tga
-photo.jpg --picture --cells 16x16 -o p.png
-photo.jpg --picture --cells 16x16 --type plane -o p.txt
-photo.jpg --picture --cells 16x16 -o o.obj
-photo.jpg --picture --cells 16x16 -o d.dae
+photo.jpg --picture --cells 32x32 -o p.tga
+photo.jpg --picture --cells 32x32 -o p.png
+photo.jpg --picture --cells 32x32 --type plane -o p.txt
+photo.jpg --picture --cells 32x32 -o o.obj
+photo.jpg --picture --cells 32x32 -o d.dae
 photo.jpg --picture --cells 32x32 --texture-out t.png -o t.tga
 photo.jpg --picture --cells 64x64 --type half-sphere -o big.tga
 p.tga -o m.obj
