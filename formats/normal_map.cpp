@@ -264,7 +264,7 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
   map.height = height;
   const std::size_t pixels = std::size_t(width) * height;
   map.rgb.resize(pixels * 3);
-  std::vector<std::uint8_t> covered(pixels, 0);
+  UnsetVector<std::uint8_t> covered(pixels);  // each band clears its own rows
   const std::vector<float> tangents = ComputeTangents(level);
   const DetailNormals detailNormals(detail, width, height);
 
@@ -298,8 +298,11 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
       binned[b].push_back(static_cast<std::uint32_t>(tris.size() - 1));
   }
 
+  std::vector<std::vector<std::size_t>> openOfBand(static_cast<std::size_t>(bands));
   auto bakeBand = [&](int band) {
     const int rowA = band * kBandRows, rowB = std::min(height, rowA + kBandRows) - 1;
+    std::fill(covered.begin() + std::ptrdiff_t(rowA) * width, covered.begin() + std::ptrdiff_t(rowB + 1) * width,
+              std::uint8_t(0));
     for (std::uint32_t ti : binned[band]) {
       const Tri& t = tris[ti];
       const double det = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
@@ -355,14 +358,16 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
         }
       }
     }
+    // The pixels no triangle covers, for the rim below.
+    for (std::size_t at = std::size_t(rowA) * width; at < std::size_t(rowB + 1) * width; ++at)
+      if (!covered[at]) openOfBand[band].push_back(at);
   };
   ParallelFor(bands, WorkerCount(threads), bakeBand, [] {});
 
   // Pixels next to covered ones take their neighbours' average, a few rings
   // out; the rest is flat.
   std::vector<std::size_t> open;
-  for (std::size_t at = 0; at < pixels; ++at)
-    if (!covered[at]) open.push_back(at);
+  for (const auto& b : openOfBand) open.insert(open.end(), b.begin(), b.end());
   for (int pass = 0; pass < kDilatePixels && !open.empty(); ++pass) {
     std::vector<std::size_t> grown, still;
     std::vector<std::array<std::uint8_t, 3>> values;

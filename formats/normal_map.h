@@ -19,7 +19,9 @@
 //   v = 0 +--------+ u = 1      row H - 1  (bottom); pixel x covers u from x / W
 //        u = 0                  to (x + 1) / W, sampled at its centre
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitmap.h"
@@ -31,6 +33,28 @@ namespace zolt {
 
 // The largest side a normal map is made at.
 constexpr int kMaxNormalMapSide = 4096;
+
+// An allocator whose resize leaves new numbers unset (no pass over tens of
+// megabytes before the threads fill them).
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0)
+      ::new (static_cast<void*>(p)) U;
+    else
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 // A triangle mesh in plain arrays, one position, normal and texture
 // coordinate per vertex.
@@ -62,14 +86,14 @@ struct DetailSurface {
   int pointsI = 0, pointsJ = 0;  // at least 2 each
   std::vector<Vec3> points;      // point (i, j) at i * pointsJ + j
   int width = 0, height = 0;     // the height picture, row 0 at the top (v = 1)
-  std::vector<float> heights;    // width * height; empty: no detail beyond the grid
+  UnsetVector<float> heights;    // width * height; empty: no detail beyond the grid
   double unitHeight = 0;         // grid units per unit of height
 };
 
 // An 8-bit RGB picture, row 0 at the top.
 struct NormalMap {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
+  UnsetVector<std::uint8_t> rgb;
   // (r, g, b) of pixel (x, y).
   const std::uint8_t* Pixel(int x, int y) const {
     return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;

@@ -23,7 +23,7 @@ NormalMap BakePreviewNormalMap(const Document& doc, const ControlGrid& grid, con
     for (int k = 0; k < 3; ++k) p[k] *= doc.sizeFactor[k];
   if (!detail.heights.empty() && (detail.width != w || detail.height != h)) {
     // The heights at the preview map's pixels (nearest).
-    std::vector<float> small(std::size_t(w) * h);
+    UnsetVector<float> small(std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
       const int sy = int((std::int64_t(2 * y + 1) * detail.height) / (2 * std::int64_t(h)));
       for (int x = 0; x < w; ++x) {
