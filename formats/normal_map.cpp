@@ -496,6 +496,10 @@ NormalMapSave SaveProjectNormalMap(Document& doc, const ControlGrid& grid, const
   out.file = file;
   const std::string capped = CappedNormalMapNote(doc, size);
   if (!capped.empty()) out.notes.push_back(capped);
+  if (high && doc.settings.SaveLOD)
+    out.notes.push_back("\"" + ExtractFileName(file) +
+                        "\" is baked onto the High level; the lower levels share its texture coordinates, and Second "
+                        "Life gives every level of a mesh the same material.");
   return out;
 }
 

@@ -130,7 +130,7 @@ Bitmap NormalMapBitmap(const NormalMap& map);
 // What the save of a project's normal map wrote.
 struct NormalMapSave {
   std::string file;                // the picture written
-  std::vector<std::string> notes;  // for the user: a capped size, where the map goes
+  std::vector<std::string> notes;  // for the user: a capped size, which level it is baked onto
 };
 // The companion of a COLLADA, OBJ or sculpt map save: the project's normal
 // map baked onto the grid's High level (high: the COLLADA High file, with

@@ -308,6 +308,7 @@ TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
   doc->images.TxBitmap.Fill(90, 160, 30, 255);
   doc->txSource.Fill(120);
   const std::string stem = dir / "house";
+  doc->settings.SaveLOD = false;
   const NormalMapSave first = SaveProjectNormalMap(*doc, doc->grid, stem, true);
   EXPECT_EQ(first.file, stem + "-nm.png");
   EXPECT_TRUE(first.notes.empty());
@@ -329,6 +330,11 @@ TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
   doc->ownFiles.clear();
   doc->settings.FileOverWrite = true;
   EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, false).file, stem + "-nm.png");
+  // With levels, the note names the level the map is baked onto.
+  doc->settings.SaveLOD = true;
+  const NormalMapSave levels = SaveProjectNormalMap(*doc, doc->grid, stem, true);
+  ASSERT_EQ(levels.notes.size(), 1u);
+  EXPECT_NE(levels.notes[0].find("baked onto the High level"), std::string::npos);
   EXPECT_NE(SculptNormalMapNote(stem + "-nm.png").find("\"house-nm.png\""), std::string::npos);
 }
 
