@@ -137,9 +137,8 @@ CommandResult ProjectOperations::LoadHeightData(const std::string& fn) {
   // Read into a layer of its own, so that a file that cannot be read leaves
   // the heights as they were.
   std::vector<std::uint8_t> layer(kHDCells, 100);
-  int loaded = -1;
   try {
-    loaded = HDLoadFromFile(fn, layer.data(), doc_.settings);
+    HDLoadFromFile(fn, layer.data(), doc_.settings);
   } catch (const std::bad_alloc&) {
     throw ZoltError(NotEnoughMemoryMessage(fn));
   } catch (const std::exception& e) {
@@ -147,8 +146,6 @@ CommandResult ProjectOperations::LoadHeightData(const std::string& fn) {
     throw ZoltError(what.find(fn) != std::string::npos ? what
                                                        : "Cannot load the height data \"" + fn + "\": " + what);
   }
-  if (loaded != 0)
-    throw ZoltError("\"" + fn + "\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.");
   std::copy(layer.begin(), layer.end(), doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
   Editor().ScThicknessMod(doc_.grid);
   r.changed = kShapeChange | Push();

@@ -72,11 +72,11 @@ void HDNormalize(std::uint8_t* layer) {
   for (int k = 0; k < kHDCells; ++k) layer[k] = map[layer[k]];
 }
 
-int HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Settings& settings) {
+void HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Settings& settings) {
   HDFill(layer);
   Picture pic;
   pic.LoadFromFile(fileName);
-  if (pic.Width() <= 0 || pic.Height() <= 0) return -1;
+  if (pic.Width() <= 0 || pic.Height() <= 0) throw ZoltError(NoHeightDataMessage(fileName));
   if (pic.Width() == 1 && pic.Height() == 1) {
     // The filtered resampler writes nothing from a single pixel; its nearest
     // neighbour everywhere is that pixel.
@@ -86,10 +86,9 @@ int HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Settin
     HDFromBitmap(pic, layer);
   }
   if (settings.HeightDataNormalized) HDNormalize(layer);
-  return 0;
 }
 
-int HDLoadRaw(const std::string& fileName, std::uint8_t* layer) {
+void HDLoadRaw(const std::string& fileName, std::uint8_t* layer) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec))
     throw ZoltError("The RAW file \"" + fileName + "\" does not exist or is not a file.");
@@ -98,22 +97,25 @@ int HDLoadRaw(const std::string& fileName, std::uint8_t* layer) {
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   if (size < 0) throw ZoltError("Cannot read the RAW file \"" + fileName + "\".");
-  if (size != kRawFileSize) return -1;
+  if (size != kRawFileSize) throw ZoltError(NoHeightDataMessage(fileName));
   in.seekg(0, std::ios::beg);
   std::vector<char> bytes(static_cast<std::size_t>(kRawFileSize));
   in.read(bytes.data(), kRawFileSize);
   // The file may have shrunk since its size was taken: only a complete read
   // reaches the layer.
-  if (in.gcount() != kRawFileSize) return -1;
+  if (in.gcount() != kRawFileSize) throw ZoltError(NoHeightDataMessage(fileName));
   for (int r = 0; r < kN; ++r)
     for (int c = 0; c < kN; ++c)
       layer[HeightData::Cell(r, c)] = static_cast<std::uint8_t>(bytes[r * kRawRowBytes + c * kRawPixelBytes]);
-  return 0;
 }
 
-int HDLoadFromFile(const std::string& fileName, std::uint8_t* layer, const Settings& settings) {
+void HDLoadFromFile(const std::string& fileName, std::uint8_t* layer, const Settings& settings) {
   if (UpperCase(ExtractFileExt(fileName)) == ".RAW") return HDLoadRaw(fileName, layer);
-  return HDLoadPicture(fileName, layer, settings);
+  HDLoadPicture(fileName, layer, settings);
+}
+
+std::string NoHeightDataMessage(const std::string& fileName) {
+  return "\"" + fileName + "\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.";
 }
 
 std::string HDSaveToFile(const std::string& fileName, const std::uint8_t* layer) {

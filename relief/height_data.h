@@ -42,17 +42,21 @@ void HDNormalize(std::uint8_t* layer);
 // Loads a picture (any format the picture class reads) as heights: the layer
 // is first filled with 100; a picture other than 256 x 256 is resampled with
 // the nearest-neighbour filter; the pixels' brightness becomes the heights;
-// normalised when settings.HeightDataNormalized. Returns 0, or -1 when the
-// file gives no image (unknown extension, empty picture). A file that cannot be
-// read or decoded throws the picture reader's ZoltError (the layer then holds 100).
-int HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Settings& settings);
+// normalised when settings.HeightDataNormalized. A file that gives no image
+// (unknown extension, empty picture) throws ZoltError naming it
+// (NoHeightDataMessage); one that cannot be read or decoded throws the
+// picture reader's ZoltError. The layer then holds 100.
+void HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Settings& settings);
 // Loads a Second Life RAW terrain file: 256 x 256 pixels of 13 bytes, the
-// first byte of file row r, column c becoming cell (r, c). Returns -1 and
-// leaves the layer alone when the file is not exactly 851,968 bytes; a file
-// that cannot be opened or read throws ZoltError naming it (layer untouched).
-int HDLoadRaw(const std::string& fileName, std::uint8_t* layer);
+// first byte of file row r, column c becoming cell (r, c). A file that is not
+// exactly 851,968 bytes (NoHeightDataMessage), cannot be opened or read
+// throws ZoltError naming it; the layer is then untouched.
+void HDLoadRaw(const std::string& fileName, std::uint8_t* layer);
 // HDLoadRaw for a ".raw" extension (any case), HDLoadPicture otherwise.
-int HDLoadFromFile(const std::string& fileName, std::uint8_t* layer, const Settings& settings);
+void HDLoadFromFile(const std::string& fileName, std::uint8_t* layer, const Settings& settings);
+// ""NAME" holds no height data: a picture or a terrain file of 851,968 bytes
+// is needed."
+std::string NoHeightDataMessage(const std::string& fileName);
 // Writes the layer as a grey picture (PNG for ".png" in any case, TGA
 // otherwise; see SaveImagePair) and returns the name written. Throws ZoltError
 // when the file cannot be written.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "error.h"
-#include "height_data.h"
 #include "grid_init.h"
 #include "half_cylinder_type.h"
 #include "half_sphere_type.h"
@@ -54,18 +53,6 @@ void ZoltProject::ProjectInit(ProjectType type, bool isHDInit, int width, int he
   GridInit(doc, ZoltScType(built), width, height);
   active_->InitHD(doc.grid, isHDInit);
   active_->ScBKBackUp(doc.grid);
-}
-
-int ZoltProject::LoadHeightData(const std::string& fn) {
-  int r;
-  try {
-    r = HDLoadFromFile(fn, doc.heights.Layer(active_->HDIndex == 1 ? 1 : 0), doc.settings);
-  } catch (...) {
-    active_->ScThicknessMod(doc.grid);
-    throw;
-  }
-  active_->ScThicknessMod(doc.grid);
-  return r;
 }
 
 bool ZoltProject::FlipHeightData() { return active_->EditFlipHD(doc.grid); }

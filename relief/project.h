@@ -1,11 +1,11 @@
 #pragma once
-// The five relief editors of a document and the active one, with the steps
-// of the project actions that concern the grid and the height data. The
-// caller adds the texture (TxInit / TxCreate) and the undo record (PushUndo).
+// The five relief editors of a document and the active one (the project
+// type, kept here alone), with the steps of the project actions that concern
+// the grid. The commands themselves, with the texture and the undo record,
+// are the project operations (operations/project_operations.h).
 //
 //   ZoltProject p(doc);
 //   p.ProjectInit(ntSphere, false, 33, 33);   // New Project, 32 x 32 cells
-//   p.LoadHeightData("relief.png");           // Load Height Data
 //   p.FlipHeightData();  p.Wrap();  p.RotateObject();
 //   p.Active()                                // the editor for everything else
 #include <memory>
@@ -40,10 +40,6 @@ class ZoltProject {
   // the plane. False when nothing changed (or the scale is not a number).
   bool SetPixelScale(double scale);
 
-  // Load Height Data: the file (picture or ".raw") into the active layer,
-  // then the grid follows it. Returns HDLoadFromFile's result; the grid is
-  // rebuilt also when the loader fails or throws (its error is passed on).
-  int LoadHeightData(const std::string& fn);
   // Flip Height Data and Wrap of the active editor (Wrap: false and nothing
   // changed when the active layer is uniform).
   bool FlipHeightData();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -169,7 +171,7 @@ TEST_F(HeightDataTest, RawFileRowsRunAlongX) {
   bytes[3328] = 202;  // row 1, column 0
   test::WriteBytes(name, bytes);
   HDFill(layer);
-  ASSERT_EQ(HDLoadRaw(name, layer), 0);
+  ASSERT_NO_THROW(HDLoadRaw(name, layer));
   EXPECT_EQ(layer[Cell(0, 1)], 201);
   EXPECT_EQ(layer[Cell(1, 0)], 202);
   for (int r = 0; r < 256; ++r) {
@@ -185,7 +187,7 @@ TEST_F(HeightDataTest, RawFileRowsRunAlongX) {
   test::WriteBytes(upper, RawFile(851968));
   settings.HeightDataNormalized = true;
   HDFill(layer);
-  ASSERT_EQ(HDLoadFromFile(upper, layer, settings), 0);
+  ASSERT_NO_THROW(HDLoadFromFile(upper, layer, settings));
   EXPECT_EQ(layer[Cell(2, 3)], 2 * 7 + 3 * 3);
 }
 
@@ -195,8 +197,15 @@ TEST_F(HeightDataTest, RawFileOfAnotherSizeIsRefused) {
     test::WriteBytes(name, RawFile(size));
     for (int k = 0; k < kCells; ++k) layer[k] = static_cast<std::uint8_t>(k);
     const std::vector<std::uint8_t> before = Copy();
-    EXPECT_EQ(HDLoadRaw(name, layer), -1) << size;
-    EXPECT_EQ(HDLoadFromFile(name, layer, settings), -1) << size;
+    for (const std::function<void()>& load : std::initializer_list<std::function<void()>>{
+             [&] { HDLoadRaw(name, layer); }, [&] { HDLoadFromFile(name, layer, settings); }}) {
+      try {
+        load();
+        ADD_FAILURE() << "read " << size;
+      } catch (const ZoltError& e) {
+        EXPECT_EQ(e.what(), NoHeightDataMessage(name)) << size;
+      }
+    }
     EXPECT_EQ(Copy(), before) << size;
   }
   HDFill(layer);
@@ -217,10 +226,10 @@ TEST_F(HeightDataTest, SmallPicturesAreSampledByNearestNeighbour) {
   const std::string name = dir / "dot.tga";
   WritePicture(name, 1, 1, 77);
   settings.HeightDataNormalized = false;
-  ASSERT_EQ(HDLoadPicture(name, layer, settings), 0);
+  ASSERT_NO_THROW(HDLoadPicture(name, layer, settings));
   EXPECT_TRUE(AllEqual(77));
   settings.HeightDataNormalized = true;  // a single middle value stays as it is
-  ASSERT_EQ(HDLoadFromFile(name, layer, settings), 0);
+  ASSERT_NO_THROW(HDLoadFromFile(name, layer, settings));
   EXPECT_TRUE(AllEqual(77));
 
   // 2 x 2: each quarter of the layer takes one pixel.
@@ -233,7 +242,7 @@ TEST_F(HeightDataTest, SmallPicturesAreSampledByNearestNeighbour) {
   grey(1, 1, 40);
   pic.SaveToFile(dir / "quad.png");
   settings.HeightDataNormalized = false;
-  ASSERT_EQ(HDLoadPicture(dir / "quad.png", layer, settings), 0);
+  ASSERT_NO_THROW(HDLoadPicture(dir / "quad.png", layer, settings));
   EXPECT_EQ(layer[Cell(0, 0)], 10);
   EXPECT_EQ(layer[Cell(255, 0)], 20);
   EXPECT_EQ(layer[Cell(0, 255)], 30);
@@ -250,7 +259,7 @@ TEST_F(HeightDataTest, PictureIsNormalisedWhenSet) {
   const std::string name = dir / "steps.png";
   pic.SaveToFile(name);
   settings.HeightDataNormalized = true;
-  ASSERT_EQ(HDLoadPicture(name, layer, settings), 0);
+  ASSERT_NO_THROW(HDLoadPicture(name, layer, settings));
   EXPECT_EQ(layer[Cell(0, 0)], 0);
   EXPECT_EQ(layer[Cell(1, 0)], 1);
   EXPECT_EQ(layer[Cell(2, 0)], 254);
@@ -261,7 +270,12 @@ TEST_F(HeightDataTest, PicturesThatGiveNoImage) {
   const std::string unknown = dir / "heights.xyz";
   test::WriteBytes(unknown, {1, 2, 3});
   HDInvert(layer);
-  EXPECT_EQ(HDLoadPicture(unknown, layer, settings), -1);
+  try {
+    HDLoadPicture(unknown, layer, settings);
+    ADD_FAILURE() << "read";
+  } catch (const ZoltError& e) {
+    EXPECT_EQ(e.what(), NoHeightDataMessage(unknown));
+  }
   EXPECT_TRUE(AllEqual(100));
 
   const std::string broken = dir / "broken.tga";
@@ -283,7 +297,7 @@ TEST_F(HeightDataTest, SaveThenLoadRestoresTheLayer) {
     const std::string written = HDSaveToFile(dir / file, layer);
     EXPECT_EQ(written, dir / f.written) << file;
     HDFill(layer);
-    ASSERT_EQ(HDLoadPicture(written, layer, settings), 0) << file;
+    ASSERT_NO_THROW(HDLoadPicture(written, layer, settings)) << file;
     EXPECT_EQ(Copy(), before) << file;
   }
 
