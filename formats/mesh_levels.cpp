@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <meshoptimizer.h>
 #include <numbers>
 #include <numeric>
@@ -20,6 +19,8 @@ constexpr double kCreaseDegrees = 45;
 // (as seen from the front) and in depth.
 constexpr double kOutlineShare = 0.15;
 constexpr double kOutlineDepthShare = 0.375;
+// The simplifier's first target, as a share of the error left.
+constexpr double kFirstAim = 0.8;
 
 struct Tri {
   std::array<std::int32_t, 3> vp;
@@ -148,18 +149,24 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
     double best = std::numeric_limits<double>::infinity();
     const int maxRing = std::max({dims[0], dims[1], dims[2]});
     for (int r = 0; r <= maxRing; ++r) {
-      for (int x = cx - r; x <= cx + r; ++x)
-        for (int y = cy - r; y <= cy + r; ++y)
-          for (int z = cz - r; z <= cz + r; ++z) {
-            if (std::max({std::abs(x - cx), std::abs(y - cy), std::abs(z - cz)}) != r) continue;
-            if (x < 0 || y < 0 || z < 0 || x >= dims[0] || y >= dims[1] || z >= dims[2]) continue;
-            for (std::int32_t t : at(x, y, z)) {
-              if (stamp[t] == query) continue;
-              stamp[t] = query;
-              const auto& q = tris[t];
-              best = std::min(best, Vec3Length(Vec3Sub(p, ClosestOnTriangle(p, q[0], q[1], q[2]))));
-            }
+      auto visit = [&](int x, int y, int z) {
+        for (std::int32_t t : at(x, y, z)) {
+          if (stamp[t] == query) continue;
+          stamp[t] = query;
+          const auto& q = tris[t];
+          best = std::min(best, Vec3Length(Vec3Sub(p, ClosestOnTriangle(p, q[0], q[1], q[2]))));
+        }
+      };
+      // The cells at distance r: whole columns on the sides, the two ends inside.
+      for (int x = std::max(cx - r, 0); x <= std::min(cx + r, dims[0] - 1); ++x)
+        for (int y = std::max(cy - r, 0); y <= std::min(cy + r, dims[1] - 1); ++y) {
+          if (std::abs(x - cx) == r || std::abs(y - cy) == r) {
+            for (int z = std::max(cz - r, 0); z <= std::min(cz + r, dims[2] - 1); ++z) visit(x, y, z);
+          } else {
+            if (cz - r >= 0) visit(x, y, cz - r);
+            if (cz + r < dims[2]) visit(x, y, cz + r);
           }
+        }
       // Everything nearer than r cells (beyond p's own offset) has been seen.
       if (best <= r * h - outside) break;
     }
@@ -355,7 +362,8 @@ struct LevelBuilder::Impl {
     // A copy of a vertex per texture coordinate and part (a seam to the
     // simplifier); a locked vertex gets three more by the turn of its
     // triangles, so that it is never moved.
-    std::map<std::array<std::int32_t, 4>, std::uint32_t> copies;
+    // The copies of a vertex are chained from head[v] (a vertex has a few).
+    std::vector<std::int32_t> head(full.vertices.size(), -1), next;
     std::vector<std::array<std::int32_t, 4>> keyOf;
     std::vector<float> positions;
     std::vector<std::uint32_t> indices;
@@ -366,13 +374,17 @@ struct LevelBuilder::Impl {
         const std::int32_t v = t.vp[k];
         const std::int32_t sector = locked[v] ? static_cast<std::int32_t>(turn[v]++ % 3) : 0;
         const std::array<std::int32_t, 4> key{v, t.tp[k], t.part, sector};
-        auto [it, added] = copies.try_emplace(key, static_cast<std::uint32_t>(keyOf.size()));
-        if (added) {
+        std::int32_t id = head[v];
+        while (id >= 0 && keyOf[id] != key) id = next[id];
+        if (id < 0) {
+          id = static_cast<std::int32_t>(keyOf.size());
           keyOf.push_back(key);
+          next.push_back(head[v]);
+          head[v] = id;
           const Vec3 p = Metres(full.vertices[v].v, opt.size);
           for (int c = 0; c < 3; ++c) positions.push_back(static_cast<float>(p[c]));
         }
-        indices.push_back(it->second);
+        indices.push_back(static_cast<std::uint32_t>(id));
       }
     if (indices.empty()) return in;
     const std::size_t nv = keyOf.size();
@@ -442,7 +454,9 @@ struct LevelBuilder::Impl {
     Deviation sourceDev;
     for (int sl = 2; sl >= 0; --sl) {
       // Each level from the one above it, to what is left of its error.
-      double target = budget[sl] - sourceDev.max;
+      // Aimed a little below, as the simplifier's own error measure runs
+      // somewhat under the deviation measured.
+      double target = (budget[sl] - sourceDev.max) * kFirstAim;
       std::vector<Tri> best = source;
       Deviation bestDev = sourceDev;
       for (int attempt = 0; attempt < 6 && target > 0; ++attempt) {
