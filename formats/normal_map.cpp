@@ -121,22 +121,22 @@ class DetailNormals {
         c.dv0 = ToF(Mul(Sub(p01, p00), J - 1));
         c.dv1 = ToF(Mul(Sub(p11, p10), J - 1));
         if (withHeights_) {
-          c.gu0 = float((G(i + 1, j) - G(i, j)) * (I - 1));
-          c.gu1 = float((G(i + 1, j + 1) - G(i, j + 1)) * (I - 1));
-          c.gv0 = float((G(i, j + 1) - G(i, j)) * (J - 1));
-          c.gv1 = float((G(i + 1, j + 1) - G(i + 1, j)) * (J - 1));
+          const double k = d.unitHeight;
+          c.gu0 = float((G(i + 1, j) - G(i, j)) * (I - 1) * k);
+          c.gu1 = float((G(i + 1, j + 1) - G(i, j + 1)) * (I - 1) * k);
+          c.gv0 = float((G(i, j + 1) - G(i, j)) * (J - 1) * k);
+          c.gv1 = float((G(i + 1, j + 1) - G(i + 1, j)) * (J - 1) * k);
         }
       }
+    Lay();
   }
 
   // False where the surface is degenerate (a collapsed cell).
   bool At(int x, int y, V3f& out) const {
-    const int I = d_.pointsI, J = d_.pointsJ;
-    const float u = (x + 0.5f) / w_, v = 1 - (y + 0.5f) / h_;
-    const int ci = std::clamp(int(u * (I - 1)), 0, I - 2);
-    const int cj = std::clamp(int(v * (J - 1)), 0, J - 2);
-    const float a = u * (I - 1) - ci, b = v * (J - 1) - cj;
-    const Cell& c = cells_[std::size_t(ci) * (J - 1) + cj];
+    const Column& cx = columns_[x];
+    const Row& ry = rows_[y];
+    const float a = cx.a, b = ry.b;
+    const Cell& c = cells_[std::size_t(cx.cell) * (d_.pointsJ - 1) + ry.cell];
     V3f pu = c.du0 * (1 - b) + c.du1 * b;
     V3f pv = c.dv0 * (1 - a) + c.dv1 * a;
     V3f n0 = CrossF(pu, pv);
@@ -146,17 +146,14 @@ class DetailNormals {
       return true;
     }
     // The picture's slope (central differences, one-sided at the edges)
-    // less the slope of its interpolation between the grid points.
+    // less the slope of its interpolation between the grid points, both in
+    // grid units.
     const float* hp = d_.heights.data();
-    const int xl = std::max(x - 1, 0), xr = std::min(x + 1, w_ - 1);
-    const int yt = std::max(y - 1, 0), yb = std::min(y + 1, h_ - 1);
     const std::size_t row = std::size_t(y) * w_;
-    float hu = xr > xl ? (hp[row + xr] - hp[row + xl]) * float(w_) / float(xr - xl) : 0.0f;
-    float hv = yb > yt ? (hp[std::size_t(yt) * w_ + x] - hp[std::size_t(yb) * w_ + x]) * float(h_) / float(yb - yt) : 0.0f;
-    hu -= c.gu0 * (1 - b) + c.gu1 * b;
-    hv -= c.gv0 * (1 - a) + c.gv1 * a;
-    const float k = float(d_.unitHeight);
-    out = CrossF(pu + n0 * (hu * k), pv + n0 * (hv * k));
+    const float hu = (hp[row + cx.right] - hp[row + cx.left]) * cx.slope - (c.gu0 * (1 - b) + c.gu1 * b);
+    const float hv = (hp[std::size_t(ry.above) * w_ + x] - hp[std::size_t(ry.below) * w_ + x]) * ry.slope -
+                     (c.gv0 * (1 - a) + c.gv1 * a);
+    out = CrossF(pu + n0 * hu, pv + n0 * hv);
     if (!NormaliseF(out)) out = n0;
     return true;
   }
@@ -164,12 +161,48 @@ class DetailNormals {
  private:
   struct Cell {
     V3f du0, du1, dv0, dv1;
-    float gu0 = 0, gu1 = 0, gv0 = 0, gv1 = 0;
+    float gu0 = 0, gu1 = 0, gv0 = 0, gv1 = 0;  // times unitHeight
   };
+  // What a pixel's column and row give: its cell, where in the cell, the
+  // neighbours of the central difference and its scale (times unitHeight).
+  struct Column {
+    int cell = 0, left = 0, right = 0;
+    float a = 0, slope = 0;
+  };
+  struct Row {
+    int cell = 0, above = 0, below = 0;
+    float b = 0, slope = 0;
+  };
+  void Lay() {
+    const int I = d_.pointsI, J = d_.pointsJ;
+    const double k = withHeights_ ? d_.unitHeight : 0.0;
+    columns_.resize(std::size_t(w_));
+    for (int x = 0; x < w_; ++x) {
+      Column& c = columns_[x];
+      const double u = (x + 0.5) / w_;
+      c.cell = std::clamp(int(u * (I - 1)), 0, I - 2);
+      c.a = float(u * (I - 1) - c.cell);
+      c.left = std::max(x - 1, 0);
+      c.right = std::min(x + 1, w_ - 1);
+      c.slope = c.right > c.left ? float(k * w_ / (c.right - c.left)) : 0.0f;
+    }
+    rows_.resize(std::size_t(h_));
+    for (int y = 0; y < h_; ++y) {
+      Row& r = rows_[y];
+      const double v = 1 - (y + 0.5) / h_;
+      r.cell = std::clamp(int(v * (J - 1)), 0, J - 2);
+      r.b = float(v * (J - 1) - r.cell);
+      r.above = std::max(y - 1, 0);
+      r.below = std::min(y + 1, h_ - 1);
+      r.slope = r.below > r.above ? float(k * h_ / (r.below - r.above)) : 0.0f;
+    }
+  }
   const DetailSurface& d_;
   int w_, h_;
   bool withHeights_ = false;
   std::vector<Cell> cells_;
+  std::vector<Column> columns_;
+  std::vector<Row> rows_;
 };
 
 }  // namespace
