@@ -9,6 +9,7 @@
 #include "file_util.h"
 #include "glb_writer.h"
 #include "height_data.h"
+#include "mesh_levels.h"
 #include "obj_writer.h"
 #include "picture.h"
 #include "picture_fit.h"
@@ -117,9 +118,7 @@ CommandResult ProjectOperations::ResetPoints() {
 
 CommandResult ProjectOperations::LoadBasePicture(const std::string& fn) {
   CommandResult r;
-  std::string why;
-  if (ParentLoadPicture(doc_, Editor().HDIndex, fn, &why) != 0)
-    throw ZoltError(why.empty() ? fn + ": the picture could not be loaded." : why);
+  ParentLoadPicture(doc_, Editor().HDIndex, fn);
   Editor().ScThicknessMod(doc_.grid);
   r.changed = kShapeChange | kChangedProject;
   if (options_.paintAfterLoad) r.changed |= PaintTexture() | kTexturePainted;
@@ -251,6 +250,23 @@ CommandResult ProjectOperations::LoadSculptedPrim(const std::string& fn, ObjText
   return r;
 }
 
+namespace {
+
+// The pixel error of one mesh save, the setting put back after it.
+class PixelErrorForSave {
+ public:
+  PixelErrorForSave(Settings& s, double px) : s_(s), kept_(s.LodPixelError) { s.LodPixelError = px; }
+  ~PixelErrorForSave() { s_.LodPixelError = kept_; }
+  PixelErrorForSave(const PixelErrorForSave&) = delete;
+  PixelErrorForSave& operator=(const PixelErrorForSave&) = delete;
+
+ private:
+  Settings& s_;
+  double kept_;
+};
+
+}  // namespace
+
 CommandResult ProjectOperations::Save(const SaveRequest& q) {
   CommandResult r;
   SaveReport& report = r.save;
@@ -276,15 +292,27 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       break;
     }
     case SaveFormat::Obj: report.written = ExportObj(doc_, doc_.grid, name); break;
-    case SaveFormat::Collada:
+    case SaveFormat::Collada: {
       name = ColladaDocumentName(name);
-      report.written = SaveCollada(doc_, doc_.grid, name);
+      // "Max LI" picks the pixel error of this save; the setting stays.
+      std::string budget;
+      const PixelErrorForSave px(s, SavePixelError(doc_, doc_.grid, budget));
+      ColladaSaveNotes notes;
+      report.written = SaveCollada(doc_, doc_.grid, name, &notes);
+      report.skipped = std::move(notes.skipped);
+      if (!budget.empty()) report.notes.push_back(budget);
+      for (const std::string& line : notes.sl.Lines()) report.notes.push_back(line);
       break;
+    }
     case SaveFormat::Glb: {
       name = GlbDocumentName(name);
+      std::string budget;
+      const PixelErrorForSave px(s, SavePixelError(doc_, doc_.grid, budget));
       GlbSaveResult glb = ExportGlb(doc_, doc_.grid, name);
       report.written = std::move(glb.written);
       report.skipped = std::move(glb.skipped);
+      if (!budget.empty()) report.notes.push_back(budget);
+      for (const std::string& line : glb.sl.Lines()) report.notes.push_back(line);
       break;
     }
     case SaveFormat::ProjectText:

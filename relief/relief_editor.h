@@ -144,8 +144,8 @@ class ReliefEditor : public GridEditor {
 
   // ---- Texture (relief_texture.cpp) ----
   // Load Base Picture: the picture becomes layer HDIndex and the texture
-  // source. 0, or -1 when it could not be loaded.
-  int ParentLoad(ControlGrid& CS, const std::string& fn);
+  // source (ParentLoadPicture; throws ZoltError when it cannot be loaded).
+  void ParentLoad(ControlGrid& CS, const std::string& fn);
   // Load Texture: the part of the picture standing for the editable range
   // becomes the texture source.
   void LoadTextureFile(ControlGrid& CS, const std::string& fn);

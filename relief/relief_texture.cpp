@@ -13,9 +13,9 @@ static TxRange TextureRange(const EditRange& span) {
   return {span.i0, std::max(span.i1, span.i0), span.j0, std::max(span.j1, span.j0)};
 }
 
-int ReliefEditor::ParentLoad(ControlGrid& CS, const std::string& fn) {
+void ReliefEditor::ParentLoad(ControlGrid& CS, const std::string& fn) {
   (void)CS;  // the grid follows later (ScThicknessMod), not here
-  return ParentLoadPicture(doc, HDIndex, fn);
+  ParentLoadPicture(doc, HDIndex, fn);
 }
 
 void ReliefEditor::LoadTextureFile(ControlGrid& CS, const std::string& fn) {

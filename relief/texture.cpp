@@ -530,8 +530,7 @@ void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRang
 
 // ---- Loading pictures ----
 
-int ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName, std::string* error) {
-  int result = 0;
+void ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName) {
   try {
     if (hdIndex != 0 && hdIndex != 1) throw ZoltError("There is no height data layer " + std::to_string(hdIndex) + ".");
     Picture pic;
@@ -547,19 +546,17 @@ int ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName, s
     HDFromBitmap(heights, doc.heights.Layer(hdIndex));
     doc.textureKind = TextureKind::BasePicture;
   } catch (const std::bad_alloc&) {
-    if (error != nullptr) *error = NotEnoughMemoryMessage(fileName);
-    result = -1;
+    TxRefreshCopies(doc);
+    throw ZoltError(NotEnoughMemoryMessage(fileName));
   } catch (const std::exception& e) {
+    TxRefreshCopies(doc);
     // A message that names the file already (it could not be opened) is not
     // wrapped in a second one.
     const std::string what = e.what();
-    if (error != nullptr)
-      *error = what.find(fileName) != std::string::npos ? what
-                                                        : "Cannot load the base picture \"" + fileName + "\": " + what;
-    result = -1;
+    throw ZoltError(what.find(fileName) != std::string::npos ? what
+                                                             : "Cannot load the base picture \"" + fileName + "\": " + what);
   }
   TxRefreshCopies(doc);
-  return result;
 }
 
 TxCutRect TextureCutRect(int W, int H, int cpMaxI, int cpMaxJ, const TxRange& range) {

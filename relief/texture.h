@@ -124,13 +124,12 @@ void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRang
 // The base picture: the texture source from the picture resampled to
 // 1024 x 1024 (Lanczos-3; left as it is when the document keeps no texture
 // images, see TextureImages::keepTexture) and height layer hdIndex (0 or 1) from its
-// brightness (Brightness) at 256 x 256 (nearest neighbour, not normalised). 0 on success; -1
-// when the file cannot be read or is no picture, *error (when given) then
-// holding the reason with the file's name. Either both the source and the
-// layer take the new picture, and the texture is a BasePicture, or nothing
-// changes. The texture copies are
-// refreshed in both cases.
-int ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName, std::string* error = nullptr);
+// brightness (Brightness) at 256 x 256 (nearest neighbour, not normalised).
+// A file that cannot be read or is no picture throws ZoltError with the
+// reason and the file's name. Either both the source and the layer take the
+// new picture, and the texture is a BasePicture, or nothing changes. The
+// texture copies are refreshed in both cases.
+void ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName);
 
 // The rectangle of a texture picture (W x H pixels, meant for the whole sculpt
 // map of cpMaxI x cpMaxJ points) that stands for the editable range: the

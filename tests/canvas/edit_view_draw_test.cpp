@@ -426,8 +426,7 @@ TEST(EditViewReference, NormalProjectOfAPhotograph) {
   project.ProjectInit(ntSphere, false, 33, 33);
   ReliefEditor& ed = project.Active();
   ed.TxInit();
-  std::string why;
-  ASSERT_EQ(ParentLoadPicture(*doc, ed.HDIndex, std::string(ZOLT_TEST_DATA) + "/photo.jpg", &why), 0) << why;
+  ASSERT_NO_THROW(ParentLoadPicture(*doc, ed.HDIndex, std::string(ZOLT_TEST_DATA) + "/photo.jpg"));
   ed.ScThicknessMod(doc->grid);
   doc->settings.ViewGridStep = 8;
   ControlGrid& CS = doc->grid;

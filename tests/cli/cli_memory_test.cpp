@@ -75,11 +75,20 @@ TEST_F(OutOfMemory, TheProjectStaysAsItWas) {
     ZoltProject p(*doc);
     p.ProjectInit(ntSphere, false, 33, 33);
     p.Active().TxInit();
-    if (ParentLoadPicture(*doc, p.Active().HDIndex, std::string(ZOLT_TEST_DATA) + "/photo.jpg") != 0) return 1;
+    try {
+      ParentLoadPicture(*doc, p.Active().HDIndex, std::string(ZOLT_TEST_DATA) + "/photo.jpg");
+    } catch (const std::exception&) {
+      return 1;
+    }
     const std::vector<std::uint8_t> source = doc->txSource.Bytes();
     const std::vector<std::uint8_t> heights(doc->heights.Layer(0), doc->heights.Layer(0) + kHDCells);
     std::string why;
-    if (ParentLoadPicture(*doc, p.Active().HDIndex, huge, &why) != -1) return 2;
+    try {
+      ParentLoadPicture(*doc, p.Active().HDIndex, huge);
+      return 2;
+    } catch (const ZoltError& e) {
+      why = e.what();
+    }
     if (why != message) return 3;
     if (doc->txSource.Bytes() != source) return 4;
     if (!std::equal(heights.begin(), heights.end(), doc->heights.Layer(0))) return 5;

@@ -43,7 +43,7 @@ std::unique_ptr<Document> ExpectedProject(ProjectType type, int I, int J, const 
   ZoltProject p(*doc);
   p.ProjectInit(type, false, I, J);
   p.Active().TxInit();
-  EXPECT_EQ(ParentLoadPicture(*doc, p.Active().HDIndex, picture), 0);
+  EXPECT_NO_THROW(ParentLoadPicture(*doc, p.Active().HDIndex, picture));
   p.Active().ScThicknessMod(doc->grid);
   return doc;
 }

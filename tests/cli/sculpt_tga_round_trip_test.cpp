@@ -47,7 +47,7 @@ std::string WriteHeightPicture(const test::TempDir& d) {
 void BuildProject(ZoltProject& p, ProjectType type, int I, int J, const std::string& picture) {
   p.ProjectInit(type, true, I, J);
   p.Active().TxInit();
-  EXPECT_EQ(ParentLoadPicture(p.doc, p.Active().HDIndex, picture), 0);
+  EXPECT_NO_THROW(ParentLoadPicture(p.doc, p.Active().HDIndex, picture));
   p.Active().ScThicknessMod(p.doc.grid);
 }
 

@@ -64,7 +64,7 @@ class ProjectTexture : public ::testing::Test {
   void Build(ProjectType type) {
     project.ProjectInit(type, true, 33, 33);
     Ed().TxInit();
-    ASSERT_EQ(Ed().ParentLoad(doc->grid, WritePhoto(dir)), 0);
+    ASSERT_NO_THROW(Ed().ParentLoad(doc->grid, WritePhoto(dir)));
     Ed().ScThicknessMod(doc->grid);
     Drag();
   }
@@ -206,7 +206,7 @@ TEST_F(ProjectTexture, PaintedTextureStaysPainted) {
   }
   // The base picture, loaded again, follows the moved points: the texture changes.
   const Bitmap before = doc->images.TxBitmap;
-  ASSERT_EQ(Ed().ParentLoad(doc->grid, WritePhoto(dir)), 0);
+  ASSERT_NO_THROW(Ed().ParentLoad(doc->grid, WritePhoto(dir)));
   EXPECT_EQ(doc->textureKind, TextureKind::BasePicture);
   Drag();
   EXPECT_FALSE(SameColours(doc->images.TxBitmap, before));

@@ -121,7 +121,7 @@ TEST_F(TextureEditorTest, PureRedBasePictureGivesRedOverTheRange) {
       SCOPED_TRACE(testing::Message() << "type " << t.type << (t.backSide ? " back " : " ") << I << "x" << J);
       New(t.type, I, J, t.backSide);
       ed().TxInit();
-      ASSERT_EQ(ed().ParentLoad(cs(), fn), 0);
+      ASSERT_NO_THROW(ed().ParentLoad(cs(), fn));
       for (int b = 0; b < kTxSrcSize; b += 25)
         for (int a = 0; a < kTxSrcSize; a += 25) ASSERT_EQ(EntryRgb(doc->txSource, a, b), Rgb(255, 0, 0));
       // Red's brightness, round(0.299 * 255) = 76, is the new height of the editor's layer.
@@ -269,7 +269,7 @@ TEST_F(TextureEditorTest, SavedTextureLoadsBackOntoItsCells) {
     for (auto [I, J] : {std::pair{33, 33}, std::pair{65, 17}}) {
       SCOPED_TRACE(testing::Message() << "type " << t.type << (t.backSide ? " back " : " ") << I << "x" << J);
       New(t.type, I, J, t.backSide);
-      ASSERT_EQ(ed().ParentLoad(cs(), photo), 0);
+      ASSERT_NO_THROW(ed().ParentLoad(cs(), photo));
       ed().ScThicknessMod(cs());
       ed().TxCreate(cs(), false);
       const Bitmap painted = doc->images.TxBitmap;
@@ -318,7 +318,7 @@ TEST_F(TextureEditorTest, ParentLoadFillsSourceAndLayerWithoutNormalising) {
   ASSERT_EQ(ed().HDIndex, 1);
   // 1024 x 1024 goes into the source unchanged.
   auto colour = [](int x, int y) { return Rgb(x & 255, y & 255, (x + 2 * y) & 255); };
-  ASSERT_EQ(ed().ParentLoad(cs(), Save(MakePicture(1024, 1024, colour), "big.png")), 0);
+  ASSERT_NO_THROW(ed().ParentLoad(cs(), Save(MakePicture(1024, 1024, colour), "big.png")));
   for (int y = 0; y < 1024; y += 7)
     for (int x = 0; x < 1024; x += 3) ASSERT_EQ(EntryRgb(doc->txSource, x + 1, y + 1), colour(x, y));
   // 256 x 256 grey goes into the layer unchanged: cell (x, y) = pixel (x, y).
@@ -326,14 +326,14 @@ TEST_F(TextureEditorTest, ParentLoadFillsSourceAndLayerWithoutNormalising) {
     const int v = (x / 2 + y / 4 + 30) & 255;
     return Rgb(v, v, v);
   };
-  ASSERT_EQ(ed().ParentLoad(cs(), Save(MakePicture(256, 256, grey), "small.png")), 0);
+  ASSERT_NO_THROW(ed().ParentLoad(cs(), Save(MakePicture(256, 256, grey), "small.png")));
   const std::uint8_t* layer = doc->heights.Layer(1);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) ASSERT_EQ(layer[HeightData::Cell(x, y)], grey(x, y) & 255) << x << "," << y;
   for (int k = 0; k < kHDCells; ++k) ASSERT_EQ(doc->heights.Layer(0)[k], 100);
 
   // A single pixel gives its colour and height everywhere.
-  ASSERT_EQ(ed().ParentLoad(cs(), Save(MakePicture(1, 1, [](int, int) { return Rgb(10, 20, 30); }), "dot.png")), 0);
+  ASSERT_NO_THROW(ed().ParentLoad(cs(), Save(MakePicture(1, 1, [](int, int) { return Rgb(10, 20, 30); }), "dot.png")));
   for (int k = 0; k < kHDCells; ++k) ASSERT_EQ(layer[k], 18);  // brightness 18.15
   for (int b = 0; b < kTxSrcSize; b += 31)
     for (int a = 0; a < kTxSrcSize; a += 31) ASSERT_EQ(EntryRgb(doc->txSource, a, b), Rgb(10, 20, 30));
@@ -350,14 +350,17 @@ TEST_F(TextureEditorTest, ParentLoadFailureChangesNothingAndRefreshesTheCopies) 
   test::WriteBytes(dir / "notes.txt", {'h', 'i'});
   for (const std::string& fn : {dir / "missing.png", dir / "broken.png", dir / "broken.jpg", dir / "notes.txt"}) {
     doc->images.TxBitmap.Pixel(3, 3)[0] = 99;  // the copy must follow even on failure
-    EXPECT_EQ(ed().ParentLoad(cs(), fn), -1) << fn;
+    EXPECT_THROW(ed().ParentLoad(cs(), fn), ZoltError) << fn;
     EXPECT_EQ(doc->images.TxCopyBitmap.Pixel(3, 3)[0], 99) << fn;
     doc->images.TxBitmap.Pixel(3, 3)[0] = 0;
     EXPECT_EQ(doc->txSource.Bytes(), source) << fn;
     EXPECT_TRUE(std::equal(heights.begin(), heights.end(), doc->heights.data)) << fn;
-    std::string why;
-    EXPECT_EQ(ParentLoadPicture(*doc, ed().HDIndex, fn, &why), -1);
-    EXPECT_NE(why.find(fn), std::string::npos) << why;
+    try {
+      ParentLoadPicture(*doc, ed().HDIndex, fn);
+      ADD_FAILURE() << "read " << fn;
+    } catch (const ZoltError& e) {
+      EXPECT_NE(std::string(e.what()).find(fn), std::string::npos) << e.what();
+    }
   }
 }
 
@@ -372,7 +375,7 @@ TEST_F(TextureEditorTest, PicturesAreReadThroughTheDocumentsRunner) {
     ++runs;
     work();
   };
-  ASSERT_EQ(ed().ParentLoad(cs(), fn), 0);
+  ASSERT_NO_THROW(ed().ParentLoad(cs(), fn));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(doc->txSource.Entry(5, 5)[0], 255);
 
@@ -384,9 +387,12 @@ TEST_F(TextureEditorTest, PicturesAreReadThroughTheDocumentsRunner) {
     leftOver = work;  // still to run, as a worker thread would
     throw ZoltError("Reading was cancelled.");
   };
-  std::string why;
-  EXPECT_EQ(ParentLoadPicture(*doc, ed().HDIndex, fn, &why), -1);
-  EXPECT_NE(why.find("Reading was cancelled."), std::string::npos) << why;
+  try {
+    ParentLoadPicture(*doc, ed().HDIndex, fn);
+    ADD_FAILURE() << "read";
+  } catch (const ZoltError& e) {
+    EXPECT_NE(std::string(e.what()).find("Reading was cancelled."), std::string::npos) << e.what();
+  }
   EXPECT_THROW(TextureLoadPicture(*doc, 33, 33, TxRange{0, 32, 0, 32}, fn), ZoltError);
   ASSERT_TRUE(leftOver);
   leftOver();
