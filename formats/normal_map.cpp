@@ -55,22 +55,44 @@ constexpr std::uint8_t kFlat[3] = {128, 128, 255};
 constexpr int kBandRows = 16;
 constexpr int kDilatePixels = 4;
 
-// The height picture at pixel (x, y), clamped to its edges.
-struct HeightPicture {
-  const DetailSurface& d;
-  double At(int x, int y) const {
-    x = std::clamp(x, 0, d.width - 1);
-    y = std::clamp(y, 0, d.height - 1);
-    return d.heights[static_cast<std::size_t>(y) * d.width + x];
+// The height picture at pixel (x, y), clamped to its edges: the heights, or
+// the picture's brightness at the pixel under (x, y).
+class HeightPicture {
+ public:
+  explicit HeightPicture(const DetailSurface& d) : d_(d) {
+    if (!d.heights.empty() || d.picture == nullptr) return;
+    const int pw = d.picture->Width(), ph = d.picture->Height();
+    srcX_.resize(std::size_t(d.width));
+    for (int x = 0; x < d.width; ++x)
+      srcX_[x] = int((std::int64_t(2 * x + 1) * pw) / (2 * std::int64_t(d.width)));
+    srcY_.resize(std::size_t(d.height));
+    for (int y = 0; y < d.height; ++y)
+      srcY_[y] = int((std::int64_t(2 * y + 1) * ph) / (2 * std::int64_t(d.height)));
   }
+  bool Present() const {
+    return d_.width > 0 && d_.height > 0 &&
+           (d_.heights.size() == std::size_t(d_.width) * d_.height ||
+            (d_.heights.empty() && d_.picture != nullptr && !d_.picture->Empty()));
+  }
+  // (x, y) inside the picture.
+  float Value(int x, int y) const {
+    if (srcX_.empty()) return d_.heights[static_cast<std::size_t>(y) * d_.width + x];
+    const std::uint8_t* p = d_.picture->Pixel(srcX_[x], srcY_[y]);
+    return 0.299f * p[2] + 0.587f * p[1] + 0.114f * p[0];
+  }
+  double At(int x, int y) const { return Value(std::clamp(x, 0, d_.width - 1), std::clamp(y, 0, d_.height - 1)); }
   // Bilinear at texture coordinate (u, v).
   double Sample(double u, double v) const {
-    const double fx = u * d.width - 0.5, fy = (1 - v) * d.height - 0.5;
+    const double fx = u * d_.width - 0.5, fy = (1 - v) * d_.height - 0.5;
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
     const double ax = fx - x0, ay = fy - y0;
     return (At(x0, y0) * (1 - ax) + At(x0 + 1, y0) * ax) * (1 - ay) +
            (At(x0, y0 + 1) * (1 - ax) + At(x0 + 1, y0 + 1) * ax) * ay;
   }
+
+ private:
+  const DetailSurface& d_;
+  std::vector<int> srcX_, srcY_;  // the picture's pixel under each column and row
 };
 
 // Floats for the work per pixel.
@@ -98,12 +120,12 @@ inline V3f ToF(const F3& a) { return {float(a[0]), float(a[1]), float(a[2])}; }
 // and dv1 at its right one; the same for the picture between the points.
 class DetailNormals {
  public:
-  DetailNormals(const DetailSurface& d, int w, int h) : d_(d), w_(w), h_(h) {
-    withHeights_ = !d.heights.empty() && d.width == w && d.height == h && d.unitHeight != 0;
+  DetailNormals(const DetailSurface& d, int w, int h) : d_(d), pic_(d), w_(w), h_(h) {
+    withHeights_ = pic_.Present() && d.width == w && d.height == h && d.unitHeight != 0;
     const int I = d.pointsI, J = d.pointsJ;
     std::vector<double> grid;
     if (withHeights_) {
-      const HeightPicture pic{d};
+      const HeightPicture& pic = pic_;
       grid.resize(d.points.size());
       for (int i = 0; i < I; ++i)
         for (int j = 0; j < J; ++j)
@@ -148,11 +170,8 @@ class DetailNormals {
     // The picture's slope (central differences, one-sided at the edges)
     // less the slope of its interpolation between the grid points, both in
     // grid units.
-    const float* hp = d_.heights.data();
-    const std::size_t row = std::size_t(y) * w_;
-    const float hu = (hp[row + cx.right] - hp[row + cx.left]) * cx.slope - (c.gu0 * (1 - b) + c.gu1 * b);
-    const float hv = (hp[std::size_t(ry.above) * w_ + x] - hp[std::size_t(ry.below) * w_ + x]) * ry.slope -
-                     (c.gv0 * (1 - a) + c.gv1 * a);
+    const float hu = (pic_.Value(cx.right, y) - pic_.Value(cx.left, y)) * cx.slope - (c.gu0 * (1 - b) + c.gu1 * b);
+    const float hv = (pic_.Value(x, ry.above) - pic_.Value(x, ry.below)) * ry.slope - (c.gv0 * (1 - a) + c.gv1 * a);
     out = CrossF(pu + n0 * hu, pv + n0 * hv);
     if (!NormaliseF(out)) out = n0;
     return true;
@@ -198,6 +217,7 @@ class DetailNormals {
     }
   }
   const DetailSurface& d_;
+  HeightPicture pic_;
   int w_, h_;
   bool withHeights_ = false;
   std::vector<Cell> cells_;
@@ -462,30 +482,25 @@ DetailSurface ProjectDetail(const Document& doc, const ControlGrid& grid, bool w
   const NormalMapSize size = ProjectNormalMapSize(doc);
   d.width = size.width;
   d.height = size.height;
-  d.heights.resize(std::size_t(d.width) * d.height);
-  std::vector<int> rowLo(d.height, 255), rowHi(d.height, 0);
-  ParallelFor(d.height, WorkerCount(doc.workerThreads), [&](int y) {
-    // Nearest sampling when the texture is larger than the map.
-    const int sy = int((std::int64_t(2 * y + 1) * tx.Height()) / (2 * std::int64_t(d.height)));
-    const std::uint8_t* row = tx.ScanLine(sy);
-    float* out = d.heights.data() + std::size_t(y) * d.width;
-    int lo = 255, hi = 0;
-    for (int x = 0; x < d.width; ++x) {
-      const int sx = int((std::int64_t(2 * x + 1) * tx.Width()) / (2 * std::int64_t(d.width)));
-      const std::uint8_t* p = row + std::size_t(sx) * 4;
-      const int b = (299 * p[2] + 587 * p[1] + 114 * p[0] + 500) / 1000;
-      out[x] = float(b);
+  d.picture = &tx;
+  // The brightness's range, for normalised height data.
+  std::vector<float> rowLo(tx.Height(), 255), rowHi(tx.Height(), 0);
+  ParallelFor(tx.Height(), WorkerCount(doc.workerThreads), [&](int y) {
+    const std::uint8_t* p = tx.ScanLine(y);
+    float lo = 255, hi = 0;
+    for (int x = 0; x < tx.Width(); ++x, p += 4) {
+      const float b = 0.299f * p[2] + 0.587f * p[1] + 0.114f * p[0];
       lo = std::min(lo, b);
       hi = std::max(hi, b);
     }
     rowLo[y] = lo;
     rowHi[y] = hi;
   }, [] {});
-  const int lo = *std::min_element(rowLo.begin(), rowLo.end());
-  const int hi = *std::max_element(rowHi.begin(), rowHi.end());
+  const float lo = *std::min_element(rowLo.begin(), rowLo.end());
+  const float hi = *std::max_element(rowHi.begin(), rowHi.end());
   // Normalised height data spread the picture's brightness over 0..255.
   double perStep = (doc.settings.ScThickness1 - doc.settings.ScThickness0) / 255.0;
-  if (doc.settings.HeightDataNormalized && hi > lo) perStep *= 255.0 / (hi - lo);
+  if (doc.settings.HeightDataNormalized && hi > lo + 0.5f) perStep *= 255.0 / (hi - lo);
   d.unitHeight = perStep;
   return d;
 }

@@ -86,7 +86,11 @@ struct DetailSurface {
   int pointsI = 0, pointsJ = 0;  // at least 2 each
   std::vector<Vec3> points;      // point (i, j) at i * pointsJ + j
   int width = 0, height = 0;     // the height picture, row 0 at the top (v = 1)
-  UnsetVector<float> heights;    // width * height; empty: no detail beyond the grid
+  UnsetVector<float> heights;    // width * height
+  // Or, with no heights, the brightness (0.299 R + 0.587 G + 0.114 B) of a
+  // picture (Bitmap's B, G, R, A, row 0 at the top) taken at the height
+  // picture's pixels (nearest); neither: no detail beyond the grid.
+  const Bitmap* picture = nullptr;
   double unitHeight = 0;         // grid units per unit of height
 };
 
@@ -108,10 +112,12 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
                         int threads = 0);
 
 // The project's detailed relief: the full grid, and the brightness of the
-// texture picture (TxBitmap, at its own resolution) when `withPicture` (a base
-// picture is what the texture shows), scaled as "Relief Height" scales the
-// relief: (ScThickness1 - ScThickness0) / 255 per step of brightness.
-// Without the picture the surface is the full grid alone.
+// texture picture (TxBitmap, at its own resolution capped as
+// ProjectNormalMapSize caps it; the surface refers to it) when `withPicture`
+// (a base picture is what the texture shows), scaled as "Relief Height"
+// scales the relief: (ScThickness1 - ScThickness0) / 255 per step of
+// brightness, spread over 0..255 with "HeightDataNormalized". Without the
+// picture the surface is the full grid alone.
 DetailSurface ProjectDetail(const Document& doc, const ControlGrid& grid, bool withPicture);
 
 // The size a project's normal map is made at: the texture's, each side capped

@@ -21,17 +21,8 @@ NormalMap BakePreviewNormalMap(const Document& doc, const ControlGrid& grid, con
   DetailSurface detail = ProjectDetail(doc, grid, !doc.txSource.IsBlank());
   for (Vec3& p : detail.points)
     for (int k = 0; k < 3; ++k) p[k] *= doc.sizeFactor[k];
-  if (!detail.heights.empty() && (detail.width != w || detail.height != h)) {
-    // The heights at the preview map's pixels (nearest).
-    UnsetVector<float> small(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y) {
-      const int sy = int((std::int64_t(2 * y + 1) * detail.height) / (2 * std::int64_t(h)));
-      for (int x = 0; x < w; ++x) {
-        const int sx = int((std::int64_t(2 * x + 1) * detail.width) / (2 * std::int64_t(w)));
-        small[std::size_t(y) * w + x] = detail.heights[std::size_t(sy) * detail.width + sx];
-      }
-    }
-    detail.heights = std::move(small);
+  // The picture taken at the preview map's pixels.
+  if (detail.picture != nullptr) {
     detail.width = w;
     detail.height = h;
   }
