@@ -222,6 +222,31 @@ void WritePicture(const std::string& name, int w, int h, std::uint8_t grey) {
   pic.SaveToFile(name);
 }
 
+// Grey (type 3) and colour-mapped (type 1, a grey palette) TGA files give
+// their grey values as heights, as the README promises for --height-data.
+TEST_F(HeightDataTest, GreyAndColourMappedTgaFilesGiveTheirValues) {
+  for (int type : {3, 1}) {
+    std::vector<unsigned char> f(18, 0);
+    f[2] = static_cast<unsigned char>(type);
+    if (type == 1) f[1] = 1, f[5] = 0, f[6] = 1, f[7] = 24;  // 256 entries of 24 bits
+    f[12] = 0, f[13] = 1, f[14] = 0, f[15] = 1;             // 256 x 256
+    f[16] = 8;
+    f[17] = 0x20;  // top-left origin
+    if (type == 1)
+      for (int k = 0; k < 256; ++k) f.insert(f.end(), {static_cast<unsigned char>(255 - k), static_cast<unsigned char>(255 - k), static_cast<unsigned char>(255 - k)});
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) f.push_back(static_cast<unsigned char>((x + 3 * y) & 255));
+    const std::string name = dir / ("h" + std::to_string(type) + ".tga");
+    test::WriteBytes(name, f);
+    ASSERT_NO_THROW(HDLoadFromFile(name, layer, settings)) << type;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const int v = (x + 3 * y) & 255;
+        ASSERT_EQ(layer[Cell(x, y)], type == 3 ? v : 255 - v) << type << ": " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(HeightDataTest, SmallPicturesAreSampledByNearestNeighbour) {
   const std::string name = dir / "dot.tga";
   WritePicture(name, 1, 1, 77);
