@@ -131,13 +131,12 @@ FileInfo ReadPicture(const std::string& name, const std::string& format) {
 // A project text: its kind and grid size, read as the editor would read it.
 FileInfo ReadProjectText(const std::string& name) {
   std::string why;
-  const int kind = DetectProjectText(name, &why);
-  if (kind == 0) throw ZoltError(name + ": not a project text (" + why + ")");
-  const ProjectType type = static_cast<ProjectType>(kind);  // the kinds number the project types
+  const ProjectType type = DetectProjectText(name, &why);
+  if (type == ntNone) throw ZoltError(name + ": not a project text (" + why + ")");
   auto doc = NewDocument();
   ZoltProject project(*doc);
   project.Activate(type);
-  if (ImportProjectText(project.Active(), kind, name, doc->grid, &why) != 0) throw ZoltError(name + ": " + why);
+  if (ImportProjectText(project.Active(), type, name, doc->grid, &why) != 0) throw ZoltError(name + ": " + why);
   FileInfo f;
   f.name = name;
   f.projectType = ZoltTypeName(type);

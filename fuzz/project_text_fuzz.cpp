@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   std::string why;
-  const int detected = DetectProjectTextData(text, &why);
-  Check(detected >= 0 && detected <= 5 && (detected == 0) == !why.empty());
-  const int kind = detected != 0 ? detected : 1 + (size > 0 ? data[0] % 5 : 0);
-  ReliefEditor& ed = prj.Editor(static_cast<ProjectType>(kind));
+  const ProjectType detected = DetectProjectTextData(text, &why);
+  Check(detected >= ntNone && detected <= ntHSpher && (detected == ntNone) == !why.empty());
+  const ProjectType kind = detected != ntNone ? detected : static_cast<ProjectType>(1 + (size > 0 ? data[0] % 5 : 0));
+  ReliefEditor& ed = prj.Editor(kind);
   ControlGrid& cs = doc->grid;
 
   std::string err = "unset";

@@ -206,7 +206,7 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
   }
   const std::string text = In(dir, "project.txt");
   const ProjectType type = static_cast<ProjectType>(m.type);
-  if (DetectProjectText(text, why) != m.type) {
+  if (DetectProjectText(text, why) != type) {
     if (why && why->empty()) *why = "its project text is damaged";
     return false;
   }
@@ -217,7 +217,7 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
     scratch->settings = doc.settings;
     ZoltProject check(*scratch);
     check.Activate(type);
-    if (ImportProjectText(check.Active(), m.type, text, scratch->grid, why) != 0) return false;
+    if (ImportProjectText(check.Active(), type, text, scratch->grid, why) != 0) return false;
     if (!ApplyGridBytes(grid, scratch->grid)) {
       if (why) *why = "its grid does not match its project text";
       return false;
@@ -225,7 +225,7 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
   }
   std::memcpy(doc.heights.data, heights.data() + kHeightsMagicSize, 2 * kHDCells);
   project.Activate(type);
-  if (ImportProjectText(project.Active(), m.type, text, doc.grid, why) != 0) return false;
+  if (ImportProjectText(project.Active(), type, text, doc.grid, why) != 0) return false;
   if (m.side != project.Active().CModeIndex) project.RotateObject();
   // The text holds the points to a byte; the exact ones come last.
   ApplyGridBytes(grid, doc.grid);

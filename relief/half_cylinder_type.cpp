@@ -54,8 +54,8 @@ void HalfCylinderType::ShapeFix(ControlGrid& CS) {
   }
 }
 
-int HalfCylinderType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, 4, fn, CS); }
+int HalfCylinderType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntHCylin, fn, CS); }
 
-void HalfCylinderType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, 4, CS, fn); }
+void HalfCylinderType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntHCylin, CS, fn); }
 
 }  // namespace zolt

@@ -69,8 +69,8 @@ void HalfSphereType::ShapeFix(ControlGrid& CS) {
   }
 }
 
-int HalfSphereType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, 5, fn, CS); }
+int HalfSphereType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntHSpher, fn, CS); }
 
-void HalfSphereType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, 5, CS, fn); }
+void HalfSphereType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntHSpher, CS, fn); }
 
 }  // namespace zolt

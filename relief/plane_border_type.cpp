@@ -44,8 +44,8 @@ void PlaneBorderType::ShapeFix(ControlGrid& CS) {
   corner(I - 1, J - 1, I - 2, J - 2);
 }
 
-int PlaneBorderType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, 3, fn, CS); }
+int PlaneBorderType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntPlane2, fn, CS); }
 
-void PlaneBorderType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, 3, CS, fn); }
+void PlaneBorderType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntPlane2, CS, fn); }
 
 }  // namespace zolt

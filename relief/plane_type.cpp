@@ -24,8 +24,8 @@ void PlaneType::ShapeFix(ControlGrid& CS) {
   Reproject(CS);
 }
 
-int PlaneType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, 2, fn, CS); }
+int PlaneType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntPlane1, fn, CS); }
 
-void PlaneType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, 2, CS, fn); }
+void PlaneType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntPlane1, CS, fn); }
 
 }  // namespace zolt

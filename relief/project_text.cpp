@@ -391,8 +391,14 @@ std::string ReadText(const std::string& fn) {
 
 }  // namespace
 
-const char* ProjectTextHeader(int kind) { return ValidKind(kind) ? kHeaders[kind] : ""; }
-const char* ProjectTextEnd(int kind) { return ValidKind(kind) ? kEnds[kind] : ""; }
+const char* ProjectTextHeader(ProjectType type) {
+  const int kind = static_cast<int>(type);
+  return ValidKind(kind) ? kHeaders[kind] : "";
+}
+const char* ProjectTextEnd(ProjectType type) {
+  const int kind = static_cast<int>(type);
+  return ValidKind(kind) ? kEnds[kind] : "";
+}
 
 int CoordToHex(double v) { return std::clamp(RoundEven(127.5 - 127.5 * v), 0, 255); }
 
@@ -410,7 +416,7 @@ void SizeCodeToDims(int code, int& CPMaxI, int& CPMaxJ) {
 
 // ---- Detection ----
 
-int DetectProjectTextData(std::string_view text, std::string* why) {
+ProjectType DetectProjectTextData(std::string_view text, std::string* why) {
   LineCursor lines(text);
   int kind = 0;
   while (!lines.AtEnd() && kind == 0) {
@@ -420,28 +426,30 @@ int DetectProjectTextData(std::string_view text, std::string* why) {
   }
   if (kind == 0) {
     if (why) *why = "no line begins with a ZOLT project header";
-    return 0;
+    return ntNone;
   }
   while (!lines.AtEnd())
-    if (lines.Next() == kEnds[kind]) return kind;
+    if (lines.Next() == kEnds[kind]) return KindType(kind);
   if (why) *why = "the header " + Quoted(kHeaders[kind]) + " is not followed by " + Quoted(kEnds[kind]);
-  return 0;
+  return ntNone;
 }
 
-int DetectProjectText(const std::string& fn, std::string* why) {
+ProjectType DetectProjectText(const std::string& fn, std::string* why) {
   std::string text;
   try {
     text = ReadText(fn);
   } catch (const std::exception& e) {
     if (why) *why = e.what();
-    return 0;
+    return ntNone;
   }
   return DetectProjectTextData(text, why);
 }
 
 // ---- Import ----
 
-int ImportProjectTextData(ReliefEditor& ed, int kind, std::string_view text, ControlGrid& CS, std::string* error) {
+int ImportProjectTextData(ReliefEditor& ed, ProjectType type, std::string_view text, ControlGrid& CS,
+                          std::string* error) {
+  const int kind = static_cast<int>(type);
   std::string err;
   bool ok = false;
   if (!ValidKind(kind)) {
@@ -461,7 +469,7 @@ int ImportProjectTextData(ReliefEditor& ed, int kind, std::string_view text, Con
   return ok ? 0 : -1;
 }
 
-int ImportProjectText(ReliefEditor& ed, int kind, const std::string& fn, ControlGrid& CS, std::string* error) {
+int ImportProjectText(ReliefEditor& ed, ProjectType type, const std::string& fn, ControlGrid& CS, std::string* error) {
   std::string text;
   try {
     text = ReadText(fn);
@@ -469,12 +477,13 @@ int ImportProjectText(ReliefEditor& ed, int kind, const std::string& fn, Control
     if (error) *error = e.what();
     return -1;
   }
-  return ImportProjectTextData(ed, kind, text, CS, error);
+  return ImportProjectTextData(ed, type, text, CS, error);
 }
 
 // ---- Export ----
 
-std::string ProjectTextData(const ReliefEditor& ed, int kind, const ControlGrid& CS) {
+std::string ProjectTextData(const ReliefEditor& ed, ProjectType type, const ControlGrid& CS) {
+  const int kind = static_cast<int>(type);
   if (!ValidKind(kind)) throw ZoltError("Unknown project text kind " + std::to_string(kind) + ".");
   if (ed.ZoltType() != KindType(kind))
     throw ZoltError("A " + std::string(ZoltTypeName(KindType(kind))) + " project text cannot be written by the " +
@@ -525,8 +534,8 @@ std::string ProjectTextData(const ReliefEditor& ed, int kind, const ControlGrid&
   return text;
 }
 
-void ExportProjectText(ReliefEditor& ed, int kind, ControlGrid& CS, const std::string& fn) {
-  WriteFileAtomic(fn, ProjectTextData(ed, kind, CS));
+void ExportProjectText(ReliefEditor& ed, ProjectType type, ControlGrid& CS, const std::string& fn) {
+  WriteFileAtomic(fn, ProjectTextData(ed, type, CS));
 }
 
 // ---- The texture beside a project text ----
@@ -607,8 +616,7 @@ std::string LoadProjectTexture(Document& doc, const std::string& textName, const
 
 SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name) {
   SaveReport report;
-  const int kind = static_cast<int>(ed.ZoltType());
-  const std::string text = ProjectTextData(ed, kind, doc.grid);
+  const std::string text = ProjectTextData(ed, ed.ZoltType(), doc.grid);
   const std::vector<std::string> names = PlanSave(doc, SaveKind::ProjectText, name);
   FileSet set(&doc.fileFaults);
   try {

@@ -25,6 +25,7 @@
 
 #include "document.h"
 #include "geometry.h"
+#include "project_type.h"
 #include "save_report.h"
 
 namespace zolt {
@@ -35,9 +36,13 @@ class ReliefEditor;
 // about 0.6 MB).
 constexpr std::size_t kMaxProjectTextBytes = std::size_t(4) << 20;
 
-// The first-line and last-line texts of a kind ("" outside 1..5).
-const char* ProjectTextHeader(int kind);
-const char* ProjectTextEnd(int kind);
+// A project text's kind is its project type (ProjectType): five kinds, from
+// "--ZOLT DATA V1" (Normal) to "--ZOLT SPHERE HALF DATA V1" (Half Sphere).
+
+// The first-line and last-line texts of a kind ("" for ntNone or a number
+// that is no type).
+const char* ProjectTextHeader(ProjectType type);
+const char* ProjectTextEnd(ProjectType type);
 
 // round(127.5 - 127.5 v), kept to 0..255: the pair of a view coordinate
 // (y is written as CoordToHex(y), z as CoordToHex(-z)).
@@ -49,14 +54,14 @@ double HexToCoord(int n);
 // other 33 x 33.
 void SizeCodeToDims(int code, int& CPMaxI, int& CPMaxJ);
 
-// The kind of a project text, 0 when it is none: the first line beginning
+// The kind of a project text, ntNone when it is none: the first line beginning
 // with one of the five first-line texts fixes the kind, and a later line
 // equal to that kind's last-line text must follow. A file that cannot be
-// read, or is larger than kMaxProjectTextBytes, gives 0. When why is given
-// and the result is 0, *why says what is missing (the reason alone; the
+// read, or is larger than kMaxProjectTextBytes, gives ntNone. When why is
+// given and the result is ntNone, *why says what is missing (the reason alone; the
 // caller names the file).
-int DetectProjectText(const std::string& fn, std::string* why = nullptr);
-int DetectProjectTextData(std::string_view text, std::string* why = nullptr);
+ProjectType DetectProjectText(const std::string& fn, std::string* why = nullptr);
+ProjectType DetectProjectTextData(std::string_view text, std::string* why = nullptr);
 
 // Reads a project text of the kind into the grid, the height data and the
 // editor's range and side (front side active); ed must be the kind's editor
@@ -70,17 +75,19 @@ int DetectProjectTextData(std::string_view text, std::string* why = nullptr);
 // without the kind's header or without its last line after the header. A
 // failure found later leaves whatever the reading had written so far; the
 // caller then starts a fresh project.
-int ImportProjectText(ReliefEditor& ed, int kind, const std::string& fn, ControlGrid& CS, std::string* error = nullptr);
-int ImportProjectTextData(ReliefEditor& ed, int kind, std::string_view text, ControlGrid& CS, std::string* error = nullptr);
+int ImportProjectText(ReliefEditor& ed, ProjectType type, const std::string& fn, ControlGrid& CS,
+                      std::string* error = nullptr);
+int ImportProjectTextData(ReliefEditor& ed, ProjectType type, std::string_view text, ControlGrid& CS,
+                          std::string* error = nullptr);
 
 // Writes the grid and the height data as a project text of the kind,
 // replacing the file (through a temporary file renamed into place). The
 // points are those of the kind's editable range for the grid's size; ed
 // must be the kind's editor. Throws ZoltError when it is not, when the grid
 // cannot hold a project of the kind or when the file cannot be written.
-void ExportProjectText(ReliefEditor& ed, int kind, ControlGrid& CS, const std::string& fn);
+void ExportProjectText(ReliefEditor& ed, ProjectType type, ControlGrid& CS, const std::string& fn);
 // The text ExportProjectText writes.
-std::string ProjectTextData(const ReliefEditor& ed, int kind, const ControlGrid& CS);
+std::string ProjectTextData(const ReliefEditor& ed, ProjectType type, const ControlGrid& CS);
 
 // ---- The texture beside a project text ----
 //

@@ -102,9 +102,8 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
 
   if (ext == ".txt") {
     std::string why;
-    const int kind = DetectProjectText(fn, &why);
-    if (kind < 1 || kind > 5) return Failed(fn + ": no ZOLT project: " + why);
-    const ProjectType type = static_cast<ProjectType>(kind);
+    const ProjectType type = DetectProjectText(fn, &why);
+    if (type == ntNone) return Failed(fn + ": no ZOLT project: " + why);
     // A reading that fails half-way has already changed the grid, the
     // heights and the editor's range; so the file is read into a document
     // of its own first, and into the project only when that succeeded.
@@ -113,14 +112,14 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
       trial->settings = doc.settings;
       ZoltProject trialProject(*trial);
       trialProject.Activate(type);
-      if (ImportProjectText(trialProject.Active(), kind, fn, trial->grid, &why) != 0)
+      if (ImportProjectText(trialProject.Active(), type, fn, trial->grid, &why) != 0)
         return Failed(fn + ": no ZOLT project: " + why);
     } catch (const std::exception& e) {
       return Failed(fn + ": " + e.what());
     }
     project.Activate(type);
     try {
-      if (ImportProjectText(project.Active(), kind, fn, doc.grid, &why) != 0) {
+      if (ImportProjectText(project.Active(), type, fn, doc.grid, &why) != 0) {
         // The file changed between the two readings: what the second left
         // is kept, as a project of no type.
         r.status = SculptLoadResult::Loaded;

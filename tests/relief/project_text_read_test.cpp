@@ -323,9 +323,9 @@ TEST_F(ProjectTextRead, MalformedTextsFail) {
   const std::string normal = JoinCRLF(Written(ntSphere, 9, 9));
   std::string err;
   EXPECT_EQ(Read(ntPlane1, normal, &err), -1);
-  EXPECT_EQ(ImportProjectTextData(prj.Editor(ntPlane1), 1, normal, cs, &err), -1);
+  EXPECT_EQ(ImportProjectTextData(prj.Editor(ntPlane1), ntSphere, normal, cs, &err), -1);
   EXPECT_FALSE(err.empty());
-  EXPECT_EQ(ImportProjectTextData(prj.Editor(ntPlane1), 6, normal, cs, &err), -1);
+  EXPECT_EQ(ImportProjectTextData(prj.Editor(ntPlane1), static_cast<ProjectType>(6), normal, cs, &err), -1);
 }
 
 // Files that cannot be read, or are far larger than any project text.
@@ -364,14 +364,14 @@ TEST_F(ProjectTextRead, UnreadableAndOversizedFiles) {
     out << "--END OF ZOLT PLANE DATA V1\r\n";
   }
   std::string err;
-  EXPECT_EQ(ImportProjectText(prj.Editor(ntPlane1), 2, big, cs, &err), -1);
+  EXPECT_EQ(ImportProjectText(prj.Editor(ntPlane1), ntPlane1, big, cs, &err), -1);
   EXPECT_NE(err.find("too large"), std::string::npos) << err;
   const std::string size = std::to_string(std::filesystem::file_size(big)) + " bytes, at most 4194304";
   EXPECT_NE(err.find(size), std::string::npos) << err;
-  EXPECT_EQ(DetectProjectText(big, &err), 0);
+  EXPECT_EQ(DetectProjectText(big, &err), ntNone);
   EXPECT_NE(err.find("too large"), std::string::npos) << err;
   EXPECT_NE(err.find(size), std::string::npos) << err;
-  EXPECT_EQ(ImportProjectText(prj.Editor(ntPlane1), 2, dir / "none.txt", cs, &err), -1);
+  EXPECT_EQ(ImportProjectText(prj.Editor(ntPlane1), ntPlane1, dir / "none.txt", cs, &err), -1);
   EXPECT_NE(err.find("none.txt"), std::string::npos) << err;
   EXPECT_EQ(prj.Editor(ntPlane1).ImportFromFile(dir.path(), cs), -1);
 }
@@ -412,8 +412,8 @@ TEST_F(ProjectTextRead, FuzzInputsReadOrFailCleanly) {
       SCOPED_TRACE(entry.path().string());
       ++files;
       const std::string fn = entry.path().string();
-      const int kind = DetectProjectText(fn);
-      ASSERT_TRUE(kind >= 0 && kind <= 5);
+      const ProjectType kind = DetectProjectText(fn);
+      ASSERT_TRUE(kind >= ntNone && kind <= ntHSpher);
       for (ProjectType t : {ntSphere, ntPlane1, ntPlane2, ntHCylin, ntHSpher}) {
         std::string err = "unset";
         const int r = ImportProjectText(prj.Editor(t), KindOf(t), fn, cs, &err);

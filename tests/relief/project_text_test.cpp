@@ -267,36 +267,36 @@ TEST_F(ProjectTextWrite, PointsComeBackWithinTheBytePrecision) {
 TEST(ProjectTextDetect, KindFromHeaderAndLastLine) {
   const struct {
     std::vector<std::string> lines;
-    int kind;
+    ProjectType kind;
   } table[] = {
-      {{"--ZOLT DATA V1 33 33", "0000", "--END OF ZOLT DATA V1"}, 1},
-      {{"--ZOLT PLANE DATA V1", "--END OF ZOLT PLANE DATA V1"}, 2},
-      {{"--ZOLT PLANE DATA V2 9 9", "--END OF ZOLT PLANE DATA V2"}, 3},
-      {{"--ZOLT CYLINDER HALF DATA V1 9 9", "--END OF ZOLT CYLINDER HALF DATA V1"}, 4},
-      {{"junk", "--ZOLT SPHERE HALF DATA V1 9 9", "x", "--END OF ZOLT SPHERE HALF DATA V1", "trailing"}, 5},
+      {{"--ZOLT DATA V1 33 33", "0000", "--END OF ZOLT DATA V1"}, ntSphere},
+      {{"--ZOLT PLANE DATA V1", "--END OF ZOLT PLANE DATA V1"}, ntPlane1},
+      {{"--ZOLT PLANE DATA V2 9 9", "--END OF ZOLT PLANE DATA V2"}, ntPlane2},
+      {{"--ZOLT CYLINDER HALF DATA V1 9 9", "--END OF ZOLT CYLINDER HALF DATA V1"}, ntHCylin},
+      {{"junk", "--ZOLT SPHERE HALF DATA V1 9 9", "x", "--END OF ZOLT SPHERE HALF DATA V1", "trailing"}, ntHSpher},
       // the header of kind 3 with the last line of kind 2
-      {{"--ZOLT PLANE DATA V2 33 33", "--END OF ZOLT PLANE DATA V1"}, 0},
+      {{"--ZOLT PLANE DATA V2 33 33", "--END OF ZOLT PLANE DATA V1"}, ntNone},
       // the first header wins; its last line is missing
-      {{"--ZOLT PLANE DATA V1", "--ZOLT DATA V1", "--END OF ZOLT DATA V1"}, 0},
-      {{"--ZOLT CYLINDER HALF DATA V1 9 9"}, 0},
-      {{"--END OF ZOLT DATA V1"}, 0},
-      {{" --ZOLT DATA V1", "--END OF ZOLT DATA V1"}, 0},
-      {{"--ZOLT DATA V1", "--END OF ZOLT DATA V1 "}, 0},
-      {{"--zolt data v1", "--end of zolt data v1"}, 0},
-      {{}, 0},
+      {{"--ZOLT PLANE DATA V1", "--ZOLT DATA V1", "--END OF ZOLT DATA V1"}, ntNone},
+      {{"--ZOLT CYLINDER HALF DATA V1 9 9"}, ntNone},
+      {{"--END OF ZOLT DATA V1"}, ntNone},
+      {{" --ZOLT DATA V1", "--END OF ZOLT DATA V1"}, ntNone},
+      {{"--ZOLT DATA V1", "--END OF ZOLT DATA V1 "}, ntNone},
+      {{"--zolt data v1", "--end of zolt data v1"}, ntNone},
+      {{}, ntNone},
   };
   for (const auto& c : table) {
     const std::string text = JoinCRLF(c.lines);
     SCOPED_TRACE(text);
     std::string why;
     EXPECT_EQ(DetectProjectTextData(text, &why), c.kind);
-    EXPECT_EQ(why.empty(), c.kind != 0);
+    EXPECT_EQ(why.empty(), c.kind != ntNone);
     std::string lf = text;
     for (std::size_t k; (k = lf.find('\r')) != std::string::npos;) lf.erase(k, 1);
     EXPECT_EQ(DetectProjectTextData(lf), c.kind);
   }
   // The last line needs no line end.
-  EXPECT_EQ(DetectProjectTextData("--ZOLT DATA V1\r\n--END OF ZOLT DATA V1"), 1);
+  EXPECT_EQ(DetectProjectTextData("--ZOLT DATA V1\r\n--END OF ZOLT DATA V1"), ntSphere);
 }
 
 TEST_F(ProjectTextWrite, DetectsWrittenFilesAndRefusesOthers) {
@@ -306,7 +306,7 @@ TEST_F(ProjectTextWrite, DetectsWrittenFilesAndRefusesOthers) {
     EXPECT_EQ(DetectProjectText(dir / "d.txt"), KindOf(t));
   }
   std::string why;
-  EXPECT_EQ(DetectProjectText(dir / "missing.txt", &why), 0);
+  EXPECT_EQ(DetectProjectText(dir / "missing.txt", &why), ntNone);
   EXPECT_NE(why.find("missing.txt"), std::string::npos) << why;
 }
 

@@ -10,7 +10,8 @@
 namespace zolt::test {
 
 // The kind number of a project type (1 Normal .. 5 Half Sphere).
-inline int KindOf(ProjectType t) { return static_cast<int>(t); }
+// The kind of a project text is its type.
+inline ProjectType KindOf(ProjectType t) { return t; }
 
 // The lines of a text, split at CR LF (a line without its CR LF ends the text).
 inline std::vector<std::string> SplitCRLF(const std::string& text) {
