@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,6 +36,26 @@ ColladaDialog::ColladaDialog(Settings& settings, QWidget* parent) : QDialog(pare
                        QStringLiteral("Optimize vertices - Keep UVMap"),
                        QStringLiteral("Optimize vertices")});
 
+  auto* pixelError = new RangeSpinBox(this);
+  pixelError->setObjectName(QStringLiteral("LodPixelError"));
+  pixelError->SetLimits(0.1, 100.0, 0.1, 1);
+  lodPixelError_ = pixelError;
+  auto* maxLi = new RangeSpinBox(this);
+  maxLi->setObjectName(QStringLiteral("MaxLandImpact"));
+  maxLi->SetLimits(0.0, 10000.0, 1.0, 1);
+  maxLi->setToolTip(QStringLiteral("The smallest pixel error whose download weight is at most this; 0: none"));
+  maxLandImpact_ = maxLi;
+  slNames_ = new QCheckBox(QStringLiteral("Name the levels for the Second Life uploader"), this);
+  slNames_->setObjectName(QStringLiteral("SlNames"));
+  estimateButton_ = new QPushButton(QStringLiteral("Estimate"), this);
+  estimateButton_->setObjectName(QStringLiteral("EstimateButton"));
+  estimateButton_->setEnabled(false);
+  estimate_ = new QLabel(this);
+  estimate_->setObjectName(QStringLiteral("Estimate"));
+  estimate_->setWordWrap(true);
+  estimate_->setMinimumWidth(320);
+  connect(estimateButton_, &QPushButton::clicked, this, &ColladaDialog::ShowEstimate);
+
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Scale"), scale_);
   form->addRow(QStringLiteral("Hard Angle"), hardAngle_);
@@ -42,6 +63,10 @@ ColladaDialog::ColladaDialog(Settings& settings, QWidget* parent) : QDialog(pare
   form->addRow(saveLod_);
   form->addRow(saveCube_);
   form->addRow(optimize_);
+  form->addRow(QStringLiteral("LOD Pixel Error"), lodPixelError_);
+  form->addRow(QStringLiteral("Max Land Impact"), maxLandImpact_);
+  form->addRow(slNames_);
+  form->addRow(estimateButton_, estimate_);
 
   auto* buttons = new QDialogButtonBox(this);
   okButton_ = buttons->addButton(QDialogButtonBox::Ok);
@@ -64,6 +89,33 @@ void ColladaDialog::SetDefaults() {
   saveLod_->setChecked(true);
   saveObj2_->setChecked(false);
   saveCube_->setChecked(true);
+  lodPixelError_->setValue(1.0);
+  maxLandImpact_->setValue(0.0);
+  slNames_->setChecked(false);
+}
+
+void ColladaDialog::SetEstimator(Estimator e) {
+  estimator_ = std::move(e);
+  estimateButton_->setEnabled(static_cast<bool>(estimator_));
+}
+
+void ColladaDialog::TakeControls(Settings& s) const {
+  s.HardAngle = hardAngle_->value();
+  s.Scale = scale_->value();
+  s.OptimizeMesh = optimize_->currentIndex();
+  s.SaveLOD = saveLod_->isChecked();
+  s.SaveOBJ2 = saveObj2_->isChecked();
+  s.SaveCubePhisics = saveCube_->isChecked();
+  s.LodPixelError = lodPixelError_->value();
+  s.MaxLandImpact = maxLandImpact_->value();
+  s.SlNames = slNames_->isChecked();
+}
+
+void ColladaDialog::ShowEstimate() {
+  if (!estimator_) return;
+  Settings s = settings_;
+  TakeControls(s);
+  estimate_->setText(estimator_(s));
 }
 
 bool ColladaDialog::Execute() {
@@ -74,13 +126,12 @@ bool ColladaDialog::Execute() {
   saveLod_->setChecked(s.SaveLOD);
   saveObj2_->setChecked(s.SaveOBJ2);
   saveCube_->setChecked(s.SaveCubePhisics);
+  lodPixelError_->setValue(s.LodPixelError);
+  maxLandImpact_->setValue(s.MaxLandImpact);
+  slNames_->setChecked(s.SlNames);
+  estimate_->clear();
   if (exec() != QDialog::Accepted) return false;
-  s.HardAngle = hardAngle_->value();
-  s.Scale = scale_->value();
-  s.OptimizeMesh = optimize_->currentIndex();
-  s.SaveLOD = saveLod_->isChecked();
-  s.SaveOBJ2 = saveObj2_->isChecked();
-  s.SaveCubePhisics = saveCube_->isChecked();
+  TakeControls(s);
   return true;
 }
 

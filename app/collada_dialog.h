@@ -3,12 +3,15 @@
 // far to merge vertices. The settings change only when the dialog closes
 // with OK; "Default" resets the controls, not the settings.
 #include <QDialog>
+#include <QString>
+#include <functional>
 
 #include "settings.h"
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QPushButton;
 
 namespace zolt::app {
@@ -21,12 +24,20 @@ class ColladaDialog : public QDialog {
   // Shows the dialog with the current settings; true (settings updated) after OK.
   bool Execute();
 
+  // What "Estimate" shows: the Second Life estimate of the project for
+  // settings holding the dialog's choices (none: no estimate).
+  using Estimator = std::function<QString(const Settings&)>;
+  void SetEstimator(Estimator e);
+
   QPushButton* OkButton() const { return okButton_; }
   QPushButton* CancelButton() const { return cancelButton_; }
   QPushButton* DefaultButton() const { return defaultButton_; }
 
  private:
   void SetDefaults();
+  void ShowEstimate();
+  // The settings with the controls' values.
+  void TakeControls(Settings& s) const;
 
   Settings& settings_;
   QDoubleSpinBox* scale_;
@@ -35,6 +46,12 @@ class ColladaDialog : public QDialog {
   QCheckBox* saveLod_;
   QCheckBox* saveCube_;
   QComboBox* optimize_;
+  QDoubleSpinBox* lodPixelError_;
+  QDoubleSpinBox* maxLandImpact_;
+  QCheckBox* slNames_;
+  QPushButton* estimateButton_;
+  QLabel* estimate_;
+  Estimator estimator_;
   QPushButton* okButton_;
   QPushButton* cancelButton_;
   QPushButton* defaultButton_;

@@ -23,6 +23,7 @@ bool MainWindowHost::NewProject(QWidget* parent, Settings& settings, int& type, 
 
 bool MainWindowHost::ColladaOptions(QWidget* parent, Settings& settings) {
   ColladaDialog dlg(settings, parent);
+  dlg.SetEstimator(colladaEstimate);
   return dlg.Execute();
 }
 

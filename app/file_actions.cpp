@@ -17,6 +17,7 @@
 #include "file_util.h"
 #include "glb_writer.h"
 #include "height_data.h"
+#include "mesh_levels.h"
 #include "file_actions.h"
 #include "main_window.h"
 #include "obj_writer.h"
@@ -307,11 +308,31 @@ bool FileActions::SaveObject() {
   return SaveObjectTo(fn, fi);
 }
 
+QString FileActions::ColladaEstimate(const Settings& chosen) {
+  // The project's estimate with the dialog's choices; the settings stay.
+  Document& doc = *w_.doc_;
+  const Settings kept = doc.settings;
+  doc.settings = chosen;
+  QString text;
+  try {
+    std::string budget;
+    const double px = SavePixelError(doc, doc.grid, budget);
+    const SlMeshReport r = EstimateSlMesh(doc, doc.grid, px);
+    if (!budget.empty()) text = Q(budget) + "\n";
+    for (const std::string& line : r.Lines()) text += Q(line) + "\n";
+  } catch (const std::exception& e) {
+    text = Q(e.what());
+  }
+  doc.settings = kept;
+  return text.trimmed();
+}
+
 bool FileActions::SaveObjectTo(const QString& fn, int fi) {
   Settings& s = w_.doc_->settings;
   std::string name = S(fn);
   fi = FilterOfTypedName(name, {".tga", ".png", ".obj", ".dae", ".txt", ".glb"}, fi);
   // The Collada options choose the levels, the physics box and the mesh.
+  if (fi == fiDae || fi == fiGlb) w_.host_->colladaEstimate = [this](const Settings& chosen) { return ColladaEstimate(chosen); };
   if ((fi == fiDae || fi == fiGlb) && !w_.host_->ColladaOptions(&w_, s)) return false;  // nothing written
   // The name as the format writes it, and the set it stands for.
   SaveKind kind = SaveKind::SculptMap;

@@ -26,6 +26,8 @@ class FileActions : public QObject {
   // project was written.
   bool SaveObject();
   bool SaveObjectTo(const QString& fn, int filterIndex);
+  // The Collada Option dialog's estimate for the settings it holds.
+  QString ColladaEstimate(const Settings& chosen);
   // Saves the project to its own file without a dialog when it has one,
   // otherwise as SaveObject does; true when saved.
   bool SaveProject();

@@ -133,6 +133,9 @@ class MainWindowHost {
   virtual bool NewProject(QWidget* parent, Settings& settings, int& type, int& width, int& height);
   // Collada Option: true when confirmed (the settings then hold the choice).
   virtual bool ColladaOptions(QWidget* parent, Settings& settings);
+  // The dialog's Second Life estimate of the current project for the
+  // dialog's choices (set by the file commands before they ask).
+  std::function<QString(const Settings&)> colladaEstimate;
   // Setup: true when confirmed with OK (the settings then hold the choice).
   virtual bool Setup(QWidget* parent, Settings& settings);
 };

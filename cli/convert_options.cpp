@@ -124,6 +124,16 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
       double v = ParseDoubleOption(a.Value("--scale"), "--scale");
       if (!(v >= 1.0 && v <= 90.0)) throw UsageError("option --scale expects a number from 1 to 90");
       o.scale = v;
+    } else if (a.Is("--lod-error")) {
+      double v = ParseDoubleOption(a.Value("--lod-error"), "--lod-error");
+      if (!(v >= 0.1 && v <= 100.0)) throw UsageError("option --lod-error expects pixels from 0.1 to 100");
+      o.lodError = v;
+    } else if (a.Is("--max-li")) {
+      double v = ParseDoubleOption(a.Value("--max-li"), "--max-li");
+      if (!(v > 0.0 && v <= 10000.0)) throw UsageError("option --max-li expects a number above 0, up to 10000");
+      o.maxLi = v;
+    } else if (a.Flag("--sl-names")) {
+      o.slNames = true;
     } else if (a.Is("--format")) {
       o.format = LowerCase(a.Value("--format"));
       bool known = false;
@@ -157,6 +167,9 @@ void ApplySettingsOptions(const ConvertOptions& o, Settings& s) {
   if (o.optimize) s.OptimizeMesh = *o.optimize;
   if (o.hardAngle) s.HardAngle = *o.hardAngle;
   if (o.scale) s.Scale = *o.scale;
+  if (o.lodError) s.LodPixelError = *o.lodError;
+  if (o.maxLi) s.MaxLandImpact = *o.maxLi;
+  if (o.slNames) s.SlNames = *o.slNames;
   // The thickness takes the exact values given; the relief height is then
   // raised to the overall thickness when below it, as the settings are.
   if (o.thickness0) s.ScThickness0 = *o.thickness0;

@@ -48,6 +48,10 @@ struct ConvertOptions {
   std::optional<int> optimize;
   std::optional<double> hardAngle;
   std::optional<double> scale;
+  // The Second Life levels: the pixel error, a download weight budget, the uploader's names
+  std::optional<double> lodError;
+  std::optional<double> maxLi;
+  std::optional<bool> slNames;
 
   // Whether an option that only a new project uses was given.
   bool HasProjectOptions() const {

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "number_format.h"
 #include "second_life_lod.h"
 
 namespace zolt {
@@ -560,6 +561,22 @@ WeightBudgetChoice PixelErrorForWeight(const Document& doc, const ControlGrid& g
   c.pixelError = std::exp(hi);
   c.weight = w;
   return c;
+}
+
+double SavePixelError(const Document& doc, const ControlGrid& grid, std::string& note) {
+  note.clear();
+  const double budget = doc.settings.MaxLandImpact;
+  if (!(budget > 0)) return doc.settings.LodPixelError;
+  const WeightBudgetChoice c = PixelErrorForWeight(doc, grid, budget);
+  const std::string n = FormatFixed(budget, budget == std::floor(budget) ? 0 : 1);
+  if (!c.met) {
+    note = "The Second Life download weight cannot be brought to " + n + " or under: the least is about " +
+           FormatFixed(c.weight, 1) + " (at 100 pixels of error).";
+    return c.pixelError;
+  }
+  note = "A pixel error of " + FormatFixed(c.pixelError, 1) + " keeps the Second Life download weight at or under " + n +
+         " (about " + FormatFixed(c.weight, 1) + ").";
+  return c.pixelError;
 }
 
 double LevelBuilder::Budget(int slLevel) {

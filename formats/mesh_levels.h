@@ -114,5 +114,9 @@ struct WeightBudgetChoice {
   double weight = 0;
 };
 WeightBudgetChoice PixelErrorForWeight(const Document& doc, const ControlGrid& grid, double maxWeight);
+// The pixel error of a mesh save: "LOD Pixel Error", or with "Max LI" above
+// 0 the choice of PixelErrorForWeight, with a note for the save's message
+// ("" without a budget).
+double SavePixelError(const Document& doc, const ControlGrid& grid, std::string& note);
 
 }  // namespace zolt
