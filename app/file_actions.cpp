@@ -9,8 +9,11 @@
 // them afterwards (MessageDisp).
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "collada_writer.h"
@@ -31,6 +34,8 @@
 namespace zolt::app {
 
 namespace {
+
+constexpr int kSavedNoteMilliseconds = 30000;  // how long "Saved NAME" stays in the status bar
 
 // The file type lists, written as "Name|*.a;*.b|Name|*.c".
 const char* const kPictureFilter =
@@ -376,17 +381,39 @@ bool FileActions::SaveObjectTo(const QString& fn, int fi) {
                                                                            : report.written.front();
     w_.doc_->ownFiles = report.written;
     w_.MarkSaved();
+    // The status bar names the sculpted prim as it was saved.
+    if (kind == SaveKind::SculptMap || kind == SaveKind::Obj || kind == SaveKind::ProjectText) {
+      w_.StatusPanel[statusPrim]->setText("Sculpted Prim:" + QFileInfo(Q(report.name)).fileName());
+      w_.StatusPanel[statusPrim]->setToolTip(QFileInfo(Q(report.name)).absoluteFilePath());
+    }
     // Open Recent names what reopens: the project text, the OBJ, a single
     // sculpt map; a COLLADA or glTF set or divided maps add nothing.
     if (kind == SaveKind::ProjectText || kind == SaveKind::Obj || single) w_.AddRecentFile(Q(report.written.front()));
   }
-  ShowSaveMessages(r);
+  ShowSaveMessages(r, kind == SaveKind::SculptMap);
   return saved;
+}
+
+// Whether saving the project under its own file writes that file alone with
+// all of the project: a project text or an OBJ does; a sculpt map only when
+// the grid fits one map and the file is no tile of a divided map (house-03.tga
+// beside the tile list house.txt).
+static bool HoldsWholeProject(const Document& doc, const std::string& file) {
+  const std::string ext = LowerExt(file);
+  if (ext == ".txt" || ext == ".obj") return true;
+  if ((doc.grid.CPMaxI - 1) * (doc.grid.CPMaxJ - 1) > kMapCells) return false;
+  const std::string stem = RemoveFileExt(file);
+  const bool numbered = stem.size() > 3 && stem[stem.size() - 3] == '-' &&
+                        std::isdigit(static_cast<unsigned char>(stem[stem.size() - 2])) &&
+                        std::isdigit(static_cast<unsigned char>(stem[stem.size() - 1]));
+  return !(numbered && IsTileListFile(stem.substr(0, stem.size() - 3) + ".txt"));
 }
 
 bool FileActions::SaveProject() {
   const QString file = w_.ProjectFile();
-  if (!file.isEmpty() && QFileInfo(file).isFile()) return SaveObjectTo(file, SaveFilterOf(S(file)));
+  // Otherwise the save asks for a name.
+  if (!file.isEmpty() && QFileInfo(file).isFile() && HoldsWholeProject(*w_.doc_, S(file)))
+    return SaveObjectTo(file, SaveFilterOf(S(file)));
   return SaveObject();
 }
 
@@ -410,11 +437,25 @@ void FileActions::Update() {
   saveHeightData->setEnabled(heights);
 }
 
-void FileActions::ShowSaveMessages(const CommandResult& r) {
+void FileActions::ShowSaveMessages(const CommandResult& r, bool sculptMap) {
   QStringList lines;
   for (const std::string& line : r.save.renamed) lines << Q(line);
   for (const std::string& line : r.save.warnings) lines << Q(line);
-  if (!lines.isEmpty()) w_.host_->Message(&w_, MainWindowHost::boxWarning, "ZOLT", lines.join("\n"));
+  // Then, for a sculpt map, what to do with it (the prim size to set in
+  // Second Life), in the same box.
+  const bool warning = !lines.isEmpty();
+  if (sculptMap)
+    for (const std::string& line : r.save.notes) lines << Q(line);
+  if (!lines.isEmpty())
+    w_.host_->Message(&w_, warning ? MainWindowHost::boxWarning : MainWindowHost::boxInformation, "ZOLT",
+                      lines.join("\n"));
+  // The save says what it did.
+  const std::vector<std::string>& written = r.save.written;
+  if (r.save.ok() && !written.empty()) {
+    QString text = tr("Saved %1").arg(QFileInfo(Q(written.front())).fileName());
+    if (written.size() > 1) text += tr(" with %1 more files").arg(written.size() - 1);
+    w_.statusBar()->showMessage(text, kSavedNoteMilliseconds);
+  }
 }
 
 void FileActions::MessageDisp() {

@@ -46,6 +46,7 @@
 #include "preview_mesh.h"
 #include "preview_pane.h"
 #include "preview_panel_controls.h"
+#include "project_text.h"
 #include "qt_canvas.h"
 #include "qt_settings_store.h"
 #include "range_spin_box.h"
@@ -308,9 +309,19 @@ bool MainWindow::TxLoad(const QString& fn) {
   CommandResult r;
   if (!Guard([&] { r = ops_->LoadTexture(fn.toStdString()); })) return false;
   Apply(r);
-  StatusPanel[statusTexture]->setText("Texture:" + FileNameOf(fn));
-  StatusPanel[statusTexture]->setToolTip(FullPathOf(fn));
+  TextureStatus(fn);
   return true;
+}
+
+void MainWindow::TextureStatus(const QString& fn) {
+  // Which kind of texture is on: a painted one stays on its cells, a base
+  // picture follows the points.
+  const bool painted = doc_->textureKind == TextureKind::Painted;
+  StatusPanel[statusTexture]->setText("Texture:" + FileNameOf(fn) + (painted ? tr(" (painted)") : QString()));
+  StatusPanel[statusTexture]->setToolTip(
+      FullPathOf(fn) + "\n" +
+      (painted ? tr("A painted texture: it stays on the cells it was loaded onto.")
+               : tr("A base picture: every texture update projects it through the points.")));
 }
 
 void MainWindow::TxUpdate(bool) { Apply(ops_->UpdateTexture()); }
@@ -378,10 +389,26 @@ bool MainWindow::SculptLoad(const QString& fn) {
   Apply(r);
   for (const std::string& failure : r.failures) ShowError(QString::fromStdString(failure));
   if (r.isObj) {
-    StatusPanel[statusTexture]->setText(r.texture.empty() ? QString("Texture:Initial Data")
-                                              : "Texture:" + FileNameOf(QString::fromStdString(r.texture)));
-    StatusPanel[statusTexture]->setToolTip(r.texture.empty() ? QString() : FullPathOf(QString::fromStdString(r.texture)));
+    if (r.texture.empty()) {
+      StatusPanel[statusTexture]->setText(QString("Texture:Initial Data"));
+      StatusPanel[statusTexture]->setToolTip(QString());
+    } else {
+      TextureStatus(QString::fromStdString(r.texture));
+    }
   }
+  // A project text's texture pictures: restored, or a note why not.
+  if (!picture && !r.isObj && r.type != ntNone) {
+    if (doc_->textureKind == TextureKind::Blank) {
+      StatusPanel[statusTexture]->setText(QString("Texture:Initial Data"));
+      StatusPanel[statusTexture]->setToolTip(QString());
+    } else {
+      const std::string name = fn.toStdString();
+      TextureStatus(QString::fromStdString(doc_->textureKind == TextureKind::Painted ? ProjectTextureName(name)
+                                                                                     : ProjectSourceName(name)));
+    }
+  }
+  QStringList notes;
+  for (const std::string& note : r.notes) notes << QString::fromStdString(note);
   if (r.type != ntNone) {
     StatusPanel[statusPrim]->setText("Sculpted Prim:" + FileNameOf(fn));
     StatusPanel[statusPrim]->setToolTip(FullPathOf(fn));
@@ -397,6 +424,11 @@ bool MainWindow::SculptLoad(const QString& fn) {
                                 "File > Load Base Picture.")
                                  .arg(FileNameOf(fn)),
                              kNoteMilliseconds);
+  if (!notes.isEmpty()) {
+    // After what the status bar says already (the note of a drop of several files).
+    const QString earlier = statusBar()->currentMessage();
+    statusBar()->showMessage((earlier.isEmpty() ? QString() : earlier + "  ") + notes.join(" "), kNoteMilliseconds);
+  }
   return r.type != ntNone;
 }
 

@@ -217,6 +217,8 @@ class MainWindow : public QMainWindow {
   EditViewWidget* EditView() const { return EditArea; }
   PreviewPane* PreviewView() const { return Preview3D; }
   QString StatusText(int panel) const;
+  // The texture panel: the file and, for a painted texture, " (painted)".
+  void TextureStatus(const QString& fn);
   // True while a deferred job (mesh, texture, owed update) is waiting.
   bool IdlePending() const;
   // Counters of the deferred jobs served (tests watch them).

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "document.h"
+#include "grid_rule.h"
 
 namespace zolt::app {
 
@@ -119,21 +120,14 @@ void NewProjectDialog::SelectChanged(int index) {
 bool NewProjectDialog::CloseQuery() {
   const int w = SelectedNumber(widthBox_, 32);
   bool ok = false;
-  if (heightBox_->currentIndex() >= 0) {
-    const int h = SelectedNumber(heightBox_, 32);
-    const int cells = w * h;
-    if (cells % kMapCells == 0) {
-      const int n = cells / kMapCells;
-      ok = settings_.MeshSizeType == 0
-               ? n == 1
-               : (n == 1 || n == 2 || n == 4 || n == 8 || n == 16 || n == 32 || n == 64);
-    }
-  }
+  const bool singleMap = settings_.MeshSizeType == 0;
+  if (heightBox_->currentIndex() >= 0) ok = GridSizeAllowed(w, SelectedNumber(heightBox_, 32), singleMap);
   if (!ok) {
     const QString height =
         heightBox_->currentIndex() >= 0 ? heightBox_->currentText() : QStringLiteral("?");
-    Warn(QStringLiteral("You can't select ") + widthBox_->currentText() + QStringLiteral(" x ") +
-         height);
+    // The refusal, then the rule it follows.
+    Warn(QStringLiteral("You can't select ") + widthBox_->currentText() + QStringLiteral(" x ") + height +
+         QStringLiteral("\n") + QString::fromStdString(GridSizeRule(singleMap)));
   }
   return ok;
 }

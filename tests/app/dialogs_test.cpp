@@ -19,6 +19,7 @@
 #include <functional>
 #include <numbers>
 
+#include "grid_rule.h"
 #include "about_dialog.h"
 #include "collada_dialog.h"
 #include "cursors.h"
@@ -137,6 +138,9 @@ class DialogsTest : public QObject {
 
 // Width (and, with several prims, height) chosen by the user, then OK.
 void DialogsTest::newProjectSizes_data() {
+  // The refusal's second line states the rule.
+  const QString kSingleRule = QString::fromStdString(GridSizeRule(true));
+  const QString kSeveralRule = QString::fromStdString(GridSizeRule(false));
   QTest::addColumn<int>("meshSizeType");
   QTest::addColumn<QString>("width");
   QTest::addColumn<QString>("height");  // empty: left as the width rule set it
@@ -147,12 +151,13 @@ void DialogsTest::newProjectSizes_data() {
 
   QTest::newRow("single 16 gives 64") << 0 << "16" << "" << "64" << "" << 17 << 65;
   QTest::newRow("single 128 gives 8") << 0 << "128" << "" << "8" << "" << 129 << 9;
-  QTest::newRow("single 256 has no height") << 0 << "256" << "" << "" << "You can't select 256 x ?" << 0 << 0;
+  QTest::newRow("single 256 has no height") << 0 << "256" << "" << "" << "You can't select 256 x ?\n" + kSingleRule << 0 << 0;
   QTest::newRow("several 64 x 128") << 1 << "64" << "128" << "128" << "" << 65 << 129;
   QTest::newRow("several 256 x 256") << 1 << "256" << "256" << "256" << "" << 257 << 257;
   QTest::newRow("several 256 x 8") << 1 << "256" << "8" << "8" << "" << 257 << 9;
-  QTest::newRow("several 8 x 8 refused") << 1 << "8" << "8" << "8" << "You can't select 8 x 8" << 0 << 0;
-  QTest::newRow("several 8 x 64 refused") << 1 << "8" << "64" << "64" << "You can't select 8 x 64" << 0 << 0;
+  QTest::newRow("several 8 x 8 refused") << 1 << "8" << "8" << "8" << "You can't select 8 x 8\n" + kSeveralRule << 0 << 0;
+  QTest::newRow("several 8 x 64 refused") << 1 << "8" << "64" << "64" << "You can't select 8 x 64\n" + kSeveralRule << 0 << 0;
+  QTest::newRow("several 16 x 8 refused") << 1 << "16" << "8" << "8" << "You can't select 16 x 8\n" + kSeveralRule << 0 << 0;
 }
 
 void DialogsTest::newProjectSizes() {

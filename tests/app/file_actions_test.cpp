@@ -26,17 +26,29 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "edit_view.h"
 #include "main_window.h"
+#include "prim_size.h"
 #include "project.h"
+#include "sculpt_map_writer.h"
 #include "test_window.h"
 
 using namespace zolt;
 using namespace zolt::app;
 
 namespace {
+
+// The line a single sculpt map's save box ends with: the prim size from the
+// points' box (Auto Maximize, the default).
+QString PrimSizeNote(const Document& doc) {
+  Vec3 lo{}, hi{};
+  SculptTileBox(doc.grid, 0, 0, doc.grid.CPMaxI, doc.grid.CPMaxJ, lo, hi);
+  return QString::fromStdString("Set the prim size in Second Life to " +
+                                PrimSizeText(SculptPrimSize(lo, hi, doc.sizeFactor)) + ".");
+}
 
 struct DialogCall {
   bool save = false;
@@ -77,6 +89,13 @@ class FakeHost : public MainWindowHost {
   bool Ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
     ++asked;
     return answer;
+  }
+  // The answer to the unsaved-changes question; unset: asked as Ask() is.
+  std::optional<Unsaved> unsaved;
+  int askedUnsaved = 0;
+  Unsaved AskUnsaved(QWidget* parent, const QString& title, const QString& text) override {
+    ++askedUnsaved;
+    return unsaved ? *unsaved : MainWindowHost::AskUnsaved(parent, title, text);
   }
   bool NewProject(QWidget*, Settings&, int& type, int& w, int& h) override {
     ++newCalls;
@@ -165,7 +184,140 @@ class FileActionsTest : public QObject {
 
   QString Setting(MainWindow& w, std::string Settings::*field) { return QString::fromStdString(w.Doc().settings.*field); }
 
+  // A photograph as a base picture.
+  void LoadPhoto(MainWindow& w) {
+    const QString photo = Path("photo.png");
+    QVERIFY(Photo(300, 200).save(photo));
+    Run(w, "ActFileLoadBasePicture", photo);
+    QCOMPARE(host_->Errors(), 0);
+  }
+
  private slots:
+  // Every save says in the status bar what it wrote; the sculpted prim's
+  // panel follows a save of the project.
+  void savesSayWhatTheyDid_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("prim");  // empty: the panel as it was
+    QTest::newRow("sculpt map") << "ActFileSaveObject" << "s.tga" << 0 << "Saved s.tga" << "Sculpted Prim:s.tga";
+    QTest::newRow("project text") << "ActFileSaveObject" << "s.txt" << 4 << "Saved s.txt with 2 more files"
+                                  << "Sculpted Prim:s.txt";
+    QTest::newRow("OBJ") << "ActFileSaveObject" << "s.obj" << 2 << "Saved s.obj with 2 more files"
+                         << "Sculpted Prim:s.obj";
+    QTest::newRow("texture") << "ActTextureSave" << "t.png" << 0 << "Saved t.png" << "";
+    QTest::newRow("height data") << "ActViewSaveHeightData" << "h.tga" << 0 << "Saved h.tga" << "";
+  }
+  void savesSayWhatTheyDid() {
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(int, filter);
+    QFETCH(QString, says);
+    QFETCH(QString, prim);
+    auto w = Open();
+    QVERIFY(w);
+    LoadPhoto(*w);
+    const QString before = w->StatusText(2);
+    Run(*w, action.toUtf8().constData(), Path(file), filter);
+    QCOMPARE(host_->Errors(), 0);
+    QCOMPARE(w->statusBar()->currentMessage(), says);
+    QCOMPARE(w->StatusText(2), prim.isEmpty() ? before : prim);
+  }
+
+  // After one tile of a divided map was loaded, Save in the unsaved-changes
+  // question asks for a name instead of writing the project over the tile;
+  // a single map of its own is saved back without a dialog.
+  void unsavedQuestionAfterATileAsksForAName() {
+    auto w = Open();
+    QVERIFY(w);
+    NewProject(*w, 0, 65, 33);
+    Run(*w, "ActFileSaveObject", Path("big.tga"), 0);
+    QVERIFY(QFile::exists(Path("big-02.tga")) && QFile::exists(Path("big.txt")));
+    Run(*w, "ActFileLoadObject", Path("big-01.tga"));
+    const QByteArray tile = ReadAll(Path("big-01.tga"));
+    DragPoint(*w, 16, 16, {10, 10});
+    QVERIFY(w->IsModified());
+    host_->unsaved = MainWindowHost::unsavedSave;
+    host_->nextFile.clear();  // the save dialog cancelled
+    const int dialogs = static_cast<int>(host_->calls.size());
+    QVERIFY(!w->MayDiscardChanges());
+    QCOMPARE(host_->askedUnsaved, 1);
+    QCOMPARE(static_cast<int>(host_->calls.size()), dialogs + 1);
+    QVERIFY(host_->calls.last().save);
+    QCOMPARE(ReadAll(Path("big-01.tga")), tile);
+
+    Run(*w, "ActFileSaveObject", Path("one.tga"), 0);
+    const QByteArray one = ReadAll(Path("one.tga"));
+    DragPoint(*w, 10, 10, {10, 10});
+    const int now = static_cast<int>(host_->calls.size());
+    QVERIFY(w->MayDiscardChanges());
+    QCOMPARE(static_cast<int>(host_->calls.size()), now);  // no dialog
+    QVERIFY(ReadAll(Path("one.tga")) != one);
+    QVERIFY(!w->IsModified());
+  }
+
+  // Drag a point, Texture > Save, Texture > Load that file, drag again, save
+  // COLLADA: its texture is the one loaded, with automatic and manual update.
+  void paintedTextureIsSavedAsLoaded() {
+    for (bool automatic : {true, false}) {
+      auto w = Open();
+      QVERIFY(w);
+      w->Doc().settings.ManualTextureUpdate = !automatic;
+      LoadPhoto(*w);
+      DragPoint(*w, 16, 16, {12, 8});
+      if (!automatic) Trigger(*w, "ActTextureUpdate");
+      Run(*w, "ActTextureSave", Path("t.png"), 0);
+      Run(*w, "ActTextureLoad", Path("t.png"));
+      QCOMPARE(w->Doc().textureKind, TextureKind::Painted);
+      QVERIFY(w->StatusText(3).endsWith("(painted)"));
+      DragPoint(*w, 10, 20, {-9, 6});
+      if (!automatic) Trigger(*w, "ActTextureUpdate");
+      Run(*w, "ActFileSaveObject", Path("c.dae"), 3);
+      QCOMPARE(host_->Errors(), 0);
+      const QImage loaded = QImage(Path("t.png")).convertToFormat(QImage::Format_RGB32);
+      const QImage saved = QImage(Path("c-tx.png")).convertToFormat(QImage::Format_RGB32);
+      QVERIFY(!loaded.isNull());
+      QCOMPARE(saved, loaded);
+      EmptyFolder(dir_.path());
+    }
+  }
+
+  // Side twice on a fresh Half Sphere or Half Cylinder changes nothing, not
+  // even the modified mark; Undo and Redo across a side switch edit the side
+  // of each step.
+  void sideTwiceAndUndoAcrossASideSwitch_data() {
+    QTest::addColumn<int>("type");  // the New Project type index
+    QTest::newRow("Half Sphere") << 3;
+    QTest::newRow("Half Cylinder") << 4;
+  }
+  void sideTwiceAndUndoAcrossASideSwitch() {
+    QFETCH(int, type);
+    auto w = Open();
+    QVERIFY(w);
+    NewProject(*w, type, 33, 33);
+    QVERIFY(!w->IsModified());
+    auto before = std::make_unique<ControlGrid>(w->Doc().grid);
+    Trigger(*w, "ActEditRotateObject");
+    Trigger(*w, "ActEditRotateObject");
+    QVERIFY(!w->IsModified());
+    QCOMPARE(MaxDiff(*before, w->Doc().grid), 0.0);
+    QCOMPARE(w->Editor().HDIndex, 0);
+
+    DragPoint(*w, 8, 16, {6, 0});   // a front step
+    Trigger(*w, "ActEditRotateObject");
+    DragPoint(*w, 24, 16, {6, 0});  // a back step
+    QCOMPARE(w->Editor().HDIndex, 1);
+    Trigger(*w, "ActEditUndo");
+    QCOMPARE(w->Editor().HDIndex, 1);  // the step before the back one was switched to the back
+    Trigger(*w, "ActEditUndo");
+    QCOMPARE(w->Editor().HDIndex, 0);  // the fresh project, on its front
+    QCOMPARE(MaxDiff(*before, w->Doc().grid), 0.0);
+    Trigger(*w, "ActEditRedo");
+    Trigger(*w, "ActEditRedo");
+    QCOMPARE(w->Editor().HDIndex, 1);
+  }
+
   void init() {
     QFile::remove(Path("settings.ini"));
     // Every test starts from an empty folder (the settings file apart).
@@ -558,6 +710,8 @@ class FileActionsTest : public QObject {
     NewProject(*w, type, 33, 33);
     w->Doc().settings.ViewLevel = viewLevel;
     Run(*w, "ActFileSaveObject", Path("s"), filter);
+    // A sculpt map's save box gives the prim size to set in Second Life.
+    if (filter == 0 || filter == 1) messages << PrimSizeNote(w->Doc());
     QCOMPARE(host_->messages, messages);
     // Neither stops the save.
     QVERIFY(QFileInfo(Setting(*w, &Settings::SclpFile)).isFile());
@@ -574,7 +728,8 @@ class FileActionsTest : public QObject {
       for (int j = 0; j < g.CPMaxJ; ++j) g.P(i, j) = {0.25, 0.25, 0.25};
     Run(*w, "ActFileSaveObject", Path("flat.tga"), 0);
     QCOMPARE(host_->messages,
-             QStringList{"Second Life shows this sculpt map as a placeholder at level High (surface area below 0.002)."});
+             QStringList{"Second Life shows this sculpt map as a placeholder at level High (surface area below 0.002).\n"
+                         "Set the prim size in Second Life to 0.010 x 0.010 x 0.010 m."});
     QVERIFY(QFileInfo(Path("flat.tga")).isFile());
     QCOMPARE(Setting(*w, &Settings::SclpFile), Path("flat.tga"));
   }
@@ -672,7 +827,7 @@ class FileActionsTest : public QObject {
     Run(*w, "ActTextureLoad", Path(kOddStem + ".jpg"));
     QVERIFY2(host_->messages.isEmpty(), qPrintable(host_->AllMessages()));
     QCOMPARE(Setting(*w, &Settings::TxtrFile), Path(kOddStem + ".jpg"));
-    QCOMPARE(w->StatusText(3), "Texture:" + kOddStem + ".jpg");
+    QCOMPARE(w->StatusText(3), "Texture:" + kOddStem + ".jpg (painted)");
   }
 
   // ---- Loading sculpted prims.

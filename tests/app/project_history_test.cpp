@@ -455,7 +455,7 @@ class ProjectHistoryTest : public QObject {
       QVERIFY(QFile::exists(Path("painted.png")));
       NewProject(*w, 1);
       Run(*w, "ActFileLoadObject", Path("painted.obj"));
-      QCOMPARE(w->StatusText(3), QString("Texture:painted.png"));
+      QCOMPARE(w->StatusText(3), QString("Texture:painted.png (painted)"));
     } else {
       Run(*w, "ActTextureSave", Path("painted.png"), 0);
       QVERIFY(QFile::exists(Path("painted.png")));

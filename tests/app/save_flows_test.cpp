@@ -4,6 +4,7 @@
 // Recent listing only what reopens.
 #include <QAction>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -240,7 +241,9 @@ class SaveFlowsTest : public QObject {
       Run(*w, act.constData(), out.filePath(again), filter);
       QCOMPARE(host_->asked, asked);
       QCOMPARE(Files(out.path()).keys(), before);
-      QVERIFY2(host_->messages.isEmpty(), qPrintable(host_->messages.join("\n")));
+      // Nothing but a sculpt map's prim size to set in Second Life.
+      const QStringList others = host_->messages.filter(QRegularExpression("^(?!Set the prim size in Second Life)"));
+      QVERIFY2(others.isEmpty(), qPrintable(host_->messages.join("\n")));
     }
   }
 
