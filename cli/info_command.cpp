@@ -5,6 +5,7 @@
 // an "error" field) and the others are still described. The exit status is 1
 // when any file failed.
 #include <charconv>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <new>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "project_text.h"
 #include "sculpt_map_reader.h"
 #include "second_life_lod.h"
+#include "sl_mesh_set.h"
 #include "picture.h"
 #include "prim_size.h"
 
@@ -136,7 +138,11 @@ FileInfo ReadProjectText(const std::string& name) {
   auto doc = NewDocument();
   ZoltProject project(*doc);
   project.Activate(type);
-  if (ImportProjectText(project.Active(), type, name, doc->grid, &why) != 0) throw ZoltError(name + ": " + why);
+  try {
+    ImportProjectText(project.Active(), type, name, doc->grid);
+  } catch (const ZoltError& e) {
+    throw ZoltError(name + ": " + e.what());
+  }
   FileInfo f;
   f.name = name;
   f.projectType = ZoltTypeName(type);
@@ -276,6 +282,34 @@ Json FileJson(const FileInfo& f, std::optional<int> slLod) {
   return j;
 }
 
+// A .dae or .glb level set as the Second Life uploader takes it.
+bool IsMeshSetFile(const std::string& name) {
+  const std::string ext = LowerCase(ExtractFileExt(name));
+  return ext == ".dae" || ext == ".glb";
+}
+
+Json SlMeshJson(const SlSetEstimate& e) {
+  static const char* kNames[4] = {"lowest", "low", "medium", "high"};
+  Json levels = Json::array();
+  for (int l = 0; l < 4; ++l)
+    if (e.levels[l].present)
+      levels.push_back(Json{{"name", kNames[l]},
+                            {"triangles", e.levels[l].triangles},
+                            {"vertices", e.levels[l].vertices},
+                            {"bytes", e.levels[l].bytes}});
+  return Json{{"levels", levels}, {"download_weight", e.downloadWeight}, {"size", {e.size[0], e.size[1], e.size[2]}}};
+}
+
+void PrintSlMesh(const std::string& name, const SlSetEstimate& e, std::ostream& out) {
+  static const char* kNames[4] = {"Lowest", "Low", "Medium", "High"};
+  out << name << ": Second Life mesh set\n";
+  for (int l = 0; l < 4; ++l)
+    if (e.levels[l].present)
+      out << "  " << kNames[l] << ": " << e.levels[l].triangles << " triangles, " << e.levels[l].vertices
+          << " vertices, " << e.levels[l].bytes << " bytes\n";
+  out << "  " << SlWeightText(e.downloadWeight, e.size) << "\n";
+}
+
 // One line of JSON; a file name that is not UTF-8 keeps its place with
 // replacement characters.
 std::string Line(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
@@ -286,10 +320,22 @@ int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   ArgReader r(args);
   bool json = false;
   std::optional<int> slLod;
+  std::optional<Vec3> slSize;
   std::vector<std::string> files;
   while (!r.Done()) {
     if (r.Flag("--json")) {
       json = true;
+    } else if (r.Is("--sl-size")) {
+      // XxYxZ in metres
+      const std::string v = r.Value("--sl-size");
+      Vec3 size{};
+      char x1 = 0, x2 = 0;
+      int used = 0;
+      if (std::sscanf(v.c_str(), "%lf%c%lf%c%lf%n", &size[0], &x1, &size[1], &x2, &size[2], &used) != 5 ||
+          (x1 != 'x' && x1 != 'X') || (x2 != 'x' && x2 != 'X') || used != static_cast<int>(v.size()) ||
+          !(size[0] > 0 && size[1] > 0 && size[2] > 0 && size[0] <= 1000 && size[1] <= 1000 && size[2] <= 1000))
+        throw UsageError("--sl-size takes the size in metres as XxYxZ, each above 0, such as 1x1x0.1");
+      slSize = size;
     } else if (r.Is("--sl-lod")) {
       const int level = ParseIntOption(r.Value("--sl-lod"), "--sl-lod");
       if (level < 0 || level > 3) throw UsageError("--sl-lod takes a level from 0 (lowest) to 3 (highest)");
@@ -306,6 +352,14 @@ int CmdInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   bool failed = false;
   for (const std::string& name : files) {
     try {
+      if (IsMeshSetFile(name)) {
+        // A level set: the estimate of the whole set the file belongs to.
+        if (!FileExists(name)) throw ZoltError(name + ": No such file or directory");
+        const SlSetEstimate e = EstimateSlMeshFiles(name, slSize ? &*slSize : nullptr);
+        if (json) out << Line(Json{{"file", name}, {"format", LowerCase(ExtractFileExt(name)).substr(1)}, {"sl_mesh", SlMeshJson(e)}});
+        else PrintSlMesh(name, e, out);
+        continue;
+      }
       const FileInfo f = ReadFile(name);
       if (json) out << Line(FileJson(f, slLod));
       else PrintText(f, out);

@@ -39,9 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReliefEditor& ed = prj.Editor(kind);
   ControlGrid& cs = doc->grid;
 
-  std::string err = "unset";
-  const int r = ImportProjectTextData(ed, kind, text, cs, &err);
-  Check((r == 0 || r == -1) && (r == 0) == err.empty());
+  int r = 0;
+  try {
+    ImportProjectTextData(ed, kind, text, cs);
+  } catch (const ZoltError& e) {
+    Check(*e.what() != 0);  // a failure says why
+    r = -1;
+  }
   Check(cs.CPMaxI >= 2 && cs.CPMaxI <= kMaxPoints && cs.CPMaxJ >= 2 && cs.CPMaxJ <= kMaxPoints);
   if (r != 0) return 0;
   for (int i = 0; i < cs.CPMaxI; ++i)
@@ -51,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string again = ProjectTextData(ed, kind, cs);
   Check(DetectProjectTextData(again) == kind);
-  Check(ImportProjectTextData(ed, kind, again, cs, &err) == 0);
+  ImportProjectTextData(ed, kind, again, cs);  // a text ZOLT wrote reads back (throws otherwise)
   Check(ProjectTextData(ed, kind, cs) == again);
   return 0;
 }

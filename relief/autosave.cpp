@@ -171,6 +171,17 @@ AutosaveState ProbeAutosave(const std::string& dir, std::string* why) {
 }
 
 namespace {
+// Reads the autosave's project text; false with the reason in *why.
+bool Import(ReliefEditor& ed, ProjectType type, const std::string& text, ControlGrid& grid, std::string* why) {
+  try {
+    ImportProjectText(ed, type, text, grid);
+    return true;
+  } catch (const ZoltError& e) {
+    if (why) *why = e.what();
+    return false;
+  }
+}
+
 bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string* why);
 }
 
@@ -217,7 +228,7 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
     scratch->settings = doc.settings;
     ZoltProject check(*scratch);
     check.Activate(type);
-    if (ImportProjectText(check.Active(), type, text, scratch->grid, why) != 0) return false;
+    if (!Import(check.Active(), type, text, scratch->grid, why)) return false;
     if (!ApplyGridBytes(grid, scratch->grid)) {
       if (why) *why = "its grid does not match its project text";
       return false;
@@ -225,7 +236,7 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
   }
   std::memcpy(doc.heights.data, heights.data() + kHeightsMagicSize, 2 * kHDCells);
   project.Activate(type);
-  if (ImportProjectText(project.Active(), type, text, doc.grid, why) != 0) return false;
+  if (!Import(project.Active(), type, text, doc.grid, why)) return false;
   if (m.side != project.Active().CModeIndex) project.RotateObject();
   // The text holds the points to a byte; the exact ones come last.
   ApplyGridBytes(grid, doc.grid);

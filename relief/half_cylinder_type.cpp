@@ -54,7 +54,6 @@ void HalfCylinderType::ShapeFix(ControlGrid& CS) {
   }
 }
 
-int HalfCylinderType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntHCylin, fn, CS); }
 
 void HalfCylinderType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntHCylin, CS, fn); }
 

@@ -19,7 +19,6 @@ class HalfCylinderType : public ReliefEditor {
   void CModeSet(int i) override;
   void SideChange(int i, int CPMaxI) override;
   void ShapeFix(ControlGrid& CS) override;
-  int ImportFromFile(const std::string& fn, ControlGrid& CS) override;
   void ExportToFile(ControlGrid& CS, const std::string& fn) override;
   ProjectType ZoltType() const override { return ntHCylin; }
   EditRange RangeFor(int I, int J, int side) const override;

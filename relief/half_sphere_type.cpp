@@ -69,7 +69,6 @@ void HalfSphereType::ShapeFix(ControlGrid& CS) {
   }
 }
 
-int HalfSphereType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntHSpher, fn, CS); }
 
 void HalfSphereType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntHSpher, CS, fn); }
 

@@ -55,7 +55,6 @@ void NormalType::ShapeFix(ControlGrid& CS) {
   CS.P(c + 5, J - 2) = AtDepth(CS.P(0, J - 2), f);
 }
 
-int NormalType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntSphere, fn, CS); }
 
 void NormalType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntSphere, CS, fn); }
 

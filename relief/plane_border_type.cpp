@@ -44,7 +44,6 @@ void PlaneBorderType::ShapeFix(ControlGrid& CS) {
   corner(I - 1, J - 1, I - 2, J - 2);
 }
 
-int PlaneBorderType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntPlane2, fn, CS); }
 
 void PlaneBorderType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntPlane2, CS, fn); }
 

@@ -14,7 +14,6 @@ class PlaneBorderType : public ReliefEditor {
   void InitHD(ControlGrid& CS, bool isHDInit) override;
   void CModeSet(int i) override;
   void ShapeFix(ControlGrid& CS) override;
-  int ImportFromFile(const std::string& fn, ControlGrid& CS) override;
   void ExportToFile(ControlGrid& CS, const std::string& fn) override;
   ProjectType ZoltType() const override { return ntPlane2; }
   EditRange RangeFor(int I, int J, int side) const override;

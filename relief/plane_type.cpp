@@ -24,7 +24,6 @@ void PlaneType::ShapeFix(ControlGrid& CS) {
   Reproject(CS);
 }
 
-int PlaneType::ImportFromFile(const std::string& fn, ControlGrid& CS) { return ImportProjectText(*this, ntPlane1, fn, CS); }
 
 void PlaneType::ExportToFile(ControlGrid& CS, const std::string& fn) { ExportProjectText(*this, ntPlane1, CS, fn); }
 

@@ -447,37 +447,32 @@ ProjectType DetectProjectText(const std::string& fn, std::string* why) {
 
 // ---- Import ----
 
-int ImportProjectTextData(ReliefEditor& ed, ProjectType type, std::string_view text, ControlGrid& CS,
-                          std::string* error) {
+void ImportProjectTextData(ReliefEditor& ed, ProjectType type, std::string_view text, ControlGrid& CS) {
   const int kind = static_cast<int>(type);
+  if (!ValidKind(kind)) throw ZoltError("unknown project text kind " + std::to_string(kind));
+  if (ed.ZoltType() != KindType(kind))
+    throw ZoltError("a " + std::string(ZoltTypeName(KindType(kind))) + " project text cannot be read by the " +
+                    ZoltTypeName(ed.ZoltType()) + " editor");
   std::string err;
   bool ok = false;
-  if (!ValidKind(kind)) {
-    err = "unknown project text kind " + std::to_string(kind);
-  } else if (ed.ZoltType() != KindType(kind)) {
-    err = "a " + std::string(ZoltTypeName(KindType(kind))) + " project text cannot be read by the " +
-          ZoltTypeName(ed.ZoltType()) + " editor";
-  } else {
-    try {
-      ok = Reader(ed, kind, text, CS).Run(err);
-    } catch (const std::exception& e) {
-      err = e.what();
-      ok = false;
-    }
+  try {
+    ok = Reader(ed, kind, text, CS).Run(err);
+  } catch (const std::exception& e) {
+    err = e.what();  // what the file holds fails as a reading, whatever threw
   }
-  if (error) *error = err;
-  return ok ? 0 : -1;
+  if (!ok) throw ZoltError(err);
 }
 
-int ImportProjectText(ReliefEditor& ed, ProjectType type, const std::string& fn, ControlGrid& CS, std::string* error) {
+void ImportProjectText(ReliefEditor& ed, ProjectType type, const std::string& fn, ControlGrid& CS) {
   std::string text;
   try {
     text = ReadText(fn);
+  } catch (const ZoltError&) {
+    throw;
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
-    return -1;
+    throw ZoltError(e.what());
   }
-  return ImportProjectTextData(ed, type, text, CS, error);
+  ImportProjectTextData(ed, type, text, CS);
 }
 
 // ---- Export ----

@@ -65,9 +65,8 @@ ProjectType DetectProjectTextData(std::string_view text, std::string* why = null
 
 // Reads a project text of the kind into the grid, the height data and the
 // editor's range and side (front side active); ed must be the kind's editor
-// and CS the grid of its document. 0 on success, -1 on failure, never an
-// exception for what the file holds; when error is given, *error says why
-// it failed (the reason alone, "line 12: ..."; empty on success).
+// and CS the grid of its document. A failure throws ZoltError whose message
+// is the reason alone ("line 12: ..."; the caller names the file).
 //
 // A header whose size the grid cannot hold (more than 257 points either way,
 // or too few for the type's editable range to have two columns and two rows)
@@ -75,10 +74,8 @@ ProjectType DetectProjectTextData(std::string_view text, std::string* why = null
 // without the kind's header or without its last line after the header. A
 // failure found later leaves whatever the reading had written so far; the
 // caller then starts a fresh project.
-int ImportProjectText(ReliefEditor& ed, ProjectType type, const std::string& fn, ControlGrid& CS,
-                      std::string* error = nullptr);
-int ImportProjectTextData(ReliefEditor& ed, ProjectType type, std::string_view text, ControlGrid& CS,
-                          std::string* error = nullptr);
+void ImportProjectText(ReliefEditor& ed, ProjectType type, const std::string& fn, ControlGrid& CS);
+void ImportProjectTextData(ReliefEditor& ed, ProjectType type, std::string_view text, ControlGrid& CS);
 
 // Writes the grid and the height data as a project text of the kind,
 // replacing the file (through a temporary file renamed into place). The

@@ -106,8 +106,6 @@ class ReliefEditor : public GridEditor {
   virtual void CModeSet(int i);
   // CModeSet(i); the two-sided types also switch the layer and the columns.
   virtual void SideChange(int i, int CPMaxI);
-  // The project text of the type: 0 on success, -1 on failure.
-  virtual int ImportFromFile(const std::string& fn, ControlGrid& CS) = 0;
   virtual void ExportToFile(ControlGrid& CS, const std::string& fn) = 0;
 
   // The project type this editor builds.

@@ -112,21 +112,18 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
       trial->settings = doc.settings;
       ZoltProject trialProject(*trial);
       trialProject.Activate(type);
-      if (ImportProjectText(trialProject.Active(), type, fn, trial->grid, &why) != 0)
-        return Failed(fn + ": no ZOLT project: " + why);
+      ImportProjectText(trialProject.Active(), type, fn, trial->grid);
+    } catch (const ZoltError& e) {
+      return Failed(fn + ": no ZOLT project: " + e.what());
     } catch (const std::exception& e) {
       return Failed(fn + ": " + e.what());
     }
     project.Activate(type);
     try {
-      if (ImportProjectText(project.Active(), type, fn, doc.grid, &why) != 0) {
-        // The file changed between the two readings: what the second left
-        // is kept, as a project of no type.
-        r.status = SculptLoadResult::Loaded;
-        r.error = fn + ": " + why;
-        return r;
-      }
+      ImportProjectText(project.Active(), type, fn, doc.grid);
     } catch (const std::exception& e) {
+      // The file changed between the two readings: what the second left is
+      // kept, as a project of no type.
       r.status = SculptLoadResult::Loaded;
       r.error = fn + ": " + e.what();
       return r;

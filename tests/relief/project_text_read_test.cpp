@@ -32,7 +32,7 @@ class ProjectTextRead : public ReliefEditorTest {
   // Reads a text with the type's editor; the message is empty exactly on success.
   int Read(ProjectType t, const std::string& text, std::string* err = nullptr) {
     std::string e = "unset";
-    const int r = ImportProjectTextData(prj.Editor(t), KindOf(t), text, cs, &e);
+    const int r = Reading([&] { ImportProjectTextData(prj.Editor(t), KindOf(t), text, cs); }, &e);
     EXPECT_EQ(r == 0, e.empty()) << e;
     if (err) *err = e;
     return r;
@@ -323,9 +323,9 @@ TEST_F(ProjectTextRead, MalformedTextsFail) {
   const std::string normal = JoinCRLF(Written(ntSphere, 9, 9));
   std::string err;
   EXPECT_EQ(Read(ntPlane1, normal, &err), -1);
-  EXPECT_EQ(ImportProjectTextData(prj.Editor(ntPlane1), ntSphere, normal, cs, &err), -1);
+  EXPECT_EQ(Reading([&] { ImportProjectTextData(prj.Editor(ntPlane1), ntSphere, normal, cs); }, &err), -1);
   EXPECT_FALSE(err.empty());
-  EXPECT_EQ(ImportProjectTextData(prj.Editor(ntPlane1), static_cast<ProjectType>(6), normal, cs, &err), -1);
+  EXPECT_EQ(Reading([&] { ImportProjectTextData(prj.Editor(ntPlane1), static_cast<ProjectType>(6), normal, cs); }, &err), -1);
 }
 
 // Files that cannot be read, or are far larger than any project text.
@@ -364,16 +364,16 @@ TEST_F(ProjectTextRead, UnreadableAndOversizedFiles) {
     out << "--END OF ZOLT PLANE DATA V1\r\n";
   }
   std::string err;
-  EXPECT_EQ(ImportProjectText(prj.Editor(ntPlane1), ntPlane1, big, cs, &err), -1);
+  EXPECT_EQ(Reading([&] { ImportProjectText(prj.Editor(ntPlane1), ntPlane1, big, cs); }, &err), -1);
   EXPECT_NE(err.find("too large"), std::string::npos) << err;
   const std::string size = std::to_string(std::filesystem::file_size(big)) + " bytes, at most 4194304";
   EXPECT_NE(err.find(size), std::string::npos) << err;
   EXPECT_EQ(DetectProjectText(big, &err), ntNone);
   EXPECT_NE(err.find("too large"), std::string::npos) << err;
   EXPECT_NE(err.find(size), std::string::npos) << err;
-  EXPECT_EQ(ImportProjectText(prj.Editor(ntPlane1), ntPlane1, dir / "none.txt", cs, &err), -1);
+  EXPECT_EQ(Reading([&] { ImportProjectText(prj.Editor(ntPlane1), ntPlane1, dir / "none.txt", cs); }, &err), -1);
   EXPECT_NE(err.find("none.txt"), std::string::npos) << err;
-  EXPECT_EQ(prj.Editor(ntPlane1).ImportFromFile(dir.path(), cs), -1);
+  EXPECT_EQ(Reading([&] { ImportProjectText(prj.Editor(ntPlane1), ntPlane1, dir.path(), cs); }), -1);
 }
 
 // The writer takes the type's range for the grid's size (the editor may
@@ -387,7 +387,7 @@ TEST_F(ProjectTextRead, ExportOfOtherGrids) {
   ASSERT_EQ(lines.size(), 1u + 61 + 256 + 1);
   EXPECT_EQ(lines[0], "--ZOLT DATA V1 65 65");
   EXPECT_EQ(lines[1].size(), 59u * 4);
-  EXPECT_EQ(Ed().ImportFromFile(dir / "n.txt", cs), 0);
+  EXPECT_EQ(Reading([&] { ImportProjectText(Ed(), Ed().ZoltType(), dir / "n.txt", cs); }), 0);
 
   GridInit(*doc, SCTYPE_SPHERE, 5, 257);
   EXPECT_THROW(Ed().ExportToFile(cs, dir / "s.txt"), ZoltError);
@@ -416,7 +416,7 @@ TEST_F(ProjectTextRead, FuzzInputsReadOrFailCleanly) {
       ASSERT_TRUE(kind >= ntNone && kind <= ntHSpher);
       for (ProjectType t : {ntSphere, ntPlane1, ntPlane2, ntHCylin, ntHSpher}) {
         std::string err = "unset";
-        const int r = ImportProjectText(prj.Editor(t), KindOf(t), fn, cs, &err);
+        const int r = Reading([&] { ImportProjectText(prj.Editor(t), KindOf(t), fn, cs); }, &err);
         ASSERT_TRUE(r == 0 || r == -1);
         EXPECT_EQ(r == 0, err.empty()) << err;
         ASSERT_TRUE(cs.CPMaxI >= 2 && cs.CPMaxI <= 257 && cs.CPMaxJ >= 2 && cs.CPMaxJ <= 257);

@@ -201,7 +201,7 @@ TEST_P(ProjectTextRoundTrip, EveryPointAndHeightComesBack) {
   prj2.ProjectInit(ntPlane1, false, 65, 9);
   ReliefEditor& ed2 = prj2.Editor(t);
   ControlGrid& cs2 = doc2->grid;
-  ASSERT_EQ(ed2.ImportFromFile(dir / "trip.txt", cs2), 0);
+  ASSERT_EQ(Reading([&] { ImportProjectText(ed2, ed2.ZoltType(), dir / "trip.txt", cs2); }), 0);
 
   EXPECT_EQ(cs2.CPMaxI, I);
   EXPECT_EQ(cs2.CPMaxJ, J);
@@ -226,7 +226,7 @@ TEST_P(ProjectTextRoundTrip, EveryPointAndHeightComesBack) {
   for (std::size_t k; (k = lf.find("\r\n")) != std::string::npos;) lf.erase(k, 1);
   const auto before = std::make_unique<ControlGrid>(cs2);
   std::string err;
-  ASSERT_EQ(ImportProjectTextData(ed2, KindOf(t), lf, cs2, &err), 0) << err;
+  ASSERT_EQ(Reading([&] { ImportProjectTextData(ed2, KindOf(t), lf, cs2); }, &err), 0) << err;
   EXPECT_EQ(0, std::memcmp(before->CP, cs2.CP, sizeof cs2.CP));
 }
 
@@ -244,7 +244,7 @@ TEST_F(ProjectTextWrite, PointsComeBackWithinTheBytePrecision) {
     const auto orig = std::make_unique<ControlGrid>(cs);
     std::vector<std::uint8_t> heights(doc->heights.data, doc->heights.data + 2 * kHDCells);
     std::memset(doc->heights.data, 0, 2 * kHDCells);
-    ASSERT_EQ(Ed().ImportFromFile(dir / "p.txt", cs), 0);
+    ASSERT_EQ(Reading([&] { ImportProjectText(Ed(), Ed().ZoltType(), dir / "p.txt", cs); }), 0);
     EXPECT_EQ(0, std::memcmp(heights.data(), doc->heights.data, TwoSided(t) ? 2 * kHDCells : kHDCells));
     // The stored columns: the range, or the front block and the back block.
     std::vector<int> cols;

@@ -4,14 +4,28 @@
 #include <string>
 #include <vector>
 
+#include "error.h"
 #include "project_text.h"
 #include "relief_test_util.h"
 
 namespace zolt::test {
 
-// The kind number of a project type (1 Normal .. 5 Half Sphere).
 // The kind of a project text is its type.
 inline ProjectType KindOf(ProjectType t) { return t; }
+
+// Runs a project text reading: 0 when it read, -1 when it threw, its message
+// (the reason, never empty) then in *err; *err empty on success.
+template <class Read>
+int Reading(Read&& read, std::string* err = nullptr) {
+  try {
+    read();
+  } catch (const ZoltError& e) {
+    if (err) *err = e.what();
+    return std::string(e.what()).empty() ? -2 : -1;
+  }
+  if (err) err->clear();
+  return 0;
+}
 
 // The lines of a text, split at CR LF (a line without its CR LF ends the text).
 inline std::vector<std::string> SplitCRLF(const std::string& text) {
