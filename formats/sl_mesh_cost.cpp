@@ -42,7 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <numbers>
 #include <zlib.h>
 
@@ -135,20 +135,42 @@ int SlLevel::Vertices() const {
   return static_cast<int>(n);
 }
 
+namespace {
+
+// A vertex of the uploader: position, normal and texture coordinate as the
+// loader compares them (equal floats are one vertex).
+using VertexKey = std::array<float, 8>;
+struct VertexKeyHash {
+  std::size_t operator()(const VertexKey& k) const {
+    std::size_t h = 1469598103934665603ull;
+    for (float f : k) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+  }
+};
+
+}  // namespace
+
 SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size) {
   SlLevel level;
   const std::size_t nV = mesh.vertices.size(), nT = mesh.texCoords.size(), nN = mesh.normals.size();
-  // A vertex of the uploader is one (position, normal, texture coordinate).
-  std::map<std::array<std::int32_t, 3>, std::uint16_t> local;
+  std::unordered_map<VertexKey, std::uint16_t, VertexKeyHash> local;
   SlFace* face = nullptr;
   for (const MeshFace& f : mesh.triangles) {
     if (!f.isUse) continue;
-    std::array<std::array<std::int32_t, 3>, 3> keys;
+    std::array<VertexKey, 3> keys;
     int fresh = 0;
     for (int k = 0; k < 3; ++k) {
       if (f.vp[k] < 0 || static_cast<std::size_t>(f.vp[k]) >= nV) throw ZoltError("The mesh refers to a point it does not have.");
-      keys[k] = {f.vp[k], f.tp[k] >= 0 && static_cast<std::size_t>(f.tp[k]) < nT ? f.tp[k] : -1,
-                 f.np[k] >= 0 && static_cast<std::size_t>(f.np[k]) < nN ? f.np[k] : -1};
+      const Vec3& p = mesh.vertices[f.vp[k]].v;
+      const Vec3 n = f.np[k] >= 0 && static_cast<std::size_t>(f.np[k]) < nN ? mesh.normals[f.np[k]].n : f.n;
+      const Vec2 t = f.tp[k] >= 0 && static_cast<std::size_t>(f.tp[k]) < nT ? mesh.texCoords[f.tp[k]].t : Vec2{0, 0};
+      keys[k] = {static_cast<float>(p[0] * size[0] / 2), static_cast<float>(p[1] * size[1] / 2),
+                 static_cast<float>(p[2] * size[2] / 2), static_cast<float>(n[0]), static_cast<float>(n[1]),
+                 static_cast<float>(n[2]), static_cast<float>(t[0]), static_cast<float>(t[1])};
       fresh += local.count(keys[k]) == 0;
     }
     if (face == nullptr || face->positions.size() + fresh > static_cast<std::size_t>(kSlFaceVertexLimit)) {
@@ -159,13 +181,10 @@ SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size) {
     for (int k = 0; k < 3; ++k) {
       auto [it, added] = local.try_emplace(keys[k], static_cast<std::uint16_t>(face->positions.size()));
       if (added) {
-        const Vec3& p = mesh.vertices[keys[k][0]].v;
-        face->positions.push_back({static_cast<float>(p[0] * size[0] / 2), static_cast<float>(p[1] * size[1] / 2),
-                                   static_cast<float>(p[2] * size[2] / 2)});
-        const Vec3 n = keys[k][2] >= 0 ? mesh.normals[keys[k][2]].n : f.n;
-        face->normals.push_back({static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
-        const Vec2 t = keys[k][1] >= 0 ? mesh.texCoords[keys[k][1]].t : Vec2{0, 0};
-        face->texCoords.push_back({static_cast<float>(t[0]), static_cast<float>(t[1])});
+        const VertexKey& v = keys[k];
+        face->positions.push_back({v[0], v[1], v[2]});
+        face->normals.push_back({v[3], v[4], v[5]});
+        face->texCoords.push_back({v[6], v[7]});
       }
       face->indices.push_back(it->second);
     }
