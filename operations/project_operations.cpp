@@ -182,7 +182,6 @@ CommandResult ProjectOperations::LoadSculptedPrim(const std::string& fn, ObjText
     r.done = false;
     return r;
   }
-  if (loaded.status == SculptLoadResult::Failed) throw ZoltError(loaded.error);
   r.type = loaded.type;
   r.isObj = loaded.isObj;
   r.zoltWritten = loaded.zoltWritten;

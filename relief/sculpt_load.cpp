@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "error.h"
 #include "obj_reader.h"
 #include "project_text.h"
 #include "texture.h"
@@ -39,12 +40,9 @@ struct GridBackup {
   TileLayout layout;
 };
 
-SculptLoadResult Failed(const std::string& why) {
-  SculptLoadResult r;
-  r.status = SculptLoadResult::Failed;
-  r.error = why;
-  return r;
-}
+// A file that cannot be read: the load stops with the reason (the document
+// is as it was).
+[[noreturn]] SculptLoadResult Failed(const std::string& why) { throw ZoltError(why); }
 
 }  // namespace
 

@@ -15,11 +15,12 @@ namespace zolt {
 struct SculptLoadResult {
   enum Status {
     Loaded,   // read; `type` says what it is (ntNone: no project type)
-    Failed,   // could not be read; the document is as it was; `error` says why
     Ignored,  // not a kind of file this action reads; nothing changed
   };
   Status status = Ignored;
   ProjectType type = ntNone;
+  // Loaded, but of no type after all: the project text changed between its
+  // two readings (what went wrong, naming the file).
   std::string error;
   bool isObj = false;
   // A sculpt map picture ZOLT wrote; false for any other picture, which may
@@ -37,8 +38,10 @@ struct SculptLoadResult {
 //   .obj            the OBJ import, its material's texture, the recognition
 //   .txt            the project text of the kind the file shows; its editor
 //                   becomes the active one. A file that is no project text or
-//                   cannot be read is Failed and changes nothing: it is read
-//                   into a scratch document before the project's own.
+//                   cannot be read changes nothing: it is read into a
+//                   scratch document before the project's own.
+// A file that cannot be read throws ZoltError naming it; the document is
+// then as it was.
 // A recognised picture or OBJ makes the editor of its type active, with the
 // range the type gives the grid, so that the shape rules and the project
 // text apply to what was loaded. A picture or OBJ that cannot be read leaves
