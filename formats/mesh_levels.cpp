@@ -568,7 +568,10 @@ double SavePixelError(const Document& doc, const ControlGrid& grid, std::string&
   const double budget = doc.settings.MaxLandImpact;
   if (!(budget > 0)) return doc.settings.LodPixelError;
   const WeightBudgetChoice c = PixelErrorForWeight(doc, grid, budget);
-  const std::string n = FormatFixed(budget, budget == std::floor(budget) ? 0 : 1);
+  // The budget as given: at most two decimals, no trailing zeros.
+  std::string n = FormatFixed(budget, 2);
+  while (n.back() == '0') n.pop_back();
+  if (n.back() == '.') n.pop_back();
   if (!c.met) {
     note = "The Second Life download weight cannot be brought to " + n + " or under: the least is about " +
            FormatFixed(c.weight, 1) + " (at 100 pixels of error).";
