@@ -146,6 +146,13 @@ class DesktopTest : public QObject {
     const auto* b = reinterpret_cast<const double*>(want.constData() + 8);
     for (int k = 0; k < (heightsAt - 8) / 8; ++k) QVERIFY2(std::abs(a[k] - b[k]) < 1e-9, qPrintable(QString("%1: %2 %3").arg(k).arg(a[k], 0, 'g', 17).arg(b[k], 0, 'g', 17)));
     QCOMPARE(w->StatusText(0), QString("Type:Plane"));
+    // The texture comes back with the work: the base picture's colours.
+    QCOMPARE(w->Doc().textureKind, TextureKind::BasePicture);
+    const Bitmap& tx = w->Doc().images.TxBitmap;
+    int white = 0;
+    for (int y = 0; y < tx.Height(); y += 7)
+      for (int x = 0; x < tx.Width(); x += 7) white += tx.Pixel(x, y)[0] == 255 && tx.Pixel(x, y)[1] == 255;
+    QVERIFY2(white < (tx.Width() / 7) * (tx.Height() / 7) / 4, qPrintable(QString::number(white)));
   }
 
  private slots:
@@ -366,6 +373,8 @@ static MainWindowOptions ChildOptions(const QString& dir, int autosaveSeconds) {
 // The children's change: Flip Height Data and every point one step to the
 // right; the document it leaves goes to expected.bin (false when it cannot).
 static bool ChangeAndRecord(MainWindow& w, const QString& dir) {
+  // A base picture, so that the autosave has a texture to keep.
+  if (!Photo(96, 64).save(dir + "/photo.png") || !w.LoadBasePicture(dir + "/photo.png")) return false;
   w.Action("ActEditFlipHeightData")->trigger();
   w.Editor().SelectAll(w.Doc().grid, true);
   QTest::keyClick(w.EditPanel, Qt::Key_Right);
