@@ -98,7 +98,7 @@ double SlLevelErrorBudget(int slLevel, const Vec3& objectSize, double pixelError
   return from * SlRadiansPerPixel() * pixelError;
 }
 
-Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size) {
+Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size, double stopAbove) {
   std::vector<std::array<Vec3, 3>> tris;
   Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
   for (const MeshFace& f : level.triangles) {
@@ -117,11 +117,16 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
   if (tris.empty()) return d;
   // A uniform grid of cubes over the level's box, each listing the
   // triangles whose box meets it; the search goes out ring by ring.
-  const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-9});
-  const int n = std::clamp(static_cast<int>(std::cbrt(static_cast<double>(tris.size())) * 2), 1, 96);
-  const double h = extent / n;
+  // Cubes of about two triangles' area over the box's two larger sides (a
+  // relief is thin), at most 256 along a side.
+  std::array<double, 3> ext{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+  std::array<double, 3> sorted = ext;
+  std::sort(sorted.begin(), sorted.end());
+  const double extent = std::max(sorted[2], 1e-9);
+  const double area = std::max(sorted[1] * sorted[2], extent * extent * 1e-4);
+  const double h = std::max(std::sqrt(2 * area / static_cast<double>(tris.size())), extent / 256);
   int dims[3];
-  for (int c = 0; c < 3; ++c) dims[c] = std::max(1, static_cast<int>(std::ceil((hi[c] - lo[c]) / h)));
+  for (int c = 0; c < 3; ++c) dims[c] = std::clamp(static_cast<int>(std::ceil(ext[c] / h)), 1, 256);
   auto cellOf = [&](double v, int c) { return std::clamp(static_cast<int>((v - lo[c]) / h), 0, dims[c] - 1); };
   std::vector<std::vector<std::int32_t>> cells(static_cast<std::size_t>(dims[0]) * dims[1] * dims[2]);
   auto at = [&](int x, int y, int z) -> std::vector<std::int32_t>& {
@@ -144,9 +149,11 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
   auto sample = [&](const Vec3& p) {
     ++query;
     const int cx = cellOf(p[0], 0), cy = cellOf(p[1], 1), cz = cellOf(p[2], 2);
-    // How far p lies outside its clamped cell (p may be outside the box).
-    double outside = 0;
-    for (int c = 0; c < 3; ++c) outside = std::max({outside, lo[c] - p[c], p[c] - hi[c]});
+    // How far p lies from the faces of its cell (negative outside the box):
+    // ring r has seen everything nearer than r h + margin.
+    double margin = std::numeric_limits<double>::infinity();
+    const int cell[3] = {cx, cy, cz};
+    for (int c = 0; c < 3; ++c) margin = std::min({margin, p[c] - (lo[c] + cell[c] * h), lo[c] + (cell[c] + 1) * h - p[c]});
     double best = std::numeric_limits<double>::infinity();
     const int maxRing = std::max({dims[0], dims[1], dims[2]});
     for (int r = 0; r <= maxRing; ++r) {
@@ -169,11 +176,12 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
           }
         }
       // Everything nearer than r cells (beyond p's own offset) has been seen.
-      if (best <= r * h - outside) break;
+      if (best <= r * h + margin) break;
     }
     d.max = std::max(d.max, best);
     sum2 += best * best;
     ++count;
+    return d.max <= stopAbove;
   };
   std::vector<char> seen(full.vertices.size(), 0);
   for (const MeshFace& f : full.triangles) {
@@ -184,10 +192,10 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
       c = Vec3Add(c, Vec3Scale(p, 1.0 / 3));
       if (!seen[f.vp[k]]) {
         seen[f.vp[k]] = 1;
-        sample(p);
+        if (!sample(p)) return d;
       }
     }
-    sample(c);
+    if (!sample(c)) return d;
   }
   d.rms = count > 0 ? std::sqrt(sum2 / count) : 0;
   return d;
@@ -436,10 +444,10 @@ struct LevelBuilder::Impl {
     ComputeVertexNormals(mesh, opt.hardAngle);
   }
 
-  Deviation Measure(const std::vector<Tri>& tris) {
+  Deviation Measure(const std::vector<Tri>& tris, double stopAbove) {
     ColladaMesh m;
     ToMesh(tris, m);
-    return MeshDeviation(full, m, opt.size);
+    return MeshDeviation(full, m, opt.size, stopAbove);
   }
 
   void MakeLevels() {
@@ -462,7 +470,7 @@ struct LevelBuilder::Impl {
       Deviation bestDev = sourceDev;
       for (int attempt = 0; attempt < 6 && target > 0; ++attempt) {
         std::vector<Tri> tris = Simplify(source, target);
-        const Deviation dev = Measure(tris);
+        const Deviation dev = Measure(tris, budget[sl]);
         if (dev.max <= budget[sl]) {
           best = std::move(tris);
           bestDev = dev;

@@ -30,6 +30,7 @@
 // (0.18) never moves a vertex of more than two copies, nor one of two copies
 // that do not form a seam.
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -63,12 +64,14 @@ double SlLevelErrorBudget(int slLevel, const Vec3& objectSize, double pixelError
 // The deviation (metres) of the level from the full-detail surface, both
 // with the grid spanning `size`: at every vertex and triangle centre of the
 // full-detail mesh, the distance to the nearest point of the level's
-// triangles; the largest and the root mean square.
+// triangles; the largest and the root mean square. With stopAbove, the
+// measure stops at the first sample beyond it (max then tells only that).
 struct Deviation {
   double max = 0;
   double rms = 0;
 };
-Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size);
+Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size,
+                        double stopAbove = std::numeric_limits<double>::infinity());
 
 // The four levels of one grid. Build(3) is High; Build(0..2) the simplified
 // levels (made on the first call for any of them).
