@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -268,8 +269,13 @@ class FileActionsTest : public QObject {
       DragPoint(*w, 16, 16, {12, 8});
       if (!automatic) Trigger(*w, "ActTextureUpdate");
       Run(*w, "ActTextureSave", Path("t.png"), 0);
+      const Bitmap shown = w->Doc().images.TxCopyBitmap;  // what the preview shows
       Run(*w, "ActTextureLoad", Path("t.png"));
       QCOMPARE(w->Doc().textureKind, TextureKind::Painted);
+      const Bitmap& now = w->Doc().images.TxCopyBitmap;
+      QCOMPARE(now.Width(), shown.Width());
+      QVERIFY(std::equal(now.ScanLine(0), now.ScanLine(0) + std::size_t(now.Width()) * now.Height() * 4,
+                         shown.ScanLine(0)));  // the preview does not change
       QVERIFY(w->StatusText(3).endsWith("(painted)"));
       DragPoint(*w, 10, 20, {-9, 6});
       if (!automatic) Trigger(*w, "ActTextureUpdate");
@@ -750,7 +756,7 @@ class FileActionsTest : public QObject {
     QCOMPARE(host_->messages.size(), 1);
     QCOMPARE(host_->kinds[0], MainWindowHost::boxWarning);
     QCOMPARE(host_->messages[0], QString("Renamed \"house.dae\" to \"house_001.dae\" (with house_001-tx.png)."));
-    QVERIFY(w->Doc().renameLog.empty());
+    QVERIFY(w->Doc().renameNotes.empty());
     QCOMPARE(Setting(*w, &Settings::SclpFile), Path("house_001.dae"));  // the set's name
     QVERIFY(QFileInfo(Path("house_001.dae")).isFile());
     QVERIFY(QFileInfo(Path("house_001-tx.png")).isFile());
