@@ -5,8 +5,8 @@
 // tests answer the dialogs. A command starts its dialog at the file it
 // remembers ("BaseFile", "SclpFile", "TxtrFile", "HighFile") and remembers
 // the new file only when the load or save succeeded; a cancelled dialog
-// changes nothing. Saves empty the collected rename messages first and show
-// them afterwards (MessageDisp).
+// changes nothing. A save's renamed files and warnings come in one box after
+// it (ShowSaveMessages).
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
@@ -240,7 +240,7 @@ void FileActions::Build() {
     w_.doc_->inputFiles = {s.BaseFile};
     if (!MayReplace(*w_.host_, &w_, *w_.doc_, SaveKind::Texture, name)) return;
     CommandResult r;
-    if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::Texture, name, {s.BaseFile}, {}}); })) return MessageDisp();
+    if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::Texture, name, {s.BaseFile}, {}}); })) return;
     if (!r.save.ok()) w_.ShowError(Q(r.save.FailureText()));  // nothing of it was written
     ShowSaveMessages(r);
   });
@@ -259,7 +259,7 @@ void FileActions::Build() {
     CommandResult r;
     // The tiles are cut from the remembered texture file when it can be read.
     if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::DividedTexture, stem + ext, {s.BaseFile, s.TxtrFile}, s.TxtrFile}); }))
-      return MessageDisp();
+      return;
     if (!r.save.ok()) w_.ShowError(Q(r.save.FailureText()));  // nothing of the set was written
     ShowSaveMessages(r);
   });
@@ -292,7 +292,7 @@ void FileActions::Build() {
     w_.doc_->inputFiles = {s.BaseFile};
     if (!MayReplace(*w_.host_, &w_, *w_.doc_, SaveKind::HeightData, name)) return;
     CommandResult r;
-    if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::HeightData, name, {s.BaseFile}, {}}); })) return MessageDisp();
+    if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::HeightData, name, {s.BaseFile}, {}}); })) return;
     ShowSaveMessages(r);
   });
 
@@ -355,10 +355,7 @@ bool FileActions::SaveObjectTo(const QString& fn, int fi) {
   w_.doc_->inputFiles = {s.BaseFile};
   if (!MayReplace(*w_.host_, &w_, *w_.doc_, kind, name)) return false;
   CommandResult r;
-  if (!w_.Guard([&] { r = w_.ops_->Save({format, name, {s.BaseFile}, {}}); })) {
-    MessageDisp();
-    return false;
-  }
+  if (!w_.Guard([&] { r = w_.ops_->Save({format, name, {s.BaseFile}, {}}); })) return false;
   // The stitching notice, then what became of the files.
   for (const std::string& note : r.notes) w_.host_->Message(&w_, MainWindowHost::boxInformation, "ZOLT", Q(note));
   const SaveReport& report = r.save;
@@ -456,14 +453,6 @@ void FileActions::ShowSaveMessages(const CommandResult& r, bool sculptMap) {
     if (written.size() > 1) text += tr(" with %1 more files").arg(written.size() - 1);
     w_.statusBar()->showMessage(text, kSavedNoteMilliseconds);
   }
-}
-
-void FileActions::MessageDisp() {
-  if (w_.doc_->renameLog.empty()) return;
-  QString text = Q(w_.doc_->renameLog);
-  text.replace("\r\n", "\n");
-  w_.doc_->renameLog.clear();
-  w_.host_->Message(&w_, MainWindowHost::boxWarning, "ZOLT", text);
 }
 
 }  // namespace zolt::app

@@ -54,8 +54,6 @@ class FileActions : public QObject {
   // After a save: its renamed files and warnings in one warning box.
   // sculptMap: a sculpt map save, whose box also gives its notes (the prim size).
   void ShowSaveMessages(const CommandResult& result, bool sculptMap = false);
-  // The rename messages a save left when it stopped with an error.
-  void MessageDisp();
 
   MainWindow& w_;
 };

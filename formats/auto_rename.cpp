@@ -24,7 +24,7 @@ int StemCounter(const std::string& stem) {
 }
 
 std::string AutoRenameFile(const std::string& name, const std::string& ext, bool fileOverWrite,
-                           std::string& renameLog) {
+                           std::vector<std::string>& renameNotes) {
   std::string stem = RemoveFileExt(name);
   std::string candidate = stem + ext;
   const std::string chosen = candidate;
@@ -41,8 +41,7 @@ std::string AutoRenameFile(const std::string& name, const std::string& ext, bool
     state = Changed;
   }
   if (state == Changed) {
-    if (!renameLog.empty()) renameLog += "\r\n";
-    renameLog += "Renamed \"" + ExtractFileName(chosen) + "\" to \"" + ExtractFileName(candidate) + "\".";
+    renameNotes.push_back("Renamed \"" + ExtractFileName(chosen) + "\" to \"" + ExtractFileName(candidate) + "\".");
   }
   return candidate;
 }

@@ -2,6 +2,7 @@
 // Names for the files a save writes: numbered names instead of overwriting,
 // and suffixes such as "-tx".
 #include <string>
+#include <vector>
 
 #include "document.h"
 
@@ -9,11 +10,11 @@ namespace zolt {
 
 // The name to write for name + ext. When a file of that name exists and
 // fileOverWrite is false, a numbered name (stem_001.ext, ...) is chosen and a
-// line is appended to renameLog.
+// line is appended to renameNotes.
 std::string AutoRenameFile(const std::string& name, const std::string& ext, bool fileOverWrite,
-                           std::string& renameLog);
+                           std::vector<std::string>& renameNotes);
 inline std::string AutoRenameFile(Document& doc, const std::string& name, const std::string& ext) {
-  return AutoRenameFile(name, ext, doc.settings.FileOverWrite, doc.renameLog);
+  return AutoRenameFile(name, ext, doc.settings.FileOverWrite, doc.renameNotes);
 }
 // The name without extension, with the suffix appended unless the suffix's
 // first occurrence is already at the very end.

@@ -62,10 +62,10 @@ std::string DorveListText(const std::vector<std::string>& lines) {
 }
 
 void WriteDorveList(const std::string& mapName, const std::vector<std::string>& lines, bool fileOverWrite,
-                    std::string& renameLog, SaveReport& report) {
+                    std::vector<std::string>& renameNotes, SaveReport& report) {
   // AutoRenameFile drops the extension itself; handing it the map's name
   // rather than its stem keeps a dotted stem whole (my.house.tga -> my.house.txt).
-  std::string log = renameLog;
+  std::vector<std::string> log = renameNotes;
   const std::string name = AutoRenameFile(mapName, ".txt", fileOverWrite, log);
   try {
     WriteFileAtomic(name, DorveListText(lines));
@@ -73,7 +73,7 @@ void WriteDorveList(const std::string& mapName, const std::vector<std::string>& 
     report.failed.push_back({e.File(), e.Cause()});
     return;
   }
-  renameLog = log;
+  renameNotes = log;
   report.written.push_back(name);
 }
 

@@ -48,10 +48,10 @@ std::string DorveListText(const std::vector<std::string>& lines);
 // written name, or the name tried and the reason, goes into the report; a
 // rename message is logged only when the file was written under that name.
 void WriteDorveList(const std::string& mapName, const std::vector<std::string>& lines, bool fileOverWrite,
-                    std::string& renameLog, SaveReport& report);
+                    std::vector<std::string>& renameNotes, SaveReport& report);
 inline void WriteDorveList(Document& doc, const std::string& mapName, const std::vector<std::string>& lines,
                            SaveReport& report) {
-  WriteDorveList(mapName, lines, doc.settings.FileOverWrite, doc.renameLog, report);
+  WriteDorveList(mapName, lines, doc.settings.FileOverWrite, doc.renameNotes, report);
 }
 
 }  // namespace zolt

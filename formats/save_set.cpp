@@ -202,8 +202,7 @@ std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::strin
     if (!free) continue;
     if (number) *number = k;
     if (k > 0) {
-      if (!doc.renameLog.empty()) doc.renameLog += "\r\n";
-      doc.renameLog += RenameLine(chosen, set);
+      doc.renameNotes.push_back(RenameLine(chosen, set));
     }
     for (const SaveTarget& t : set) names.push_back(t.name);
     return names;

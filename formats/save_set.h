@@ -22,7 +22,7 @@
 //   whole set takes the next free number (house_001.obj with house_001.mtl
 //   and house_001.png; house_001-lowest.dae and house_001-tx.png;
 //   house_001-01.tga and house_001.txt: the set is what a save under the
-//   numbered name writes) and one line of doc.renameLog says so. Files of
+//   numbered name writes) and one line of doc.renameNotes says so. Files of
 //   doc.ownFiles (what the project was loaded from or last saved to) are
 //   replaced without a number.
 // - "File OverWrite" on (the window has asked, the command line was given
@@ -68,7 +68,7 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
 std::string NumberedStem(const std::string& stem, int k);
 
 // Chooses the names for the save by the rules above and returns them in
-// order; a numbered set adds its line to doc.renameLog. Throws ZoltError
+// order; a numbered set adds its line to doc.renameNotes. Throws ZoltError
 // naming the file when a companion would replace a file of another kind and
 // "File OverWrite" is on.
 // *number (when given) receives the set's number (0: as chosen).

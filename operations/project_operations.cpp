@@ -32,14 +32,8 @@ constexpr unsigned kShapeChange = kChangedView | kChangedMesh;
 
 // The rename lines a save left in the document, moved into its report.
 void TakeRenameLines(Document& doc, SaveReport& report) {
-  std::string& log = doc.renameLog;
-  for (std::size_t start = 0; start < log.size();) {
-    std::size_t end = log.find("\r\n", start);
-    if (end == std::string::npos) end = log.size();
-    if (end > start) report.renamed.push_back(log.substr(start, end - start));
-    start = end + 2;
-  }
-  log.clear();
+  for (std::string& line : doc.renameNotes) report.renamed.push_back(std::move(line));
+  doc.renameNotes.clear();
 }
 
 }  // namespace
@@ -272,8 +266,17 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
   SaveReport& report = r.save;
   Settings& s = doc_.settings;
   doc_.inputFiles = q.inputs;
-  doc_.renameLog.clear();
+  doc_.renameNotes.clear();
   std::string name = q.name;
+  // A save that stops with an error renamed nothing: its planned names go
+  // (the rename lines reach the report only from a set that is in place).
+  struct ForgetPlannedNames {
+    Document& doc;
+    bool done = false;
+    ~ForgetPlannedNames() {
+      if (!done) doc.renameNotes.clear();
+    }
+  } forget{doc_};
   switch (q.format) {
     case SaveFormat::SculptMap: {
       // The stitching notice comes before the save.
@@ -334,7 +337,9 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       s.HighFile = report.written.front();
       break;
   }
-  TakeRenameLines(doc_, report);
+  // Nothing of a failed set was written: nothing was renamed either.
+  forget.done = report.ok();
+  if (forget.done) TakeRenameLines(doc_, report);
   report.name = name;
   return r;
 }

@@ -2,6 +2,8 @@
 // levels, physics and the OBJ beside, checked against outside readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -313,7 +315,7 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
   EXPECT_EQ(written, expected);
   EXPECT_EQ(doc->settings.HardAngle, 40);  // the physics shape's 180 does not stay
   EXPECT_FALSE(FileExists(dir / "house.obj"));
-  EXPECT_EQ(doc->renameLog, "");
+  EXPECT_TRUE(doc->renameNotes.empty());
   std::vector<DaeCheck> checks;
   for (int level = 3; level >= 0; --level) {
     const std::string file = expected[3 - level];
@@ -336,8 +338,10 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
   EXPECT_EQ(again[0], dir / "house_001-lowest.dae");
   EXPECT_EQ(again[4], dir / "house_001-phisics.dae");
   EXPECT_NE(test::ReadText(again[3]).find("<init_from>house-tx_001.png</init_from>"), std::string::npos);
-  EXPECT_NE(doc->renameLog.find("Renamed \"house-lowest.dae\" to \"house_001-lowest.dae\""), std::string::npos)
-      << doc->renameLog;
+  const std::vector<std::string>& notes = doc->renameNotes;
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& n) {
+    return n.find("Renamed \"house-lowest.dae\" to \"house_001-lowest.dae\"") != std::string::npos;
+  })) << notes.size();
 }
 
 TEST(ColladaExport, SingleDocumentWithObjBeside) {

@@ -67,7 +67,7 @@ TEST(DorveList, LinesEndInCrLf) {
 
 TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
   test::TempDir d;
-  std::string log;
+  std::vector<std::string> log;
   SaveReport r;
   WriteDorveList(d / "my.house.tga", {"x"}, false, log, r);
   ASSERT_TRUE(r.ok());
@@ -79,7 +79,7 @@ TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
   WriteDorveList(d / "my.house.tga", {"y"}, false, log, r);
   EXPECT_EQ(r.written.back(), d / "my.house_001.txt");
   EXPECT_EQ(test::ReadText(d / "my.house.txt"), "x\r\n");
-  EXPECT_EQ(log, "Renamed \"my.house.txt\" to \"my.house_001.txt\".");
+  EXPECT_EQ(log, std::vector<std::string>{"Renamed \"my.house.txt\" to \"my.house_001.txt\"."});
 
   // "File OverWrite" replaces it.
   WriteDorveList(d / "my.house.tga", {"z"}, true, log, r);
@@ -90,7 +90,7 @@ TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
 
 TEST(DorveList, FailureIsReportedAndNotLogged) {
   test::TempDir d;
-  std::string log = "before";
+  std::vector<std::string> log = {"before"};
   SaveReport r;
   WriteDorveList(d / "missing/a.tga", {"x"}, false, log, r);
   ASSERT_EQ(r.failed.size(), 1u);
@@ -105,7 +105,7 @@ TEST(DorveList, FailureIsReportedAndNotLogged) {
   WriteDorveList(d / "b.tga", {"x"}, false, log, r2);
   ASSERT_EQ(r2.failed.size(), 1u);
   EXPECT_EQ(r2.failed[0].file, d / "b_001.txt");
-  EXPECT_EQ(log, "before");
+  EXPECT_EQ(log, std::vector<std::string>{"before"});
   EXPECT_EQ(test::ReadText(d / "b.txt"), "keep");
 }
 

@@ -218,7 +218,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
                                              dir / "my.house v2-medium.glb", dir / "my.house v2-high.glb",
                                              dir / "my.house v2-physics.glb"};
   ASSERT_EQ(written, expected);
-  EXPECT_EQ(doc->renameLog, "");
+  EXPECT_TRUE(doc->renameNotes.empty());
   std::vector<long long> triangles;
   LevelBuilder levels(doc->grid, LevelOptionsFor(*doc));
   for (int level = 3; level >= 0; --level) {
@@ -255,12 +255,13 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   const auto again = ExportGlb(*doc, doc->grid, name).written;
   ASSERT_EQ(again.size(), 5u);
   EXPECT_EQ(again[0], dir / "my.house v2_001-lowest.glb");
-  EXPECT_NE(doc->renameLog.find("Renamed \""), std::string::npos);
+  ASSERT_EQ(doc->renameNotes.size(), 1u);
+  EXPECT_EQ(doc->renameNotes[0].rfind("Renamed \"", 0), 0u) << doc->renameNotes[0];
 
   // Without levels and physics: the name alone.
   doc->settings.SaveLOD = false;
   doc->settings.SaveCubePhisics = false;
-  doc->renameLog.clear();
+  doc->renameNotes.clear();
   EXPECT_EQ(ExportGlb(*doc, doc->grid, dir / "single.glb").written, std::vector<std::string>{dir / "single.glb"});
 }
 
@@ -281,7 +282,7 @@ TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
                                                  dir / "thin-high.glb", dir / "thin-physics.glb"}));
   EXPECT_TRUE(r.skipped.empty());
   EXPECT_EQ(r.SkippedText(), "");
-  EXPECT_EQ(doc->renameLog, "");
+  EXPECT_TRUE(doc->renameNotes.empty());
 
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) doc->grid.P(i, j) = {0.1, 0.1, 0.1};

@@ -77,24 +77,24 @@ TEST(GridInit, SeamCopyCarriesFlagsAndGroups) {
 
 TEST(AutoRename, NumbersInsteadOfOverwriting) {
   test::TempDir d;
-  std::string log;
+  std::vector<std::string> log;
   EXPECT_EQ(AutoRenameFile(d / "model.obj", ".obj", false, log), d / "model.obj");
   EXPECT_TRUE(log.empty());
   WriteFileAtomic(d / "model.obj", std::string("x"));
   WriteFileAtomic(d / "model_001.obj", std::string("x"));
   EXPECT_EQ(AutoRenameFile(d / "model.obj", ".obj", false, log), d / "model_002.obj");
-  EXPECT_EQ(log, "Renamed \"model.obj\" to \"model_002.obj\".");
+  EXPECT_EQ(log, std::vector<std::string>{"Renamed \"model.obj\" to \"model_002.obj\"."});
   EXPECT_EQ(AutoRenameFile(d / "model.obj", ".obj", true, log), d / "model.obj");
 
   WriteFileAtomic(d / "model_007.obj", std::string("x"));
   log.clear();
   EXPECT_EQ(AutoRenameFile(d / "model_007.obj", ".obj", false, log), d / "model_008.obj");
-  EXPECT_EQ(log, "Renamed \"model_007.obj\" to \"model_008.obj\".");
+  EXPECT_EQ(log, std::vector<std::string>{"Renamed \"model_007.obj\" to \"model_008.obj\"."});
 
   WriteFileAtomic(d / "x_000.txt", std::string("x"));
-  log = "earlier";
+  log = {"earlier"};
   EXPECT_EQ(AutoRenameFile(d / "x_000", ".txt", false, log), d / "x_000_001.txt");
-  EXPECT_EQ(log, "earlier\r\nRenamed \"x_000.txt\" to \"x_000_001.txt\".");
+  EXPECT_EQ(log, (std::vector<std::string>{"earlier", "Renamed \"x_000.txt\" to \"x_000_001.txt\"."}));
 }
 
 TEST(AutoRename, Suffix) {

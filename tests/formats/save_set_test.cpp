@@ -157,7 +157,8 @@ TEST(SaveSet, AutoRenameNumbersTheWholeSet) {
     Put(d / s.files.back(), "earlier");
     ASSERT_EQ(s.run(*doc, d), "");
     EXPECT_EQ(test::ReadText(d / s.files.back()), "earlier");
-    EXPECT_EQ(doc->renameLog.rfind("Renamed \"", 0), 0u) << doc->renameLog;
+    ASSERT_EQ(doc->renameNotes.size(), 1u);
+    EXPECT_EQ(doc->renameNotes[0].rfind("Renamed \"", 0), 0u) << doc->renameNotes[0];
     EXPECT_EQ(Folder(d).size(), s.files.size() + 1);
   }
   // The OBJ's material and picture follow the OBJ, and its lines name them.
@@ -172,7 +173,7 @@ TEST(SaveSet, AutoRenameNumbersTheWholeSet) {
   EXPECT_NE(test::ReadText(d / "saved_001.obj").find("mtllib saved_001.mtl\r\n"), std::string::npos);
   EXPECT_NE(test::ReadText(d / "saved_001.mtl").find("map_Kd saved_001.png\r\n"), std::string::npos);
   EXPECT_EQ(test::ReadText(d / "saved.png"), "a photo");
-  EXPECT_EQ(doc->renameLog, "Renamed \"saved.obj\" to \"saved_001.obj\" (with saved_001.mtl, saved_001.png).");
+  EXPECT_EQ(doc->renameNotes, std::vector<std::string>{"Renamed \"saved.obj\" to \"saved_001.obj\" (with saved_001.mtl, saved_001.png)."});
 }
 
 // The project's own files are replaced by a plain re-save: no number.
@@ -185,7 +186,7 @@ TEST(SaveSet, OwnFilesAreReplaced) {
   doc->ownFiles = first;
   name = d / "saved.obj";
   EXPECT_EQ(ExportObj(*doc, doc->grid, name), first);
-  EXPECT_EQ(doc->renameLog, "");
+  EXPECT_TRUE(doc->renameNotes.empty());
   EXPECT_EQ(Names(d), (std::vector<std::string>{"saved.mtl", "saved.obj", "saved.png"}));
 }
 

@@ -303,7 +303,7 @@ TEST(SculptMapSave, DividedSphere65x65) {
   EXPECT_EQ(test::ReadText(d / "a_001.txt").substr(0, 84),
             "a_001-01:<0.00000000,0.18750000,-0.75000000>:<1.50000000,0.37500000,1.50000000>:<0.0");
   EXPECT_TRUE(FileExists(d / "a_001-04.tga"));
-  EXPECT_EQ(doc->renameLog, "Renamed \"a-01.tga\" to \"a_001-01.tga\" (with the 4 other files of the set).");
+  EXPECT_EQ(doc->renameNotes, std::vector<std::string>{"Renamed \"a-01.tga\" to \"a_001-01.tga\" (with the 4 other files of the set)."});
   doc->settings.OutputTextForDorve = false;
   SaveReport r2 = SaveSculptMap(*doc, name);
   EXPECT_EQ(r2.written.size(), 4u);
@@ -393,7 +393,7 @@ TEST(SculptMapSave, FailedSaveWritesNothing) {
   SaveReport r = SaveSculptMap(*doc, n);
   ASSERT_EQ(r.failed.size(), 1u);
   EXPECT_EQ(r.failed[0].file, d / "missing/a-01.tga");
-  EXPECT_TRUE(doc->renameLog.empty());
+  EXPECT_TRUE(doc->renameNotes.empty());
 
   // One tile, or the list, blocked by a folder of its name: nothing written.
   doc->settings.FileOverWrite = true;

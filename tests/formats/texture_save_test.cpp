@@ -42,8 +42,8 @@ TEST(TextureSave, WritesTxBitmap) {
     ASSERT_TRUE(SaveTexture(*doc, name).ok());
     EXPECT_EQ(name, d / "tex_001.png");
     EXPECT_EQ(test::ReadText(d / "tex.png"), "old");
-    EXPECT_EQ(doc->renameLog, "Renamed \"tex.png\" to \"tex_001.png\".");
-    doc->renameLog.clear();
+    EXPECT_EQ(doc->renameNotes, std::vector<std::string>{"Renamed \"tex.png\" to \"tex_001.png\"."});
+    doc->renameNotes.clear();
   }
   // "File OverWrite" replaces it.
   doc->settings.FileOverWrite = true;
@@ -58,7 +58,7 @@ TEST(TextureSave, WritesTxBitmap) {
     ASSERT_EQ(pic.Width(), 128);
     EXPECT_EQ(0, std::memcmp(pic.Bits(), doc->images.TxBitmap.Bits(), 128 * 128 * 4));
   }
-  EXPECT_TRUE(doc->renameLog.empty());
+  EXPECT_TRUE(doc->renameNotes.empty());
   EXPECT_FALSE(FileExists(d / "tex_002.png"));
 
   std::string name = d / "missing/tex.png";

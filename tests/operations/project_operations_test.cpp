@@ -204,7 +204,7 @@ TEST_F(OperationsTest, ASaveReportsRenamedFilesAndNotices) {
   ASSERT_EQ(second.save.written, std::vector<std::string>{dir / "flat_001.tga"});
   ASSERT_EQ(second.save.renamed.size(), 1u);
   EXPECT_NE(second.save.renamed[0].find("flat_001.tga"), std::string::npos) << second.save.renamed[0];
-  EXPECT_TRUE(doc->renameLog.empty());
+  EXPECT_TRUE(doc->renameNotes.empty());
 }
 
 TEST_F(OperationsTest, TheCommandLineWayKeepsNoHistory) {
