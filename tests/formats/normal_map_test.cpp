@@ -336,6 +336,16 @@ TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
   ASSERT_EQ(levels.notes.size(), 1u);
   EXPECT_NE(levels.notes[0].find("baked onto the High level"), std::string::npos);
   EXPECT_NE(SculptNormalMapNote(stem + "-nm.png").find("\"house-nm.png\""), std::string::npos);
+
+  // A texture wider than 4096 pixels: the map at 4096, and the note says so.
+  doc->images.TxBitmap.SetSize(8192, 8);
+  doc->images.TxBitmap.Fill(90, 160, 30, 255);
+  doc->settings.SaveLOD = false;
+  const NormalMapSave capped = SaveProjectNormalMap(*doc, doc->grid, stem, true);
+  LoadPNGFile(capped.file, map);
+  EXPECT_EQ(map.Width(), 4096);
+  EXPECT_EQ(map.Height(), 8);
+  EXPECT_EQ(capped.notes, std::vector<std::string>{"The normal map is made at 4096 x 8, not at the texture's 8192 x 8."});
 }
 
 }  // namespace
