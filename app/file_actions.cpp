@@ -76,14 +76,17 @@ std::string S(const QString& s) { return s.toStdString(); }
 std::string LowerExt(const std::string& fn) { return LowerCase(ExtractFileExt(fn)); }
 
 // The preselected filter of the sculpt map save, by the file's extension.
+// (The formats by extension are the save operation's, SaveFormatOf.)
 int SaveFilterOf(const std::string& fn) {
-  const std::string ext = LowerExt(fn);
-  return ext == ".png"   ? fiPng
-         : ext == ".obj" ? fiObj
-         : ext == ".dae" ? fiDae
-         : ext == ".txt" ? fiTxt
-         : ext == ".glb" ? fiGlb
-                         : fiTga;
+  SaveFormat format = SaveFormat::SculptMap;
+  if (!SaveFormatOf(fn, format)) return fiTga;
+  switch (format) {
+    case SaveFormat::Obj: return fiObj;
+    case SaveFormat::Collada: return fiDae;
+    case SaveFormat::ProjectText: return fiTxt;
+    case SaveFormat::Glb: return fiGlb;
+    default: return LowerExt(fn) == ".png" ? fiPng : fiTga;
+  }
 }
 
 // "All Files|*.tga;*.jpg|TGA File|*.tga" -> "All Files (*.tga *.jpg);;TGA File (*.tga)".
@@ -335,7 +338,8 @@ QString FileActions::ColladaEstimate(const Settings& chosen) {
 bool FileActions::SaveObjectTo(const QString& fn, int fi) {
   Settings& s = w_.doc_->settings;
   std::string name = S(fn);
-  fi = FilterOfTypedName(name, {".tga", ".png", ".obj", ".dae", ".txt", ".glb"}, fi);
+  SaveFormat typed;
+  if (SaveFormatOf(name, typed)) fi = SaveFilterOf(name);  // a typed extension picks the format
   // The Collada options choose the levels, the physics box and the mesh.
   if (fi == fiDae || fi == fiGlb) w_.host_->colladaEstimate = [this](const Settings& chosen) { return ColladaEstimate(chosen); };
   if ((fi == fiDae || fi == fiGlb) && !w_.host_->ColladaOptions(&w_, s)) return false;  // nothing written

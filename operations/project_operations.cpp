@@ -160,7 +160,8 @@ CommandResult ProjectOperations::LoadObjTexturePicture(const std::string& fn) {
   if (pic.Empty()) return r;
   TextureImages& im = doc_.images;
   const bool alpha = pic.AlphaDefined;
-  static_cast<Bitmap&>(pic) = ResamplePicture(pic, im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
+  if (pic.Width() != im.TxBitmap.Width() || pic.Height() != im.TxBitmap.Height())
+    static_cast<Bitmap&>(pic) = ResamplePicture(pic, im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
   pic.AlphaDefined = alpha;
   im.TxBitmap.Draw(0, 0, pic);
   if (pic.AlphaDefined) pic.SaveAlpha(im.TxAlpha);

@@ -5,7 +5,6 @@
 namespace zolt {
 
 Bitmap ResamplePicture(const Bitmap& pic, int w, int h, ResampleFilter filter) {
-  if (pic.Width() == w && pic.Height() == h) return pic;
   Bitmap out;
   if (pic.Width() == 1 && pic.Height() == 1) {
     const std::uint8_t* p = pic.Pixel(0, 0);

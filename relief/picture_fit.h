@@ -5,10 +5,9 @@
 
 namespace zolt {
 
-// The picture at exactly w x h pixels with the filter (as it is when it has
-// that size already). A picture of a single pixel, which the filters leave
-// unwritten, gives its colour everywhere. Throws ZoltError when the
-// resampler gives no picture.
+// The picture at exactly w x h pixels with the filter. A picture of a single
+// pixel, which the filters leave unwritten, gives its colour everywhere.
+// Throws ZoltError when the resampler gives no picture.
 Bitmap ResamplePicture(const Bitmap& pic, int w, int h, ResampleFilter filter);
 
 }  // namespace zolt

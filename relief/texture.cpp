@@ -16,6 +16,7 @@
 #include "height_data.h"
 #include "image_pair.h"
 #include "parallel.h"
+#include "picture_fit.h"
 #include "picture_probe.h"
 #include "rounding.h"
 #include "picture.h"
@@ -92,21 +93,9 @@ inline void PutRGB4(std::uint8_t* px, const std::uint32_t* rgb) {
   std::memcpy(px, &v, 16);
 }
 
-// A picture of exactly w x h pixels from pic with the given filter. A picture
-// of a single pixel (which the filters leave unwritten) gives its colour
-// everywhere. Throws ZoltError when the resampler gives no picture.
-Bitmap ResampleTo(const Bitmap& pic, int w, int h, ResampleFilter filter) {
-  Bitmap out;
-  if (pic.Width() == 1 && pic.Height() == 1) {
-    const std::uint8_t* p = pic.Pixel(0, 0);
-    out.SetSize(w, h);
-    out.Fill(p[0], p[1], p[2], p[3]);
-  } else {
-    ResampleBitmap(pic, out, w, filter, h);
-  }
-  if (out.Width() != w || out.Height() != h) throw ZoltError("The picture could not be resampled.");
-  return out;
-}
+// A picture of exactly w x h pixels from pic with the filter
+// (picture_fit.h).
+Bitmap ResampleTo(const Bitmap& pic, int w, int h, ResampleFilter filter) { return ResamplePicture(pic, w, h, filter); }
 
 // Loads a picture file, through the document's reading runner when it has
 // one; a file that gives no picture is an error.

@@ -223,11 +223,10 @@ TEST(ResamplePicture, SizesAPictureAndSpreadsASinglePixel) {
   ASSERT_EQ(filled.Height(), 3);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) ASSERT_EQ(std::memcmp(filled.Pixel(x, y), dot.Pixel(0, 0), 4), 0) << x << "," << y;
-  // A picture of the size asked for stays as it is.
   const Picture bump = Bump(16);
-  const Bitmap same = ResamplePicture(bump, 16, 16, rfLanczos3);
-  EXPECT_EQ(std::memcmp(same.Bits(), bump.Bits(), 16 * 16 * 4), 0);
-  EXPECT_EQ(ResamplePicture(bump, 32, 8, rfNearest).Width(), 32);
+  const Bitmap sized = ResamplePicture(bump, 32, 8, rfNearest);
+  EXPECT_EQ(sized.Width(), 32);
+  EXPECT_EQ(sized.Height(), 8);
 }
 
 TEST(SaveFormatOf, TheExtensionNamesTheFormat) {
