@@ -2,8 +2,12 @@
 // The document: every piece of mutable state of one editing session.
 //
 // The main window (or a command of the command line) owns one Document and
-// hands it by reference to the operations. There is no other mutable state.
-// A Document is large (several MB): create it on the heap.
+// hands it by reference to the project operations (ProjectOperations), which
+// also hold the rest of a session's state: the five relief editors of
+// ZoltProject, each with its view (zoom and pan, kept per project type) and
+// its side and editable range, and the active project type. There is no
+// other mutable state. A Document is large (several MB): create it on the
+// heap.
 #include <algorithm>
 #include <functional>
 #include <memory>
