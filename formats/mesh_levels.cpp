@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <meshoptimizer.h>
 #include <numbers>
 #include <numeric>
@@ -16,6 +17,10 @@ namespace {
 
 // Faces meeting at more than this angle are cut apart (the slab's rim).
 constexpr double kCreaseDegrees = 45;
+// Texture coordinates of one point closer than this are no seam.
+constexpr double kSameTexture = 0.25;
+// Parts of less than this share of the surface are no rim and join a neighbour.
+constexpr double kSmallPartShare = 0.005;
 // The share of the Lowest level's error the outline may move by, across
 // (as seen from the front) and in depth.
 constexpr double kOutlineShare = 0.15;
@@ -215,6 +220,17 @@ struct LevelBuilder::Impl {
 
   Impl(const ControlGrid& g, const LevelOptions& o) : grid(g), opt(o) {}
 
+  std::vector<std::int32_t> same;  // per vertex: the vertex of equal position standing for it
+
+  // Texture coordinates across a seam, not a cell apart.
+  bool FarUv(std::int32_t a, std::int32_t b) const {
+    if (a == b) return false;
+    if (a < 0 || b < 0) return true;
+    const Vec2& p = full.texCoords[a].t;
+    const Vec2& q = full.texCoords[b].t;
+    return std::fabs(p[0] - q[0]) > kSameTexture || std::fabs(p[1] - q[1]) > kSameTexture;
+  }
+
   void MakeFull() {
     if (fullBuilt) return;
     MakeLODGrid(grid, *work, 0);
@@ -225,16 +241,31 @@ struct LevelBuilder::Impl {
   // The full-detail triangles with their parts, and the locked vertices.
   std::vector<Tri> FullTriangles(double outlineTolerance) {
     MakeFull();
+    // Points of equal position are one vertex to the simplifier (a row
+    // pulled onto its neighbour, as at the slab's floor, leaves copies that
+    // no triangle joins): the first of them stands for all.
+    same.assign(full.vertices.size(), -1);
+    {
+      std::map<std::array<double, 3>, std::int32_t> at;
+      for (std::size_t v = 0; v < full.vertices.size(); ++v)
+        if (full.vertices[v].isUse)
+          same[v] = at.try_emplace({full.vertices[v].v[0], full.vertices[v].v[1], full.vertices[v].v[2]},
+                                   static_cast<std::int32_t>(v)).first->second;
+    }
     std::vector<std::int32_t> ids;
-    for (std::size_t t = 0; t < full.triangles.size(); ++t)
-      if (full.triangles[t].isUse) ids.push_back(static_cast<std::int32_t>(t));
+    for (std::size_t t = 0; t < full.triangles.size(); ++t) {
+      const MeshFace& f = full.triangles[t];
+      if (!f.isUse) continue;
+      const std::int32_t a = same[f.vp[0]], b = same[f.vp[1]], c = same[f.vp[2]];
+      if (a != b && b != c && a != c) ids.push_back(static_cast<std::int32_t>(t));
+    }
     // Triangles meeting at an edge within the crease angle are one part.
     std::vector<std::pair<std::uint64_t, std::int32_t>> edges;
     edges.reserve(ids.size() * 3);
     for (std::size_t n = 0; n < ids.size(); ++n) {
       const MeshFace& f = full.triangles[ids[n]];
       for (int k = 0; k < 3; ++k) {
-        const std::uint64_t a = static_cast<std::uint32_t>(f.vp[k]), b = static_cast<std::uint32_t>(f.vp[(k + 1) % 3]);
+        const std::uint64_t a = static_cast<std::uint32_t>(same[f.vp[k]]), b = static_cast<std::uint32_t>(same[f.vp[(k + 1) % 3]]);
         edges.emplace_back(std::min(a, b) << 32 | std::max(a, b), static_cast<std::int32_t>(n));
       }
     }
@@ -250,16 +281,41 @@ struct LevelBuilder::Impl {
             parts.Join(edges[x].second, edges[y].second);
       e = g;
     }
+    // A small part is a crease of the relief itself (a steep little slope),
+    // no rim: it joins a neighbour, so that only the large parts are cut.
+    {
+      std::vector<double> area(ids.size(), 0);
+      double total = 0;
+      for (std::size_t n = 0; n < ids.size(); ++n) {
+        area[parts.Find(static_cast<std::int32_t>(n))] += full.triangles[ids[n]].area;
+        total += full.triangles[ids[n]].area;
+      }
+      const double small = total * kSmallPartShare;
+      for (int pass = 0; pass < 3; ++pass)
+        for (std::size_t e = 0; e < edges.size();) {
+          std::size_t g = e;
+          while (g < edges.size() && edges[g].first == edges[e].first) ++g;
+          for (std::size_t x = e + 1; x < g; ++x) {
+            const std::int32_t a = parts.Find(edges[e].second), b = parts.Find(edges[x].second);
+            if (a != b && (area[a] < small || area[b] < small)) {
+              const double sum = area[a] + area[b];
+              parts.Join(a, b);
+              area[parts.Find(a)] = sum;
+            }
+          }
+          e = g;
+        }
+    }
     std::vector<Tri> tris(ids.size());
     for (std::size_t n = 0; n < ids.size(); ++n) {
       const MeshFace& f = full.triangles[ids[n]];
-      tris[n] = Tri{f.vp, f.tp, parts.Find(static_cast<std::int32_t>(n))};
+      tris[n] = Tri{{same[f.vp[0]], same[f.vp[1]], same[f.vp[2]]}, f.tp, parts.Find(static_cast<std::int32_t>(n))};
     }
     // Locked: the grid's corners and one vertex on each side of the box.
     locked.assign(full.vertices.size(), 0);
     const int I = grid.CPMaxI, J = grid.CPMaxJ;
     for (int idx : {0, I - 1, (J - 1) * I, (J - 1) * I + I - 1})
-      if (idx >= 0 && static_cast<std::size_t>(idx) < locked.size() && full.vertices[idx].isUse) locked[idx] = 1;
+      if (idx >= 0 && static_cast<std::size_t>(idx) < locked.size() && full.vertices[idx].isUse) locked[same[idx]] = 1;
     for (int k = 0; k < 3; ++k) {
       int lo = -1, hi = -1;
       for (std::size_t v = 0; v < full.vertices.size(); ++v) {
@@ -267,7 +323,7 @@ struct LevelBuilder::Impl {
         if (lo < 0 || full.vertices[v].v[k] < full.vertices[lo].v[k]) lo = static_cast<int>(v);
         if (hi < 0 || full.vertices[v].v[k] > full.vertices[hi].v[k]) hi = static_cast<int>(v);
       }
-      if (lo >= 0) locked[lo] = locked[hi] = 1;
+      if (lo >= 0) locked[same[lo]] = locked[same[hi]] = 1;
     }
     LockOutline(tris, edges, outlineTolerance);
     return tris;
@@ -295,9 +351,10 @@ struct LevelBuilder::Impl {
       for (std::size_t x = e + 1; x < g && !rim; ++x) {
         const Tri& t0 = tris[edges[e].second];
         const Tri& t1 = tris[edges[x].second];
-        // A texture seam changes the coordinates at both ends (at a pole
-        // only the pole's change, and its spokes are no seam).
-        rim = t0.part != t1.part || (tpAt(t0, a) != tpAt(t1, a) && tpAt(t0, b) != tpAt(t1, b));
+        // A texture seam (the wrap of a closed side) jumps across the
+        // texture at both ends; a pole's or a pulled row's copies differ by
+        // a cell and are none.
+        rim = t0.part != t1.part || (FarUv(tpAt(t0, a), tpAt(t1, a)) && FarUv(tpAt(t0, b), tpAt(t1, b)));
       }
       if (rim) {
         next[a].push_back(b);
@@ -369,8 +426,9 @@ struct LevelBuilder::Impl {
   // One run of the simplifier over `in` to the target error (metres).
   std::vector<Tri> Simplify(const std::vector<Tri>& in, double target) {
     // A copy of a vertex per texture coordinate and part (a seam to the
-    // simplifier); a locked vertex gets three more by the turn of its
-    // triangles, so that it is never moved.
+    // simplifier); a locked vertex gives its first two triangles a copy of
+    // their own each (three copies: never moved), the others keep theirs,
+    // so its neighbours move as freely as before.
     // The copies of a vertex are chained from head[v] (a vertex has a few).
     std::vector<std::int32_t> head(full.vertices.size(), -1), next;
     std::vector<std::array<std::int32_t, 4>> keyOf;
@@ -381,8 +439,16 @@ struct LevelBuilder::Impl {
     for (const Tri& t : in)
       for (int k = 0; k < 3; ++k) {
         const std::int32_t v = t.vp[k];
-        const std::int32_t sector = locked[v] ? static_cast<std::int32_t>(turn[v]++ % 3) : 0;
-        const std::array<std::int32_t, 4> key{v, t.tp[k], t.part, sector};
+        const std::int32_t sector = locked[v] && turn[v] < 2 ? static_cast<std::int32_t>(++turn[v]) : 0;
+        // Texture coordinates a cell apart are one copy (the first's), a
+        // seam's far ones another.
+        std::int32_t tp = t.tp[k];
+        for (std::int32_t id = head[v]; id >= 0; id = next[id])
+          if (!FarUv(keyOf[id][1], tp)) {
+            tp = keyOf[id][1];
+            break;
+          }
+        const std::array<std::int32_t, 4> key{v, tp, t.part, sector};
         std::int32_t id = head[v];
         while (id >= 0 && keyOf[id] != key) id = next[id];
         if (id < 0) {

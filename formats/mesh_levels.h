@@ -28,7 +28,9 @@
 //
 // A vertex is locked by giving it copies of equal position: meshoptimizer
 // (0.18) never moves a vertex of more than two copies, nor one of two copies
-// that do not form a seam.
+// that do not form a seam. Points of equal position (a row pulled onto its
+// neighbour) are one vertex to the simplifier, and texture coordinates a
+// cell apart one copy.
 #include <array>
 #include <limits>
 #include <memory>
