@@ -1,12 +1,14 @@
 #include "mesh_levels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <meshoptimizer.h>
 #include <numbers>
 #include <numeric>
+#include <thread>
 
 #include "number_format.h"
 #include "second_life_lod.h"
@@ -147,21 +149,46 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
       for (int y = a[1]; y <= b[1]; ++y)
         for (int z = a[2]; z <= b[2]; ++z) at(x, y, z).push_back(static_cast<std::int32_t>(t));
   }
-  std::vector<std::uint32_t> stamp(tris.size(), 0);
-  std::uint32_t query = 0;
-  double sum2 = 0;
-  std::size_t count = 0;
-  auto sample = [&](const Vec3& p) {
-    ++query;
-    const int cx = cellOf(p[0], 0), cy = cellOf(p[1], 1), cz = cellOf(p[2], 2);
-    // How far p lies from the faces of its cell (negative outside the box):
-    // ring r has seen everything nearer than r h + margin.
-    double margin = std::numeric_limits<double>::infinity();
-    const int cell[3] = {cx, cy, cz};
-    for (int c = 0; c < 3; ++c) margin = std::min({margin, p[c] - (lo[c] + cell[c] * h), lo[c] + (cell[c] + 1) * h - p[c]});
-    double best = std::numeric_limits<double>::infinity();
-    const int maxRing = std::max({dims[0], dims[1], dims[2]});
-    for (int r = 0; r <= maxRing; ++r) {
+  // The samples: every full-detail vertex once and every triangle's centre.
+  std::vector<Vec3> samples;
+  {
+    std::vector<char> seen(full.vertices.size(), 0);
+    for (const MeshFace& f : full.triangles) {
+      if (!f.isUse) continue;
+      Vec3 c{0, 0, 0};
+      for (int k = 0; k < 3; ++k) {
+        const Vec3 p = Metres(full.vertices[f.vp[k]].v, size);
+        c = Vec3Add(c, Vec3Scale(p, 1.0 / 3));
+        if (!seen[f.vp[k]]) {
+          seen[f.vp[k]] = 1;
+          samples.push_back(p);
+        }
+      }
+      samples.push_back(c);
+    }
+  }
+  // Chunks of the samples on threads of their own; each keeps its own marks,
+  // largest distance and sum of squares, added in chunk order.
+  struct Part {
+    double max = 0, sum2 = 0;
+    std::size_t count = 0;
+  };
+  std::atomic<bool> over{false};
+  auto measure = [&](std::size_t from, std::size_t to, Part& part) {
+    std::vector<std::uint32_t> stamp(tris.size(), 0);
+    std::uint32_t query = 0;
+    for (std::size_t n = from; n < to; ++n) {
+      if (over.load(std::memory_order_relaxed)) return;
+      const Vec3& p = samples[n];
+      ++query;
+      const int cx = cellOf(p[0], 0), cy = cellOf(p[1], 1), cz = cellOf(p[2], 2);
+      // How far p lies from the faces of its cell (negative outside the box):
+      // ring r has seen everything nearer than r h + margin.
+      double margin = std::numeric_limits<double>::infinity();
+      const int cell[3] = {cx, cy, cz};
+      for (int c = 0; c < 3; ++c) margin = std::min({margin, p[c] - (lo[c] + cell[c] * h), lo[c] + (cell[c] + 1) * h - p[c]});
+      double best = std::numeric_limits<double>::infinity();
+      const int maxRing = std::max({dims[0], dims[1], dims[2]});
       auto visit = [&](int x, int y, int z) {
         for (std::int32_t t : at(x, y, z)) {
           if (stamp[t] == query) continue;
@@ -170,37 +197,43 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
           best = std::min(best, Vec3Length(Vec3Sub(p, ClosestOnTriangle(p, q[0], q[1], q[2]))));
         }
       };
-      // The cells at distance r: whole columns on the sides, the two ends inside.
-      for (int x = std::max(cx - r, 0); x <= std::min(cx + r, dims[0] - 1); ++x)
-        for (int y = std::max(cy - r, 0); y <= std::min(cy + r, dims[1] - 1); ++y) {
-          if (std::abs(x - cx) == r || std::abs(y - cy) == r) {
-            for (int z = std::max(cz - r, 0); z <= std::min(cz + r, dims[2] - 1); ++z) visit(x, y, z);
-          } else {
-            if (cz - r >= 0) visit(x, y, cz - r);
-            if (cz + r < dims[2]) visit(x, y, cz + r);
+      for (int r = 0; r <= maxRing; ++r) {
+        // The cells at distance r: whole columns on the sides, the two ends inside.
+        for (int x = std::max(cx - r, 0); x <= std::min(cx + r, dims[0] - 1); ++x)
+          for (int y = std::max(cy - r, 0); y <= std::min(cy + r, dims[1] - 1); ++y) {
+            if (std::abs(x - cx) == r || std::abs(y - cy) == r) {
+              for (int z = std::max(cz - r, 0); z <= std::min(cz + r, dims[2] - 1); ++z) visit(x, y, z);
+            } else {
+              if (cz - r >= 0) visit(x, y, cz - r);
+              if (cz + r < dims[2]) visit(x, y, cz + r);
+            }
           }
-        }
-      // Everything nearer than r cells (beyond p's own offset) has been seen.
-      if (best <= r * h + margin) break;
-    }
-    d.max = std::max(d.max, best);
-    sum2 += best * best;
-    ++count;
-    return d.max <= stopAbove;
-  };
-  std::vector<char> seen(full.vertices.size(), 0);
-  for (const MeshFace& f : full.triangles) {
-    if (!f.isUse) continue;
-    Vec3 c{0, 0, 0};
-    for (int k = 0; k < 3; ++k) {
-      const Vec3 p = Metres(full.vertices[f.vp[k]].v, size);
-      c = Vec3Add(c, Vec3Scale(p, 1.0 / 3));
-      if (!seen[f.vp[k]]) {
-        seen[f.vp[k]] = 1;
-        if (!sample(p)) return d;
+        // Everything nearer than r cells (beyond p's own offset) has been seen.
+        if (best <= r * h + margin) break;
       }
+      part.max = std::max(part.max, best);
+      part.sum2 += best * best;
+      ++part.count;
+      if (part.max > stopAbove) over.store(true, std::memory_order_relaxed);
     }
-    if (!sample(c)) return d;
+  };
+  const std::size_t threads = samples.size() < 20000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<Part> parts(threads);
+  {
+    std::vector<std::thread> pool;
+    const std::size_t chunk = (samples.size() + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+      pool.emplace_back(measure, std::min(samples.size(), t * chunk), std::min(samples.size(), (t + 1) * chunk),
+                        std::ref(parts[t]));
+    measure(0, std::min(samples.size(), chunk), parts[0]);
+    for (std::thread& th : pool) th.join();
+  }
+  double sum2 = 0;
+  std::size_t count = 0;
+  for (const Part& part : parts) {
+    d.max = std::max(d.max, part.max);
+    sum2 += part.sum2;
+    count += part.count;
   }
   d.rms = count > 0 ? std::sqrt(sum2 / count) : 0;
   return d;
