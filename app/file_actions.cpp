@@ -455,6 +455,10 @@ void FileActions::ShowSaveMessages(const CommandResult& r, bool sculptMap) {
   if (r.save.ok() && !written.empty()) {
     QString text = tr("Saved %1").arg(QFileInfo(Q(written.front())).fileName());
     if (written.size() > 1) text += tr(" with %1 more files").arg(written.size() - 1);
+    // A mesh set's notes (the Second Life download weight) follow in the
+    // status bar; a sculpt map's were in the box.
+    if (!sculptMap)
+      for (const std::string& note : r.save.notes) text += "; " + Q(note);
     w_.statusBar()->showMessage(text, kSavedNoteMilliseconds);
   }
 }

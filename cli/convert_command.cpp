@@ -206,7 +206,10 @@ class Converter {
     const CommandResult r = ops_->Save({format, name, inputs_, {}});
     for (const std::string& note : r.notes) err_ << "zolt: note: " << note << "\n";
     for (const std::string& f : r.save.written) out_ << f << "\n";
-    // The prim size to set in Second Life for a map saved with Auto Maximize.
+    // What the Second Life viewer or uploader will make of the files.
+    for (const std::string& w : r.save.warnings) err_ << "zolt: warning: " << w << "\n";
+    // The prim size to set in Second Life for a map saved with Auto Maximize;
+    // a mesh set's download weight.
     for (const std::string& note : r.save.notes) err_ << "zolt: note: " << note << "\n";
     for (const std::string& f : r.save.skipped)
       err_ << "zolt: note: \"" << f << "\" is not written: its mesh has no triangles\n";

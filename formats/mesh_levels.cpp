@@ -625,7 +625,8 @@ SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*
   for (int l = 0; l < 4; ++l)
     if (levels[l] != nullptr) AddSlLevel(r.estimate, l, *levels[l], doc.sizeFactor, material);
   r.estimate.downloadWeight = SlSetWeight(r.estimate);
-  r.problems = SlPreCheck(r.estimate, physics, doc.images.TxBitmap.Width(), doc.images.TxBitmap.Height());
+  r.problems = SlPreCheck(r.estimate, physics, 0, 0);
+  r.textureNote = SlTextureNote(doc.images.TxBitmap.Width(), doc.images.TxBitmap.Height());
   return r;
 }
 

@@ -316,6 +316,7 @@ std::vector<std::string> SlMeshReport::Lines() const {
   if (!made) return lines;
   lines.push_back(SlWeightText(estimate.downloadWeight, estimate.size));
   lines.insert(lines.end(), problems.begin(), problems.end());
+  if (!textureNote.empty()) lines.push_back(textureNote);
   return lines;
 }
 
@@ -330,11 +331,13 @@ std::vector<std::string> SlPreCheck(const SlSetEstimate& set, const ColladaMesh*
   static const char* kNames[4] = {"Lowest", "Low", "Medium", "High"};
   std::vector<std::string> out;
   const SlSetLevel& high = set.levels[3];
-  for (int l = 0; l < 3; ++l)
+  // A gap: a level missing while a coarser one is given (High alone is
+  // fine: the uploader makes the others).
+  for (int l = 1; l < 4; ++l)
     if (!set.levels[l].present)
-      for (int m = l + 1; m < 4; ++m)
+      for (int m = l - 1; m >= 0; --m)
         if (set.levels[m].present) {
-          out.push_back(std::string("The ") + kNames[l] + " level is missing below the " + kNames[m] +
+          out.push_back(std::string("The ") + kNames[l] + " level is missing above the " + kNames[m] +
                         " level: the uploader refuses the set.");
           break;
         }
@@ -363,10 +366,15 @@ std::vector<std::string> SlPreCheck(const SlSetEstimate& set, const ColladaMesh*
       }
     }
   }
-  if (textureWidth > 2048 || textureHeight > 2048)
-    out.push_back("The texture is " + std::to_string(textureWidth) + " x " + std::to_string(textureHeight) +
-                  " pixels: Second Life scales it down to 2048 on upload.");
+  const std::string texture = SlTextureNote(textureWidth, textureHeight);
+  if (!texture.empty()) out.push_back(texture);
   return out;
+}
+
+std::string SlTextureNote(int textureWidth, int textureHeight) {
+  if (textureWidth <= 2048 && textureHeight <= 2048) return "";
+  return "The texture is " + std::to_string(textureWidth) + " x " + std::to_string(textureHeight) +
+         " pixels: Second Life scales it down to 2048 on upload.";
 }
 
 }  // namespace zolt

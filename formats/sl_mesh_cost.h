@@ -89,7 +89,8 @@ double SlSetWeight(const SlSetEstimate& set);
 struct SlMeshReport {
   bool made = false;
   SlSetEstimate estimate;
-  std::vector<std::string> problems;
+  std::vector<std::string> problems;  // what the uploader refuses
+  std::string textureNote;            // a texture it scales down, or ""
   // The weight line and the problems, for the save's message.
   std::vector<std::string> Lines() const;
 };
@@ -99,10 +100,13 @@ struct SlMeshReport {
 std::string SlWeightText(double weight, const Vec3& size);
 
 // The uploader's errors and warnings for a set (none for a sound set): a
-// level missing below a present one, a level with more faces than High, a
+// level missing while a coarser one is given, a level with more faces than High, a
 // material of a level that High does not have, a degenerate triangle in the
 // physics shape, a texture over 2048 pixels (scaled down on upload).
 std::vector<std::string> SlPreCheck(const SlSetEstimate& set, const ColladaMesh* physics, int textureWidth,
                                     int textureHeight);
+// "The texture is 4096 x 1024 pixels: Second Life scales it down to 2048 on
+// upload.", or "" for a texture of at most 2048 pixels a side.
+std::string SlTextureNote(int textureWidth, int textureHeight);
 
 }  // namespace zolt

@@ -304,8 +304,12 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       ColladaSaveNotes notes;
       report.written = SaveCollada(doc_, doc_.grid, name, &notes);
       report.skipped = std::move(notes.skipped);
+      // The weight (and the budget's choice) as notes; what the uploader
+      // would refuse as warnings.
       if (!budget.empty()) report.notes.push_back(budget);
-      for (const std::string& line : notes.sl.Lines()) report.notes.push_back(line);
+      if (notes.sl.made) report.notes.push_back(SlWeightText(notes.sl.estimate.downloadWeight, notes.sl.estimate.size));
+      if (!notes.sl.textureNote.empty()) report.notes.push_back(notes.sl.textureNote);
+      report.warnings.insert(report.warnings.end(), notes.sl.problems.begin(), notes.sl.problems.end());
       break;
     }
     case SaveFormat::Glb: {
@@ -316,7 +320,9 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       report.written = std::move(glb.written);
       report.skipped = std::move(glb.skipped);
       if (!budget.empty()) report.notes.push_back(budget);
-      for (const std::string& line : glb.sl.Lines()) report.notes.push_back(line);
+      if (glb.sl.made) report.notes.push_back(SlWeightText(glb.sl.estimate.downloadWeight, glb.sl.estimate.size));
+      if (!glb.sl.textureNote.empty()) report.notes.push_back(glb.sl.textureNote);
+      report.warnings.insert(report.warnings.end(), glb.sl.problems.begin(), glb.sl.problems.end());
       break;
     }
     case SaveFormat::ProjectText:

@@ -137,7 +137,10 @@ TEST(SlPreCheck, NamesEveryUploaderError) {
   SlSetEstimate set;
   for (int l = 0; l < 4; ++l) set.levels[l] = {true, 10, 10, 1, 500, {"M"}};
   EXPECT_TRUE(SlPreCheck(set, nullptr, 1024, 1024).empty());
-  set.levels[1].present = false;  // Low missing below Medium
+  SlSetEstimate highAlone;  // the uploader makes the other levels itself
+  highAlone.levels[3] = set.levels[3];
+  EXPECT_TRUE(SlPreCheck(highAlone, nullptr, 1024, 1024).empty());
+  set.levels[1].present = false;  // Low missing, Lowest given
   set.levels[2].faces = 2;        // Medium with more faces than High
   set.levels[0].materials = {"Other"};
   ColladaMesh flat;  // a physics box of no depth
@@ -148,7 +151,7 @@ TEST(SlPreCheck, NamesEveryUploaderError) {
   for (MeshFace& f : flat.triangles) f.isUse = true;  // the degenerate sides as the uploader would get them
   const std::vector<std::string> p = SlPreCheck(set, &flat, 4096, 1024);
   ASSERT_EQ(p.size(), 5u);
-  EXPECT_EQ(p[0], "The Low level is missing below the Medium level: the uploader refuses the set.");
+  EXPECT_EQ(p[0], "The Low level is missing above the Lowest level: the uploader refuses the set.");
   EXPECT_EQ(p[1], "The Lowest level's material \"Other\" is not in High's list: the uploader refuses the set.");
   EXPECT_EQ(p[2], "The Medium level has more faces than High (2 against 1): the uploader refuses the set.");
   EXPECT_EQ(p[3], "The physics shape has a degenerate triangle: the uploader refuses it.");
