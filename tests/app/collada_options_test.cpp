@@ -1,8 +1,13 @@
 // Collada Option's Second Life fields: "LOD Pixel Error", the land impact
 // budget and "Name the levels for the Second Life uploader" follow the
 // settings and are written back on OK only; "Estimate" asks the project's
-// estimate for the controls' values and shows it.
+// estimate for the controls' values and shows it. In the window, a glTF save
+// with the uploader's names writes NAME_LOD0 .. NAME_PHYS and its status bar
+// gives the download weight.
 #include <QCheckBox>
+#include <QDir>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +17,7 @@
 #include <functional>
 
 #include "collada_dialog.h"
+#include "test_window.h"
 
 using namespace zolt;
 using namespace zolt::app;
@@ -29,6 +35,29 @@ template <typename T>
 T* Child(QWidget& parent, const char* name) {
   return parent.findChild<T*>(QString::fromLatin1(name));
 }
+
+// Answers the save dialog and Collada Option without showing them; asks the
+// dialog's estimate as the Estimate button would.
+class SaveHost : public MainWindowHost {
+ public:
+  QString file;
+  QString estimate;
+  QStringList messages;
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&, int& fi) override {
+    fi = 5;  // glTF Binary File
+    return file;
+  }
+  QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  void Message(QWidget*, Box, const QString&, const QString& text) override { messages << text; }
+  bool Ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return true; }
+  bool ColladaOptions(QWidget*, Settings& s) override {
+    s.SaveLOD = true;
+    s.SaveCubePhisics = true;
+    s.SlNames = true;
+    if (colladaEstimate) estimate = colladaEstimate(s);
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -96,6 +125,23 @@ class ColladaOptionsTest : public QObject {
       QCOMPARE(s.LodPixelError, 1.0);  // the settings wait for OK
     });
     QVERIFY(!dlg.Execute());
+  }
+
+  void windowSaveNamesTheLevelsAndGivesTheWeight() {
+    QTemporaryDir dir;
+    SaveHost* host = nullptr;
+    auto w = ShowTestWindow(TestWindowOptions<SaveHost>(dir.path(), &host));
+    QVERIFY(w);
+    host->file = dir.path() + "/house.glb";
+    Trigger(*w, "ActFileSaveObject");
+    QVERIFY2(host->estimate.startsWith("Second Life download weight about "), qPrintable(host->estimate));
+    QVERIFY2(host->messages.isEmpty(), qPrintable(host->messages.join("\n")));
+    QStringList files = QDir(dir.path()).entryList({"*.glb"}, QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"house.glb", "house_LOD0.glb", "house_LOD1.glb", "house_LOD2.glb", "house_PHYS.glb"}));
+    QTRY_VERIFY2(w->statusBar()->currentMessage().contains("; Second Life download weight about "),
+                 qPrintable(w->statusBar()->currentMessage()));
+    QVERIFY(w->statusBar()->currentMessage().contains("land impact is at least that"));
   }
 };
 
