@@ -1,5 +1,6 @@
 #include "collada_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -115,7 +116,11 @@ void ColladaDialog::ShowEstimate() {
   if (!estimator_) return;
   Settings s = settings_;
   TakeControls(s);
-  estimate_->setText(estimator_(s));
+  // Building the levels of a large grid takes a moment.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString text = estimator_(s);
+  QApplication::restoreOverrideCursor();
+  estimate_->setText(text);
 }
 
 bool ColladaDialog::Execute() {

@@ -369,7 +369,8 @@ GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::strin
   if (CountInUse(mesh).triangles > 0) built[3] = &mesh;
   ColladaMesh box;
   if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
-  result.sl = SlReportOf(doc, built, s.SaveCubePhisics ? &box : nullptr, content.name + "-Material");
+  result.sl = SlReportOf(doc, built, s.SaveCubePhisics ? &box : nullptr, content.name + "-Material",
+                         kSlGltfFaceVertexLimit);
   if (s.SaveCubePhisics) {
     // The box as the Collada save builds it, without material.
     GlbContent boxContent = content;

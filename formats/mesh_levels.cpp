@@ -616,14 +616,14 @@ LevelOptions LevelOptionsFor(const Document& doc) {
 }
 
 SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*, 4>& levels,
-                        const ColladaMesh* physics, const std::string& material) {
+                        const ColladaMesh* physics, const std::string& material, int faceVertexLimit) {
   SlMeshReport r;
   r.made = true;
   const ColladaMesh* top = levels[3];
   for (int l = 3; l >= 0 && top == nullptr; --l) top = levels[l];
   if (top != nullptr) r.estimate.size = MeshBoxSize(*top, doc.sizeFactor);
   for (int l = 0; l < 4; ++l)
-    if (levels[l] != nullptr) AddSlLevel(r.estimate, l, *levels[l], doc.sizeFactor, material);
+    if (levels[l] != nullptr) AddSlLevel(r.estimate, l, *levels[l], doc.sizeFactor, material, faceVertexLimit);
   r.estimate.downloadWeight = SlSetWeight(r.estimate);
   r.problems = SlPreCheck(r.estimate, physics, 0, 0);
   r.textureNote = SlTextureNote(doc.images.TxBitmap.Width(), doc.images.TxBitmap.Height());

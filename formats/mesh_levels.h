@@ -108,7 +108,8 @@ SlMeshReport EstimateSlMesh(const Document& doc, const ControlGrid& grid, double
 // The report of levels already built (lowest .. high; an empty mesh is a
 // level left out) with the physics box (or none) and the save's material name.
 SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*, 4>& levels,
-                        const ColladaMesh* physics, const std::string& material);
+                        const ColladaMesh* physics, const std::string& material,
+                        int faceVertexLimit = kSlFaceVertexLimit);
 
 // The smallest pixel error (the best look) whose estimate stays at or under
 // maxWeight; when even the largest error (100) does not, met is false and

@@ -154,7 +154,7 @@ struct VertexKeyHash {
 
 }  // namespace
 
-SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size) {
+SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size, int faceVertexLimit) {
   SlLevel level;
   const std::size_t nV = mesh.vertices.size(), nT = mesh.texCoords.size(), nN = mesh.normals.size();
   std::unordered_map<VertexKey, std::uint16_t, VertexKeyHash> local;
@@ -173,7 +173,7 @@ SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size) {
                  static_cast<float>(n[2]), static_cast<float>(t[0]), static_cast<float>(t[1])};
       fresh += local.count(keys[k]) == 0;
     }
-    if (face == nullptr || face->positions.size() + fresh > static_cast<std::size_t>(kSlFaceVertexLimit)) {
+    if (face == nullptr || face->positions.size() + fresh > static_cast<std::size_t>(faceVertexLimit)) {
       level.faces.emplace_back();
       face = &level.faces.back();
       local.clear();
@@ -294,9 +294,9 @@ double SlDownloadWeight(const std::array<int, 4>& bytesIn, const Vec3& size, con
 }
 
 void AddSlLevel(SlSetEstimate& set, int slLevel, const ColladaMesh& mesh, const Vec3& gridSize,
-                const std::string& material) {
+                const std::string& material, int faceVertexLimit) {
   SlSetLevel& l = set.levels[std::clamp(slLevel, 0, 3)];
-  const SlLevel level = SlLevelFromMesh(mesh, gridSize);
+  const SlLevel level = SlLevelFromMesh(mesh, gridSize, faceVertexLimit);
   l.present = !level.faces.empty();
   l.triangles = level.Triangles();
   l.vertices = level.Vertices();

@@ -38,13 +38,15 @@ struct SlLevel {
   int Vertices() const;
 };
 
-// The vertex count at which the COLLADA loader closes a face.
+// The vertex count at which the COLLADA loader closes a face, and the glTF
+// loader's.
 constexpr int kSlFaceVertexLimit = 65532;
+constexpr int kSlGltfFaceVertexLimit = 65525;
 
 // The level of a mesh of ZOLT's builder: every corner's vertex, texture
 // coordinate and normal in use; positions in metres of an object whose grid
 // (-1 .. 1) spans `size`.
-SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size);
+SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size, int faceVertexLimit = kSlFaceVertexLimit);
 
 // The binary LLSD of one level as the uploader writes it (an array of face
 // maps: PositionDomain, Position, Normal, TexCoord0Domain, TexCoord0,
@@ -80,7 +82,7 @@ struct SlSetEstimate {
 };
 // Adds a level's figures (its mesh with the grid spanning `gridSize`).
 void AddSlLevel(SlSetEstimate& set, int slLevel, const ColladaMesh& mesh, const Vec3& gridSize,
-                const std::string& material);
+                const std::string& material, int faceVertexLimit = kSlFaceVertexLimit);
 // The download weight of the levels present.
 double SlSetWeight(const SlSetEstimate& set);
 

@@ -220,7 +220,9 @@ SlSetEstimate EstimateSlMeshFiles(const std::string& anyFile, const Vec3* size) 
     Vec3 unit;
     const ColladaMesh m = ReadMeshFile(files.levels[l], unit);
     // Metres: SlLevelFromMesh takes the span of -1 .. 1.
-    AddSlLevel(set, l, m, {2 * unit[0], 2 * unit[1], 2 * unit[2]}, "Material");
+    const bool gltf = LowerCase(ExtractFileExt(files.levels[l])) == ".glb";
+    AddSlLevel(set, l, m, {2 * unit[0], 2 * unit[1], 2 * unit[2]}, "Material",
+               gltf ? kSlGltfFaceVertexLimit : kSlFaceVertexLimit);
     for (const MeshFace& f : m.triangles)
       for (int k = 0; k < 3; ++k)
         for (int c = 0; c < 3; ++c) {

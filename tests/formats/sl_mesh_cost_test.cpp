@@ -97,6 +97,11 @@ TEST(SlMeshAsset, FacesCloseAtTheLoadersVertexLimit) {
   EXPECT_EQ(l.faces[0].positions.size(), 65532u);
   EXPECT_EQ(l.Vertices(), 3 * tris);
   EXPECT_EQ(l.Triangles(), tris);
+  // The glTF loader's 65,525: the face ends with the last whole triangle under it.
+  const SlLevel g = SlLevelFromMesh(m, {1, 1, 1}, kSlGltfFaceVertexLimit);
+  ASSERT_EQ(g.faces.size(), 2u);
+  EXPECT_EQ(g.faces[0].positions.size(), 65523u);
+  EXPECT_EQ(g.Triangles(), tris);
 }
 
 // The weights of the four levels: the rings between radius / 0.24, / 0.06
