@@ -138,13 +138,6 @@ bool MayReplace(MainWindowHost& host, QWidget* parent, Document& doc, SaveKind k
   return host.Ask(parent, "ZOLT", text, "Replace", "Cancel");
 }
 
-// "\"x-lowest.glb\" is not written: its mesh has no triangles." lines.
-std::string SkippedText(const SaveReport& report) {
-  GlbSaveResult glb;
-  glb.skipped = report.skipped;
-  return glb.SkippedText();
-}
-
 }  // namespace
 
 void FileActions::Build() {
@@ -367,10 +360,10 @@ bool FileActions::SaveObjectTo(const QString& fn, int fi) {
   if (!saved) {
     w_.ShowError(Q(report.FailureText()));  // nothing of the set was written
   } else if (kind == SaveKind::Glb && report.written.empty()) {
-    w_.ShowError(Q(SkippedText(report)) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
+    w_.ShowError(Q(report.SkippedText()) + "\n" + tr("Nothing was written: no level of detail has a triangle."));
     saved = false;
   } else if (!report.skipped.empty()) {
-    w_.host_->Message(&w_, MainWindowHost::boxWarning, "ZOLT", Q(SkippedText(report)));
+    w_.host_->Message(&w_, MainWindowHost::boxWarning, "ZOLT", Q(report.SkippedText()));
   }
   if (saved) {
     s.SclpFile = report.name;

@@ -19,7 +19,8 @@ void BM_ColladaExport257(benchmark::State& state) {
   doc->settings.FileOverWrite = true;  // the same names every round
   const std::string dir = bench::BenchDir();
   for (auto _ : state) {
-    auto files = ExportCollada(*doc, doc->grid, dir + "/relief.dae", dir + "/relief-tx.png");
+    std::string name = dir + "/relief.dae";
+    auto files = SaveCollada(*doc, doc->grid, name).written;
     benchmark::DoNotOptimize(files);
   }
 }

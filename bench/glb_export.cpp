@@ -45,17 +45,17 @@ std::unique_ptr<Document> BenchProject(bool photo) {
   return doc;
 }
 
+// The whole set as the save writes it (the texture and the documents).
 void BM_ColladaSet(benchmark::State& state) {
   auto doc = BenchProject(state.range(1) != 0);
   const std::string dir = bench::BenchDir();
-  const bool whole = state.range(0) != 0;
   for (auto _ : state) {
-    const std::string texture = whole ? SaveColladaTexture(*doc, dir + "/relief.dae") : dir + "/relief-tx.png";
-    auto files = ExportCollada(*doc, doc->grid, dir + "/relief.dae", texture);
+    std::string name = dir + "/relief.dae";
+    auto files = SaveCollada(*doc, doc->grid, name).written;
     benchmark::DoNotOptimize(files);
   }
 }
-BENCHMARK(BM_ColladaSet)->ArgNames({"whole", "photo"})->ArgsProduct({{1, 0}, {1, 0}})
+BENCHMARK(BM_ColladaSet)->ArgNames({"whole", "photo"})->ArgsProduct({{1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GlbSet(benchmark::State& state) {

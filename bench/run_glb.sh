@@ -20,7 +20,11 @@ for key, what in (("whole:1/photo:1", "whole set, photograph-like texture"),
                   ("whole:0/photo:1", "mesh files, photograph-like texture made beforehand"),
                   ("whole:1/photo:0", "whole set, plain texture"),
                   ("whole:0/photo:0", "mesh files, plain texture made beforehand")):
-    c, g = med[f"BM_ColladaSet/{key}/real_time"], med[f"BM_GlbSet/{key}/real_time"]
+    g = med[f"BM_GlbSet/{key}/real_time"]
+    c = med.get(f"BM_ColladaSet/{key}/real_time")
+    if c is None:  # the Collada save writes its texture in the same set: no mesh files alone
+        print(f"{what}: glTF {g['real_time']:.0f} ms wall, {g['cpu_time']:.0f} ms CPU")
+        continue
     print(f"{what}: Collada {c['real_time']:.0f} ms wall, {c['cpu_time']:.0f} ms CPU; "
           f"glTF {g['real_time']:.0f} ms wall, {g['cpu_time']:.0f} ms CPU; "
           f"ratio glTF/Collada {g['real_time'] / c['real_time']:.2f} wall, {g['cpu_time'] / c['cpu_time']:.2f} CPU")

@@ -17,6 +17,7 @@
 #include "geometry.h"
 #include "editor_state.h"
 #include "file_set.h"
+#include "grid_rule.h"
 #include "height_store.h"
 #include "pen_state.h"
 #include "rounding.h"
@@ -28,8 +29,6 @@
 
 namespace zolt {
 
-// The cells of one sculpt map: a grid of more cells is saved as tiles.
-constexpr int kMapCells = 1024;
 // The cells each way of the start-up project and of a conversion's new
 // project (33 x 33 points).
 constexpr int kDefaultCells = 32;

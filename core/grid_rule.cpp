@@ -5,8 +5,8 @@ namespace zolt {
 bool GridSizeAllowed(int cellsI, int cellsJ, bool singleMap) {
   if (cellsI <= 0 || cellsJ <= 0) return false;
   const long long cells = static_cast<long long>(cellsI) * cellsJ;
-  if (cells % kCellsPerMap != 0) return false;
-  const long long maps = cells / kCellsPerMap;
+  if (cells % kMapCells != 0) return false;
+  const long long maps = cells / kMapCells;
   if (singleMap) return maps == 1;
   return maps <= kMaxMaps && (maps & (maps - 1)) == 0;
 }

@@ -8,7 +8,8 @@
 
 namespace zolt {
 
-inline constexpr int kCellsPerMap = 1024;
+// The cells of one sculpt map: a grid of more cells is saved as tiles.
+inline constexpr int kMapCells = 1024;
 inline constexpr int kMaxMaps = 64;
 
 // Whether a grid of cellsI x cellsJ cells may be made; singleMap: the

@@ -303,24 +303,17 @@ void AppendColladaDocument(std::string& out, const std::string& stem, const std:
   L("</COLLADA>");
 }
 
-std::string ColladaDocumentText(const std::string& stem, const std::string& documentFile,
-                                const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
-                                const std::string& timeStamp) {
-  std::string out;
-  AppendColladaDocument(out, stem, documentFile, textureFile, mesh, scaleSetting, timeStamp);
-  return out;
-}
-
 namespace {
 
 // Writes the documents of a grid (and the OBJ beside them) into the set under
 // the planned names: the levels (or the single document), then the OBJ and
 // its material when "Save OBJ2", then the physics document. A level whose
-// mesh has no triangle is left out and named in `skipped`; when no level has
-// one, nothing is written.
+// mesh has no triangle is left out and named in the report's skipped files;
+// when no level has one, nothing is written. The report takes the Second
+// Life figures of the levels.
 void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::string& documentFile,
                          const std::vector<std::string>& names, const std::string& textureFile, FileSet& set,
-                         ColladaSaveNotes* notes) {
+                         SaveReport& report) {
   const Settings& s = doc.settings;
   ColladaMesh mesh;
   std::string text;  // one text buffer for every document
@@ -352,25 +345,25 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
     for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
       builder.Build(level, mesh);
       addDocument(true);
-      if (notes != nullptr && level < 3) {
+      if (level < 3) {
         kept[level] = mesh;
         levels[level] = &kept[level];
       }
     }
-    if (notes != nullptr) levels[3] = &mesh;
+    levels[3] = &mesh;
   }
   if (levelsWritten == 0) {
     std::string lines;
     for (const std::string& f : skipped) lines += "\"" + f + "\" is not written: its mesh has no triangles.\n";
     throw ZoltError(lines + "Nothing was written: no level of detail has a triangle.");
   }
-  if (notes != nullptr) {
+  {
     std::array<const ColladaMesh*, 4> present{};
     for (int l = 0; l < 4; ++l)
       if (levels[l] != nullptr && CountInUse(*levels[l]).triangles > 0) present[l] = levels[l];
     ColladaMesh box;
     if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
-    notes->sl = SlReportOf(doc, present, s.SaveCubePhisics ? &box : nullptr, "Material");
+    SlReportOf(doc, present, s.SaveCubePhisics ? &box : nullptr, "Material").AddTo(report);
   }
   // The arrays still hold the full-detail mesh.
   if (s.SaveOBJ2) {
@@ -387,31 +380,12 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
     addDocument(false);
   }
   ClearColladaMesh(mesh);
-  if (notes != nullptr) notes->skipped = std::move(skipped);
+  report.skipped = std::move(skipped);
 }
 
 }  // namespace
 
-std::string ColladaSaveNotes::SkippedText() const {
-  std::string text;
-  for (const std::string& f : skipped) {
-    if (!text.empty()) text += "\n";
-    text += "\"" + f + "\" is not written: its mesh has no triangles.";
-  }
-  return text;
-}
-
-std::vector<std::string> ExportCollada(Document& doc, const ControlGrid& grid, const std::string& documentFile,
-                                       const std::string& textureFile, ColladaSaveNotes* notes) {
-  int k = 0;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::ColladaDocuments, documentFile, &k);
-  FileSet set(&doc.fileFaults);
-  AddColladaDocuments(doc, grid, NumberedName(documentFile, k), names, textureFile, set, notes);
-  return set.Commit();
-}
-
-std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile,
-                                     ColladaSaveNotes* notes) {
+SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile) {
   int k = 0;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::Collada, documentFile, &k);
   const std::string document = NumberedName(documentFile, k);
@@ -421,13 +395,14 @@ std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std
   std::future<std::vector<std::uint8_t>> encoded =
       EncodeImagePairAsync(texture, doc.images.TxBitmap, nullptr, doc.workerThreads);
   FileSet set(&doc.fileFaults);
+  SaveReport report;
   AddColladaDocuments(doc, grid, document, std::vector<std::string>(names.begin() + 1, names.end()), texture, set,
-                      notes);
+                      report);
   set.Add(texture, encoded.get());
-  std::vector<std::string> written = set.Commit();
-  std::rotate(written.begin(), written.end() - 1, written.end());
+  CommitSet(set, report);
+  std::rotate(report.written.begin(), report.written.end() - 1, report.written.end());
   documentFile = document;
-  return written;
+  return report;
 }
 
 std::string ColladaDocumentName(const std::string& chosenName) {
@@ -435,14 +410,6 @@ std::string ColladaDocumentName(const std::string& chosenName) {
   for (char& c : name)
     if (c == ' ') c = '_';
   return ChangeFileExt(ExtractFilePath(chosenName) + name, ".dae");
-}
-
-std::string SaveColladaTexture(Document& doc, const std::string& documentFile) {
-  const std::string name = PlanSave(doc, SaveKind::Texture, AddFileSuffix(documentFile, "-tx") + ".png").at(0);
-  FileSet set(&doc.fileFaults);
-  set.Add(name, EncodeImagePair(name, doc.images.TxBitmap, nullptr));
-  set.Commit();
-  return name;
 }
 
 }  // namespace zolt

@@ -4,8 +4,7 @@
 //
 // Saving "house.dae" with levels and physics writes
 //   house-lowest.dae  house-low.dae  house-medium.dae  house-high.dae  house-phisics.dae
-// all referring to one texture picture (house-tx.png) that the caller writes
-// first (SaveColladaTexture).
+// all referring to one texture picture (house-tx.png) written in the same set.
 #include <ctime>
 #include <string>
 #include <vector>
@@ -34,49 +33,30 @@ std::string ColladaTextureRef(const std::string& documentFile, const std::string
 // Local time as 2012-03-04T17:05:09.
 std::string ColladaTimeStamp(std::time_t t);
 
-// The text of one document (UTF-8 with its byte-order mark, CR LF lines).
-// Numbers the entries in use of the mesh (their field p). documentFile is the
-// file the text goes to (for the texture reference); stem gives the ids.
-std::string ColladaDocumentText(const std::string& stem, const std::string& documentFile,
-                                const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
-                                const std::string& timeStamp);
-// The same, appended to out.
+// The text of one document (UTF-8 with its byte-order mark, CR LF lines),
+// appended to out. Numbers the entries in use of the mesh (their field p).
+// documentFile is the file the text goes to (for the texture reference);
+// stem gives the ids.
 void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
                            const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
                            const std::string& timeStamp);
-// What a COLLADA save says beyond its files: the levels left out (a level
-// whose mesh has no triangle is not written) and the Second Life estimate.
-struct ColladaSaveNotes {
-  std::vector<std::string> skipped;
-  SlMeshReport sl;
-  // "\"x-lowest.dae\" is not written: its mesh has no triangles." lines.
-  std::string SkippedText() const;
-};
-
-// Writes the documents of a grid under the document name D (".dae"), by the
-// settings "Save LOD", "Save Cube Phisics", "Save OBJ2", "Hard Angle",
-// "Optimize Mesh", "LOD Pixel Error", "SL Names" and "Scale" (the lower
-// levels by error, mesh_levels.h), referring to the texture T written before.
-// The documents are one set (file_set.h, names by save_set.h): all of them or
-// none. A level with no triangle is left out (named in notes->skipped); when
-// no level has one, ZoltError says that nothing was written. Returns the
-// written files in order; throws ZoltError (FileSetError for a file that
-// could not be written).
-std::vector<std::string> ExportCollada(Document& doc, const ControlGrid& grid, const std::string& documentFile,
-                                       const std::string& textureFile, ColladaSaveNotes* notes = nullptr);
-// The whole COLLADA save of the window's and the command line's save: the
-// texture (TxBitmap as D's "-tx" picture) and the documents, as one set.
-// Returns the written files, the texture first; documentFile then holds the
-// set's name (numbered when the set was renamed: house_001.dae).
-std::vector<std::string> SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile,
-                                     ColladaSaveNotes* notes = nullptr);
+// The COLLADA save of the window and the command line: the texture
+// (TxBitmap as the "-tx" picture of the document name D, ".dae") and the
+// documents of a grid, by the settings "Save LOD", "Save Cube Phisics",
+// "Save OBJ2", "Hard Angle", "Optimize Mesh", "LOD Pixel Error", "SL Names"
+// and "Scale" (the lower levels by error, mesh_levels.h), as one set
+// (file_set.h, names by save_set.h): all of them or none. The report lists
+// the written files, the texture first; a level with no triangle is left out
+// (named in its skipped files); its notes give the Second Life download
+// weight and a texture the uploader scales down, its warnings what the
+// uploader would refuse (SlMeshReport::AddTo). When no level has a triangle,
+// ZoltError says that nothing was written; a file that cannot be written
+// throws FileSetError. documentFile then holds the set's name (numbered when
+// the set was renamed: house_001.dae).
+SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile);
 
 // Helpers for the save command.
 // The chosen name with ".dae", every blank of its file name part replaced by "_".
 std::string ColladaDocumentName(const std::string& chosenName);
-// Writes TxBitmap as the document's texture alone: AddFileSuffix(D, "-tx") +
-// ".png", named by the rules of save_set.h. Returns the written name; throws
-// ZoltError when the picture cannot be written.
-std::string SaveColladaTexture(Document& doc, const std::string& documentFile);
 
 }  // namespace zolt

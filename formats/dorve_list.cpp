@@ -61,20 +61,4 @@ std::string DorveListText(const std::vector<std::string>& lines) {
   return text;
 }
 
-void WriteDorveList(const std::string& mapName, const std::vector<std::string>& lines, bool fileOverWrite,
-                    std::vector<std::string>& renameNotes, SaveReport& report) {
-  // AutoRenameFile drops the extension itself; handing it the map's name
-  // rather than its stem keeps a dotted stem whole (my.house.tga -> my.house.txt).
-  std::vector<std::string> log = renameNotes;
-  const std::string name = AutoRenameFile(mapName, ".txt", fileOverWrite, log);
-  try {
-    WriteFileAtomic(name, DorveListText(lines));
-  } catch (const FileSetError& e) {
-    report.failed.push_back({e.File(), e.Cause()});
-    return;
-  }
-  renameNotes = log;
-  report.written.push_back(name);
-}
-
 }  // namespace zolt

@@ -42,16 +42,4 @@ void CheckTileListName(const std::string& fileName);
 // The list file's bytes: every line followed by CR LF.
 std::string DorveListText(const std::vector<std::string>& lines);
 
-// Writes the list beside the maps, named after the sculpt map name mapName
-// with the extension ".txt" (house.tga -> house.txt; AutoRenameFile picks a
-// numbered name instead of overwriting), through a temporary file. The
-// written name, or the name tried and the reason, goes into the report; a
-// rename message is logged only when the file was written under that name.
-void WriteDorveList(const std::string& mapName, const std::vector<std::string>& lines, bool fileOverWrite,
-                    std::vector<std::string>& renameNotes, SaveReport& report);
-inline void WriteDorveList(Document& doc, const std::string& mapName, const std::vector<std::string>& lines,
-                           SaveReport& report) {
-  WriteDorveList(mapName, lines, doc.settings.FileOverWrite, doc.renameNotes, report);
-}
-
 }  // namespace zolt

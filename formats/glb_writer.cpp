@@ -302,21 +302,12 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
 
 std::string GlbDocumentName(const std::string& chosenName) { return ChangeFileExt(chosenName, ".glb"); }
 
-std::string GlbSaveResult::SkippedText() const {
-  std::string text;
-  for (const std::string& f : skipped) {
-    if (!text.empty()) text += "\n";
-    text += "\"" + f + "\" is not written: its mesh has no triangles.";
-  }
-  return text;
-}
-
-GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile) {
+SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile) {
   // One picture for every level.
   return ExportGlb(doc, grid, glbFile, MakeGlbTexture(doc.images.TxBitmap));
 }
 
-GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture) {
+SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture) {
   const Settings& s = doc.settings;
   const std::string stem = RemoveFileExt(glbFile);
   GlbContent content;
@@ -324,7 +315,7 @@ GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::strin
   content.scaleSetting = s.Scale;
   content.doubleSided = grid.ScType == SCTYPE_PLANE;
 
-  GlbSaveResult result;
+  SaveReport result;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::Glb, stem + ".glb");
   FileSet set(&doc.fileFaults);
   std::size_t n = 0;
@@ -347,7 +338,8 @@ GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::strin
   GlbTexture normalMap;
   if (s.SaveNormalMap) {
     detail = ProjectDetail(doc, grid, !doc.txSource.IsBlank());
-    result.note = CappedNormalMapNote(doc, mapSize);
+    const std::string capped = CappedNormalMapNote(doc, mapSize);
+    if (!capped.empty()) result.notes.push_back(capped);
   }
   // The levels lowest to high (or High alone), by error (mesh_levels.h).
   LevelBuilder levels(grid, LevelOptionsFor(doc));
@@ -369,8 +361,8 @@ GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::strin
   if (CountInUse(mesh).triangles > 0) built[3] = &mesh;
   ColladaMesh box;
   if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
-  result.sl = SlReportOf(doc, built, s.SaveCubePhisics ? &box : nullptr, content.name + "-Material",
-                         kSlGltfFaceVertexLimit);
+  SlReportOf(doc, built, s.SaveCubePhisics ? &box : nullptr, content.name + "-Material", kSlGltfFaceVertexLimit)
+      .AddTo(result);
   if (s.SaveCubePhisics) {
     // The box as the Collada save builds it, without material.
     GlbContent boxContent = content;
@@ -380,7 +372,7 @@ GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::strin
     write(box, boxContent);
   }
   ClearColladaMesh(mesh);
-  result.written = set.Commit();
+  CommitSet(set, result);
   return result;
 }
 

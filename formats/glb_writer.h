@@ -54,26 +54,19 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
 // The chosen name with ".glb" (its other dots and blanks stay).
 std::string GlbDocumentName(const std::string& chosenName);
 
-// What a save of the glTF set wrote, and the levels it left out.
-struct GlbSaveResult {
-  std::vector<std::string> written;  // in the order they were written
-  std::vector<std::string> skipped;  // the names of levels whose mesh has no triangle (not written)
-  std::string note;                  // why the normal map is smaller than the texture, else ""
-  SlMeshReport sl;                   // the Second Life estimate and pre-check of the set
-  // "\"x-lowest.glb\" is not written: its mesh has no triangles." lines
-  // joined by "\n"; "" when nothing was left out.
-  std::string SkippedText() const;
-};
-
 // Writes the files of a grid under the name G (".glb") by the settings
 // "Save LOD", "Save Cube Phisics", "Hard Angle", "Optimize Mesh" and "Scale",
 // as one set (file_set.h): all of them or none, named by the rules of
 // save_set.h (a name that exists numbers the whole set when "File OverWrite"
 // is off). A level whose mesh has no triangle is not written (glTF has no
-// empty mesh) but named in the result. A file that cannot be written throws
-// FileSetError naming it and its cause; the folder is then as it was.
-GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile);
+// empty mesh) but named in the report's skipped files. The report's notes
+// give why the normal map is smaller than the texture (with "Save Normal
+// Map"), the Second Life download weight and a texture the uploader scales
+// down; its warnings what the uploader would refuse (SlMeshReport::AddTo).
+// A file that cannot be written throws FileSetError naming it and its cause;
+// the folder is then as it was.
+SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile);
 // The same with the texture made beforehand (MakeGlbTexture of TxBitmap).
-GlbSaveResult ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture);
+SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture);
 
 }  // namespace zolt

@@ -139,7 +139,7 @@ std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName) {
   return out;
 }
 
-std::vector<std::string> ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName) {
+SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName) {
   // ".obj" is added before the names are made so that a dot in the stem stays.
   const std::vector<std::string> names = PlanSave(doc, SaveKind::Obj, RemoveFileExt(fileName) + ".obj");
   const std::string& obj = names.at(0);
@@ -162,9 +162,10 @@ std::vector<std::string> ExportObj(Document& doc, const ControlGrid& grid, std::
   }
   set.Add(mtl, std::string("newmtl pelta\r\nmap_Kd ") + ExtractFileName(picture) + kCrLf);
   set.Add(picture, encoded.get());
-  std::vector<std::string> written = set.Commit();
+  SaveReport report;
+  CommitSet(set, report);
   fileName = obj;
-  return written;
+  return report;
 }
 
 std::string ObjBesideDaeMaterialText(const std::string& materialFile, const std::string& textureFile) {
@@ -224,26 +225,6 @@ void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& m
     }
     out += kCrLf;
   }
-}
-
-std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, const std::string& textureFile,
-                              ColladaMesh& mesh) {
-  std::string buffer;
-  return WriteObjBesideDae(doc, documentFile, textureFile, mesh, buffer);
-}
-
-std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, const std::string& textureFile,
-                              ColladaMesh& mesh, std::string& buffer) {
-  const std::string name = AutoRenameFile(doc, RemoveFileExt(documentFile) + ".obj", ".obj");
-  const std::string stem = RemoveFileExt(name);
-  const std::string mtl = stem + ".mtl";
-  buffer.clear();
-  AppendObjMeshText(buffer, mesh, ExtractFileName(mtl));
-  FileSet set(&doc.fileFaults);
-  set.Add(name, buffer);
-  set.Add(mtl, ObjBesideDaeMaterialText(mtl, textureFile));
-  set.Commit();
-  return name;
 }
 
 }  // namespace zolt

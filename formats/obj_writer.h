@@ -6,6 +6,7 @@
 
 #include "document.h"
 #include "collada_mesh.h"
+#include "save_report.h"
 
 namespace zolt {
 
@@ -17,10 +18,10 @@ std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName);
 // stem.png (TxCopyBitmap with TxCopyAlpha) as one set (file_set.h): all three
 // or none. The names follow save_set.h: a renamed set renames all three, and
 // the mtllib and map_Kd lines name the renamed files. fileName is the chosen
-// name; on return it holds the written OBJ name. Returns the written files
-// (OBJ, material, picture); throws ZoltError (FileSetError when a file could
-// not be written, the folder then as it was).
-std::vector<std::string> ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName);
+// name; on return it holds the written OBJ name. The report lists the
+// written files (OBJ, material, picture); throws ZoltError (FileSetError when
+// a file could not be written, the folder then as it was).
+SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName);
 
 // Appends the OBJ of a mesh (entries in use, normals included) to out;
 // numbers the entries in use (their field p) from 1.
@@ -29,13 +30,5 @@ void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& m
 // the texture T relative to the material's folder (no map_Kd line when T is
 // empty).
 std::string ObjBesideDaeMaterialText(const std::string& materialFile, const std::string& textureFile);
-// Writes D's ".obj" (renamed when it exists) and ".mtl" naming the texture T
-// relative to them (no map_Kd line when T is empty), the two as one set.
-// Returns the OBJ name.
-std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, const std::string& textureFile,
-                              ColladaMesh& mesh);
-// The same, building the text in the given buffer.
-std::string WriteObjBesideDae(Document& doc, const std::string& documentFile, const std::string& textureFile,
-                              ColladaMesh& mesh, std::string& buffer);
 
 }  // namespace zolt

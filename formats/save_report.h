@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "file_set.h"
+
 namespace zolt {
 
 struct FileFailure {
@@ -40,6 +42,25 @@ struct SaveReport {
     if (!text.empty()) text += "\nNothing was saved: the files there are as they were.";
     return text;
   }
+  // "\"x-lowest.glb\" is not written: its mesh has no triangles." lines
+  // joined by "\n"; "" when nothing was left out.
+  std::string SkippedText() const {
+    std::string text;
+    for (const std::string& f : skipped) {
+      if (!text.empty()) text += "\n";
+      text += "\"" + f + "\" is not written: its mesh has no triangles.";
+    }
+    return text;
+  }
 };
+
+// Puts the set in place and records it in the report: the written names
+// (appended, in order), and a folder that could not be flushed after every
+// file was in place as a warning (the save stands).
+inline void CommitSet(FileSet& set, SaveReport& report) {
+  const std::vector<std::string> names = set.Commit();
+  report.written.insert(report.written.end(), names.begin(), names.end());
+  if (!set.FlushWarning().empty()) report.warnings.push_back(set.FlushWarning());
+}
 
 }  // namespace zolt

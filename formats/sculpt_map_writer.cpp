@@ -113,7 +113,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
       alpha.Fill(alphaValue);
       PaintSculptTile(doc, image, s, 0, 0, cs.CPMaxI, cs.CPMaxJ);
       set.Add(names[0], EncodeImagePair(names[0], image, &alpha, comment(0, 0, cs.CPMaxI, cs.CPMaxJ)));
-      report.written = set.Commit();
+      CommitSet(set, report);
       fileName = names[0];
       if (doc.settings.AutoMaximize)
         report.notes.push_back("Set the prim size in Second Life to " +
@@ -137,7 +137,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
                                   TileTypeName(cs, i0, j0, tileI + 1, tileJ + 1)));
       }
     if (doc.settings.OutputTextForDorve) set.Add(names.at(n), DorveListText(lines));
-    report.written = set.Commit();
+    CommitSet(set, report);
     if (number > 0) fileName = NumberedName(fileName, number);
   } catch (const FileSetError& e) {
     report.failed.push_back({e.File(), e.Cause()});

@@ -320,6 +320,13 @@ std::vector<std::string> SlMeshReport::Lines() const {
   return lines;
 }
 
+void SlMeshReport::AddTo(SaveReport& report) const {
+  if (!made) return;
+  report.notes.push_back(SlWeightText(estimate.downloadWeight, estimate.size));
+  if (!textureNote.empty()) report.notes.push_back(textureNote);
+  report.warnings.insert(report.warnings.end(), problems.begin(), problems.end());
+}
+
 std::string SlWeightText(double weight, const Vec3& size) {
   return "Second Life download weight about " + FormatFixed(weight, 1) + " at " + FormatFixed(size[0], 1) + " x " +
          FormatFixed(size[1], 1) + " x " + FormatFixed(size[2], 1) +

@@ -13,6 +13,7 @@
 
 #include "collada_mesh.h"
 #include "geometry.h"
+#include "save_report.h"
 
 namespace zolt {
 
@@ -95,6 +96,9 @@ struct SlMeshReport {
   std::string textureNote;            // a texture it scales down, or ""
   // The weight line and the problems, for the save's message.
   std::vector<std::string> Lines() const;
+  // Into a save's report: the weight line and the texture note as notes,
+  // what the uploader refuses as warnings. Nothing when not made.
+  void AddTo(SaveReport& report) const;
 };
 
 // "Second Life download weight about 3.1 at 1.0 x 1.0 x 0.1 m; land impact is

@@ -17,7 +17,7 @@ SaveReport SaveTexture(Document& doc, std::string& fileName) {
   FileSet set(&doc.fileFaults);
   try {
     set.Add(name, EncodeImagePair(name, doc.images.TxBitmap, nullptr, {}, doc.workerThreads));
-    report.written = set.Commit();
+    CommitSet(set, report);
     fileName = name;
   } catch (const FileSetError& e) {
     report.failed.push_back({e.File(), e.Cause()});
@@ -70,7 +70,7 @@ SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std:
       }
     }
   try {
-    report.written = set.Commit();
+    CommitSet(set, report);
   } catch (const FileSetError& e) {
     report.failed.push_back({e.File(), e.Cause()});
   }

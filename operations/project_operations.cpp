@@ -295,34 +295,23 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       }
       break;
     }
-    case SaveFormat::Obj: report.written = ExportObj(doc_, doc_.grid, name); break;
+    case SaveFormat::Obj: report = ExportObj(doc_, doc_.grid, name); break;
     case SaveFormat::Collada: {
       name = ColladaDocumentName(name);
       // "Max LI" picks the pixel error of this save; the setting stays.
       std::string budget;
       const PixelErrorForSave px(s, SavePixelError(doc_, doc_.grid, budget));
-      ColladaSaveNotes notes;
-      report.written = SaveCollada(doc_, doc_.grid, name, &notes);
-      report.skipped = std::move(notes.skipped);
-      // The weight (and the budget's choice) as notes; what the uploader
-      // would refuse as warnings.
-      if (!budget.empty()) report.notes.push_back(budget);
-      if (notes.sl.made) report.notes.push_back(SlWeightText(notes.sl.estimate.downloadWeight, notes.sl.estimate.size));
-      if (!notes.sl.textureNote.empty()) report.notes.push_back(notes.sl.textureNote);
-      report.warnings.insert(report.warnings.end(), notes.sl.problems.begin(), notes.sl.problems.end());
+      report = SaveCollada(doc_, doc_.grid, name);
+      // The budget's choice before the weight it led to.
+      if (!budget.empty()) report.notes.insert(report.notes.begin(), budget);
       break;
     }
     case SaveFormat::Glb: {
       name = GlbDocumentName(name);
       std::string budget;
       const PixelErrorForSave px(s, SavePixelError(doc_, doc_.grid, budget));
-      GlbSaveResult glb = ExportGlb(doc_, doc_.grid, name);
-      report.written = std::move(glb.written);
-      report.skipped = std::move(glb.skipped);
-      if (!budget.empty()) report.notes.push_back(budget);
-      if (glb.sl.made) report.notes.push_back(SlWeightText(glb.sl.estimate.downloadWeight, glb.sl.estimate.size));
-      if (!glb.sl.textureNote.empty()) report.notes.push_back(glb.sl.textureNote);
-      report.warnings.insert(report.warnings.end(), glb.sl.problems.begin(), glb.sl.problems.end());
+      report = ExportGlb(doc_, doc_.grid, name);
+      if (!budget.empty()) report.notes.insert(report.notes.begin(), budget);
       break;
     }
     case SaveFormat::ProjectText:

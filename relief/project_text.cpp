@@ -617,7 +617,7 @@ SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name) {
   try {
     set.Add(names.at(0), text);
     for (NamedBytes& f : ProjectTextureFiles(doc, names.at(1), names.at(2))) set.Add(f.name, f.bytes);
-    report.written = set.Commit();
+    CommitSet(set, report);
     name = names.at(0);
   } catch (const FileSetError& e) {
     report.failed.push_back({e.File(), e.Cause()});

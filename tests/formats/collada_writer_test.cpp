@@ -19,6 +19,7 @@
 #include "mesh_test_grids.h"
 #include "mesh_text.h"
 #include "mesh_tools.h"
+#include "obj_writer.h"
 #include "collada_mesh.h"
 #include "test_util.h"
 
@@ -206,6 +207,16 @@ std::vector<std::string> SquareDocument(bool texture) {
   return l;
 }
 
+// One document's text as the save appends it to its buffer.
+std::string ColladaDocumentText(const std::string& stem, const std::string& documentFile,
+                                const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
+                                const std::string& timeStamp) {
+  std::string out = "kept ";
+  AppendColladaDocument(out, stem, documentFile, textureFile, mesh, scaleSetting, timeStamp);
+  EXPECT_EQ(out.substr(0, 5), "kept ");  // appended after what the buffer held
+  return out.substr(5);
+}
+
 TEST(ColladaDocument, TemplateLineForLine) {
   TempDir dir;
   auto doc = GridDoc(SCTYPE_PLANE, 2, 2);
@@ -303,16 +314,18 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
   test::ReliefSphere(doc->grid);
   doc->settings.HardAngle = 40;
   doc->settings.SaveOBJ2 = false;
-  const std::string D = ColladaDocumentName(dir / "house");
+  std::string D = ColladaDocumentName(dir / "house");
   ASSERT_EQ(D, dir / "house.dae");
-  const std::string T = SaveColladaTexture(*doc, D);
+  const SaveReport saved = SaveCollada(*doc, doc->grid, D);
+  EXPECT_EQ(D, dir / "house.dae");
+  ASSERT_FALSE(saved.written.empty());
+  const std::string T = saved.written.front();
   EXPECT_EQ(T, dir / "house-tx.png");
   EXPECT_TRUE(FileExists(T));
-  const auto written = ExportCollada(*doc, doc->grid, D, T);
   const std::vector<std::string> expected = {dir / "house-lowest.dae", dir / "house-low.dae",
                                              dir / "house-medium.dae", dir / "house-high.dae",
                                              dir / "house-phisics.dae"};
-  EXPECT_EQ(written, expected);
+  EXPECT_EQ(std::vector<std::string>(saved.written.begin() + 1, saved.written.end()), expected);
   EXPECT_EQ(doc->settings.HardAngle, 40);  // the physics shape's 180 does not stay
   EXPECT_FALSE(FileExists(dir / "house.obj"));
   EXPECT_TRUE(doc->renameNotes.empty());
@@ -330,14 +343,14 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
   checks.push_back({expected[4], MeshCounts{8, 8, 36, 12}, "house-tx.png", "house-tx.png"});
   ExpectReadersAgree(checks);
 
-  // A second save of the same name picks numbered names, the texture too.
-  const std::string T2 = SaveColladaTexture(*doc, D);
-  EXPECT_EQ(T2, dir / "house-tx_001.png");
-  const auto again = ExportCollada(*doc, doc->grid, D, T2);
-  ASSERT_EQ(again.size(), 5u);
-  EXPECT_EQ(again[0], dir / "house_001-lowest.dae");
-  EXPECT_EQ(again[4], dir / "house_001-phisics.dae");
-  EXPECT_NE(test::ReadText(again[3]).find("<init_from>house-tx_001.png</init_from>"), std::string::npos);
+  // A second save of the same name numbers the whole set, the texture too.
+  const std::vector<std::string> again = SaveCollada(*doc, doc->grid, D).written;
+  ASSERT_EQ(again.size(), 6u);
+  EXPECT_EQ(D, dir / "house_001.dae");
+  EXPECT_EQ(again[0], dir / "house_001-tx.png");
+  EXPECT_EQ(again[1], dir / "house_001-lowest.dae");
+  EXPECT_EQ(again[5], dir / "house_001-phisics.dae");
+  EXPECT_NE(test::ReadText(again[4]).find("<init_from>house_001-tx.png</init_from>"), std::string::npos);
   const std::vector<std::string>& notes = doc->renameNotes;
   EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& n) {
     return n.find("Renamed \"house-lowest.dae\" to \"house_001-lowest.dae\"") != std::string::npos;
@@ -351,25 +364,34 @@ TEST(ColladaExport, SingleDocumentWithObjBeside) {
   doc->settings.SaveCubePhisics = false;
   doc->settings.SaveOBJ2 = true;
   doc->settings.OptimizeMesh = kOptimizeShape;
-  std::filesystem::create_directories(dir / "tex");
-  const std::string T = dir / "tex/ring-tx.png";
-  test::WriteBytes(T, {0});  // a stand-in: only its name and place matter here
-  const auto written = ExportCollada(*doc, doc->grid, dir / "my.ring.dae", T);
-  ASSERT_EQ(written, (std::vector<std::string>{dir / "my.ring.dae", dir / "my.ring.obj", dir / "my.ring.mtl"}));
+  std::string D = dir / "my.ring.dae";
+  const std::vector<std::string> written = SaveCollada(*doc, doc->grid, D).written;
+  ASSERT_EQ(written, (std::vector<std::string>{dir / "my.ring-tx.png", dir / "my.ring.dae", dir / "my.ring.obj",
+                                               dir / "my.ring.mtl"}));
   const MeshCounts c = LevelCounts(doc->grid, 0, doc->settings);
-  ExpectReadersAgree({{written[0], c, "tex/ring-tx.png", "ring-tx.png"}});
-  EXPECT_NE(test::ReadText(written[0]).find("<node id=\"my\">"), std::string::npos);
-  EXPECT_EQ(test::ReadText(dir / "my.ring.mtl"), "newmtl pelta\r\nmap_Kd tex/ring-tx.png\r\n");
+  ExpectReadersAgree({{written[1], c, "my.ring-tx.png", "my.ring-tx.png"}});
+  EXPECT_NE(test::ReadText(written[1]).find("<node id=\"my\">"), std::string::npos);
+  EXPECT_EQ(test::ReadText(dir / "my.ring.mtl"), "newmtl pelta\r\nmap_Kd my.ring-tx.png\r\n");
+  // A texture in another folder: both references relative to the files.
+  EXPECT_EQ(ColladaTextureRef(dir / "my.ring.dae", dir / "tex/ring-tx.png"), "tex/ring-tx.png");
+  EXPECT_EQ(ObjBesideDaeMaterialText(dir / "my.ring.mtl", dir / "tex/ring-tx.png"),
+            "newmtl pelta\r\nmap_Kd tex/ring-tx.png\r\n");
+  EXPECT_EQ(ObjBesideDaeMaterialText(dir / "my.ring.mtl", ""), "newmtl pelta\r\n");
   if (test::HaveAssimp()) {
-    const test::AssimpCounts a = test::AssimpRaw(written[1]);
+    const test::AssimpCounts a = test::AssimpRaw(written[2]);
     ASSERT_TRUE(a.ok) << a.report;
     EXPECT_EQ(a.faces, c.triangles);
   }
+  // Saved again: the OBJ and its material are numbered with the set.
+  const std::vector<std::string> again = SaveCollada(*doc, doc->grid, D).written;
+  ASSERT_EQ(again.size(), 4u);
+  EXPECT_EQ(again[2], dir / "my.ring_001.obj");
+  EXPECT_EQ(test::ReadText(dir / "my.ring_001.mtl"), "newmtl pelta\r\nmap_Kd my.ring_001-tx.png\r\n");
 }
 
 TEST(ColladaExport, EveryTypeAndModeValidates) {
   // Small grids of every type (their lowest level included) in every mode,
-  // without a texture, and names that need escaping.
+  // a document without a texture, and names that need escaping.
   struct Case {
     StitchType type;
     int I, J;
@@ -385,18 +407,25 @@ TEST(ColladaExport, EveryTypeAndModeValidates) {
   for (const Case& c : cases) {
     auto doc = GridDoc(c.type, c.I, c.J, 0.02, c.I * c.J);
     doc->settings.OptimizeMesh = c.mode;
-    const bool tex = std::string(c.name) != "p";
-    const std::string T = tex ? dir / (std::string(c.name) + "-tx.png") : std::string();
-    if (tex) test::WriteBytes(T, {0});  // a stand-in for the links check
-    const auto written = ExportCollada(*doc, doc->grid, dir / (std::string(c.name) + ".dae"), T);
-    ASSERT_EQ(written.size(), 5u);
-    const std::string ref = std::string(c.name) == "r&d (2)" ? "r&d%20(2)-tx.png" : tex ? std::string(c.name) + "-tx.png" : "";
+    std::string D = dir / (std::string(c.name) + ".dae");
+    const std::vector<std::string> written = SaveCollada(*doc, doc->grid, D).written;
+    ASSERT_EQ(written.size(), 6u);
+    const std::string T = written[0];
+    EXPECT_EQ(T, dir / (std::string(c.name) + "-tx.png"));
+    const std::string ref = std::string(c.name) == "r&d (2)" ? "r&d%20(2)-tx.png" : std::string(c.name) + "-tx.png";
     for (int level = 3; level >= 0; --level) {
       if (test::HaveXmllint()) {
-        EXPECT_EQ(test::ParseXml(written[3 - level]).status, 0) << written[3 - level];
+        EXPECT_EQ(test::ParseXml(written[4 - level]).status, 0) << written[4 - level];
       }
-      checks.push_back({written[3 - level], LevelCounts(doc->grid, level, doc->settings), ref,
-                        tex ? ExtractFileName(T) : std::string()});
+      checks.push_back({written[4 - level], LevelCounts(doc->grid, level, doc->settings), ref, ExtractFileName(T)});
+    }
+    if (std::string(c.name) == "p") {
+      // The high level's document without a texture reference.
+      ColladaMesh mesh;
+      LevelBuilder(doc->grid, LevelOptionsFor(*doc)).Build(3, mesh);
+      const std::string bare = dir / "p-bare.dae";
+      WriteFileAtomic(bare, ColladaDocumentText(dir / "p-bare", bare, "", mesh, doc->settings.Scale, "2012-03-04T17:05:09"));
+      checks.push_back({bare, LevelCounts(doc->grid, 0, doc->settings), "", ""});
     }
   }
   ExpectReadersAgree(checks);

@@ -1,6 +1,7 @@
 // The DORVE list: the box text, the tile type and the list file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "document.h"
@@ -65,48 +66,60 @@ TEST(DorveList, LinesEndInCrLf) {
   EXPECT_EQ(DorveListText({}), "");
 }
 
+// The list of a divided save (a tile and its list): named after the map
+// with a dotted stem kept whole, numbered with its tiles when it exists,
+// replaced with "File OverWrite".
 TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
   test::TempDir d;
-  std::vector<std::string> log;
-  SaveReport r;
-  WriteDorveList(d / "my.house.tga", {"x"}, false, log, r);
-  ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.written, std::vector<std::string>{d / "my.house.txt"});
-  EXPECT_EQ(test::ReadText(d / "my.house.txt"), "x\r\n");
-  EXPECT_TRUE(log.empty());
+  auto doc = test::GridDoc(SCTYPE_PLANE, 34, 33);
+  doc->settings.OutputTextForDorve = true;
+  std::string name = d / "my.house.tga";
+  SaveReport r = SaveSculptMap(*doc, name);
+  ASSERT_TRUE(r.ok()) << r.FailureText();
+  EXPECT_EQ(r.written, (std::vector<std::string>{d / "my.house-01.tga", d / "my.house.txt"}));
+  const std::string list = test::ReadText(d / "my.house.txt");
+  EXPECT_EQ(list.rfind("my.house-01:", 0), 0u) << list;
+  EXPECT_EQ(list.find("\r\n"), list.size() - 2) << list;  // one line, ended by CR LF
+  EXPECT_TRUE(doc->renameNotes.empty());
 
-  // An existing list is kept; the new one gets a numbered name and a log line.
-  WriteDorveList(d / "my.house.tga", {"y"}, false, log, r);
+  // An existing list is kept; the new one is numbered with its tile and a
+  // rename line says so.
+  doc->renameNotes.clear();
+  name = d / "my.house.tga";
+  r = SaveSculptMap(*doc, name);
+  ASSERT_TRUE(r.ok()) << r.FailureText();
   EXPECT_EQ(r.written.back(), d / "my.house_001.txt");
-  EXPECT_EQ(test::ReadText(d / "my.house.txt"), "x\r\n");
-  EXPECT_EQ(log, std::vector<std::string>{"Renamed \"my.house.txt\" to \"my.house_001.txt\"."});
+  EXPECT_EQ(test::ReadText(d / "my.house.txt"), list);
+  EXPECT_EQ(doc->renameNotes,
+            std::vector<std::string>{"Renamed \"my.house-01.tga\" to \"my.house_001-01.tga\" (with my.house_001.txt)."});
 
   // "File OverWrite" replaces it.
-  WriteDorveList(d / "my.house.tga", {"z"}, true, log, r);
+  doc->renameNotes.clear();
+  doc->settings.FileOverWrite = true;
+  doc->sizeFactor = {2, 2, 2};
+  name = d / "my.house.tga";
+  r = SaveSculptMap(*doc, name);
+  ASSERT_TRUE(r.ok()) << r.FailureText();
   EXPECT_EQ(r.written.back(), d / "my.house.txt");
-  EXPECT_EQ(test::ReadText(d / "my.house.txt"), "z\r\n");
-  EXPECT_TRUE(r.ok());
+  EXPECT_NE(test::ReadText(d / "my.house.txt"), list);
+  EXPECT_TRUE(doc->renameNotes.empty());
 }
 
-TEST(DorveList, FailureIsReportedAndNotLogged) {
+// A list that cannot be written fails the whole save, names its file once,
+// and leaves the folder as it was.
+TEST(DorveList, FailureIsReportedAndNothingWritten) {
   test::TempDir d;
-  std::vector<std::string> log = {"before"};
-  SaveReport r;
-  WriteDorveList(d / "missing/a.tga", {"x"}, false, log, r);
+  auto doc = test::GridDoc(SCTYPE_PLANE, 34, 33);
+  doc->settings.OutputTextForDorve = true;
+  doc->fileFaults = {"a.txt", FileFaults::Write, ENOSPC};
+  std::string name = d / "a.tga";
+  const SaveReport r = SaveSculptMap(*doc, name);
   ASSERT_EQ(r.failed.size(), 1u);
-  EXPECT_EQ(r.failed[0].file, d / "missing/a.txt");
+  EXPECT_EQ(r.failed[0].file, d / "a.txt");
   EXPECT_EQ(r.FailureText().find("a.txt"), r.FailureText().rfind("a.txt"));  // named once
   EXPECT_NE(r.FailureText().find("a.txt"), std::string::npos);
   EXPECT_TRUE(r.written.empty());
-  // A folder in the way of the renamed name: the rename is not logged.
-  WriteFileAtomic(d / "b.txt", std::string("keep"));
-  std::filesystem::create_directory(d / "b_001.txt");
-  SaveReport r2;
-  WriteDorveList(d / "b.tga", {"x"}, false, log, r2);
-  ASSERT_EQ(r2.failed.size(), 1u);
-  EXPECT_EQ(r2.failed[0].file, d / "b_001.txt");
-  EXPECT_EQ(log, std::vector<std::string>{"before"});
-  EXPECT_EQ(test::ReadText(d / "b.txt"), "keep");
+  EXPECT_TRUE(std::filesystem::is_empty(d.path()));
 }
 
 // A tiled save whose stem would break the tile list is refused before any

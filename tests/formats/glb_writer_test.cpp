@@ -3,6 +3,7 @@
 // against the Khronos validator and assimp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -277,7 +278,7 @@ TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
     for (int j = 0; j < 33; ++j) doc->grid.P(i, j) = i == 1 ? Vec3{0.5, 0.01 * j, 0.2} : Vec3{0, 0, 0};
   doc->settings.SaveLOD = true;
   doc->settings.SaveCubePhisics = true;
-  const GlbSaveResult r = ExportGlb(*doc, doc->grid, dir / "thin.glb");
+  const SaveReport r = ExportGlb(*doc, doc->grid, dir / "thin.glb");
   EXPECT_EQ(r.written, (std::vector<std::string>{dir / "thin-lowest.glb", dir / "thin-low.glb", dir / "thin-medium.glb",
                                                  dir / "thin-high.glb", dir / "thin-physics.glb"}));
   EXPECT_TRUE(r.skipped.empty());
@@ -286,10 +287,15 @@ TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
 
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) doc->grid.P(i, j) = {0.1, 0.1, 0.1};
-  const GlbSaveResult none = ExportGlb(*doc, doc->grid, dir / "point.glb");
+  const SaveReport none = ExportGlb(*doc, doc->grid, dir / "point.glb");
   EXPECT_TRUE(none.written.empty());
   EXPECT_EQ(none.skipped.size(), 5u);
   EXPECT_EQ(none.skipped.back(), dir / "point-physics.glb");
+  const std::string last = "\"" + dir / "point-physics.glb" + "\" is not written: its mesh has no triangles.";
+  const std::string text = none.SkippedText();
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);  // a line per level left out
 }
 
 // A folder that is not there and a disk that fills up: a clear error naming

@@ -259,7 +259,7 @@ TEST(NormalMapGlb, LevelsCarryNormalTextureAndTangents) {
     doc->settings.SaveNormalMap = on;
     const auto result = ExportGlb(*doc, doc->grid, dir / (on ? "nm.glb" : "plain.glb"));
     ASSERT_EQ(result.written.size(), 5u);
-    EXPECT_EQ(result.note, "");
+    for (const std::string& note : result.notes) EXPECT_EQ(note.rfind("The normal map", 0), std::string::npos) << note;
     std::vector<long long> triangles;
     for (std::size_t k = 0; k + 1 < result.written.size(); ++k) {
       const auto g = test::ReadGlb(result.written[k]);

@@ -254,14 +254,23 @@ TEST(ObjExport, PictureIsTheCleanCopyOrElseTheTextureItself) {
   }
 }
 
+// The OBJ a COLLADA save writes beside its documents ("Save OBJ2"): the
+// mesh's text and its material, as the save puts them into its set.
 TEST(ObjBeside, WritesNumberedMeshWithNormals) {
   TempDir dir;
   auto doc = GridDoc(SCTYPE_PLANE, 33, 33);
   ColladaMesh mesh;
   BuildColladaMesh(doc->grid, mesh, 75, kOptimizeKeepUV);
+  const auto write = [&](const std::string& stem, const std::string& texture) {
+    std::string text = "kept";
+    AppendObjMeshText(text, mesh, ExtractFileName(stem) + ".mtl");
+    EXPECT_EQ(text.substr(0, 4), "kept");  // appended to the save's buffer
+    WriteFileAtomic(stem + ".obj", text.substr(4));
+    WriteFileAtomic(stem + ".mtl", ObjBesideDaeMaterialText(stem + ".mtl", texture));
+    return stem + ".obj";
+  };
   std::filesystem::create_directories(dir / "tex");
-  const std::string obj = WriteObjBesideDae(*doc, dir / "h.dae", dir / "tex/h-tx.png", mesh);
-  EXPECT_EQ(obj, dir / "h.obj");
+  const std::string obj = write(dir / "h", dir / "tex/h-tx.png");
   EXPECT_EQ(test::ReadText(dir / "h.mtl"), "newmtl pelta\r\nmap_Kd tex/h-tx.png\r\n");
   const std::vector<std::string> expected = {
       "# Exported from ZOLT", "mtllib h.mtl", "o ZOLT_TORVA", "#4 vertices, 2 faces",
@@ -276,17 +285,13 @@ TEST(ObjBeside, WritesNumberedMeshWithNormals) {
   ExpectAssimpReads(obj, 2);
 
   // A texture in a sibling folder, and none at all.
-  std::filesystem::create_directories(dir / "out");
-  WriteObjBesideDae(*doc, dir / "out/h.dae", dir / "tex/h-tx.png", mesh);
-  EXPECT_EQ(test::ReadText(dir / "out/h.mtl"), "newmtl pelta\r\nmap_Kd ../tex/h-tx.png\r\n");
-  const std::string second = WriteObjBesideDae(*doc, dir / "h.dae", "", mesh);
-  EXPECT_EQ(second, dir / "h_001.obj");
-  EXPECT_EQ(test::ReadText(dir / "h_001.mtl"), "newmtl pelta\r\n");
+  EXPECT_EQ(ObjBesideDaeMaterialText(dir / "out/h.mtl", dir / "tex/h-tx.png"), "newmtl pelta\r\nmap_Kd ../tex/h-tx.png\r\n");
+  EXPECT_EQ(ObjBesideDaeMaterialText(dir / "h_001.mtl", ""), "newmtl pelta\r\n");
 
   // The full mesh of a perturbed sphere.
   auto ball = GridDoc(SCTYPE_SPHERE, 33, 33, 0.02, 9);
   BuildColladaMesh(ball->grid, mesh, 75, kOptimizeNone);
-  const std::string full = WriteObjBesideDae(*doc, dir / "ball.dae", dir / "ball-tx.png", mesh);
+  const std::string full = write(dir / "ball", dir / "ball-tx.png");
   const auto lines = Lines(test::ReadText(full));
   EXPECT_EQ(lines[3], "#994 vertices, 1984 faces");
   EXPECT_EQ(CountPrefix(lines, "vn "), 3 * 1984);

@@ -167,7 +167,7 @@ TEST(SaveSet, AutoRenameNumbersTheWholeSet) {
   GridInit(*doc, SCTYPE_SPHERE, 9, 9);
   Put(d / "saved.png", "a photo");
   std::string name = d / "saved.obj";
-  const auto written = ExportObj(*doc, doc->grid, name);
+  const auto written = ExportObj(*doc, doc->grid, name).written;
   EXPECT_EQ(written, (std::vector<std::string>{d / "saved_001.obj", d / "saved_001.mtl", d / "saved_001.png"}));
   EXPECT_EQ(name, d / "saved_001.obj");
   EXPECT_NE(test::ReadText(d / "saved_001.obj").find("mtllib saved_001.mtl\r\n"), std::string::npos);
@@ -182,10 +182,10 @@ TEST(SaveSet, OwnFilesAreReplaced) {
   auto doc = NewDocument();
   GridInit(*doc, SCTYPE_SPHERE, 9, 9);
   std::string name = d / "saved.obj";
-  const auto first = ExportObj(*doc, doc->grid, name);
+  const auto first = ExportObj(*doc, doc->grid, name).written;
   doc->ownFiles = first;
   name = d / "saved.obj";
-  EXPECT_EQ(ExportObj(*doc, doc->grid, name), first);
+  EXPECT_EQ(ExportObj(*doc, doc->grid, name).written, first);
   EXPECT_TRUE(doc->renameNotes.empty());
   EXPECT_EQ(Names(d), (std::vector<std::string>{"saved.mtl", "saved.obj", "saved.png"}));
 }

@@ -212,13 +212,14 @@ TEST(SlNames, TheUploadersNamesForBothFormats) {
     EXPECT_EQ(got, c.names) << c.ext;
   }
   // The glTF set as written, then numbered as a whole when it exists.
-  const GlbSaveResult r = ExportGlb(*doc, doc->grid, d + ".glb");
+  const SaveReport r = ExportGlb(*doc, doc->grid, d + ".glb");
   ASSERT_EQ(r.written.size(), 5u);
   EXPECT_EQ(r.written[3], d + ".glb");
   EXPECT_EQ(r.written[0], d + "_LOD0.glb");
-  EXPECT_TRUE(r.sl.made);
-  EXPECT_TRUE(r.sl.problems.empty());
-  const GlbSaveResult again = ExportGlb(*doc, doc->grid, d + ".glb");
+  ASSERT_FALSE(r.notes.empty());  // the estimate was made: its weight is a note
+  EXPECT_EQ(r.notes.front().rfind("Second Life download weight about ", 0), 0u);
+  EXPECT_TRUE(r.warnings.empty());  // nothing the uploader refuses
+  const SaveReport again = ExportGlb(*doc, doc->grid, d + ".glb");
   EXPECT_EQ(again.written[3], dir / "house_001.glb");
   EXPECT_EQ(again.written[2], dir / "house_001_LOD2.glb");
   // Without levels: NAME alone; the default names stay as they were.
@@ -249,14 +250,16 @@ TEST(ColladaSet, NothingWrittenWithoutTrianglesAndTheEstimateOtherwise) {
   EXPECT_FALSE(FileExists(dir / "point-high.dae"));
 
   auto good = test::GridDoc(SCTYPE_SPHERE, 17, 17, 0.01, 3);
-  ColladaSaveNotes notes;
   std::string g = dir / "good.dae";
-  const std::vector<std::string> written = SaveCollada(*good, good->grid, g, &notes);
-  EXPECT_EQ(written.size(), 6u);
-  EXPECT_TRUE(notes.skipped.empty());
-  ASSERT_TRUE(notes.sl.made);
-  EXPECT_GT(notes.sl.estimate.downloadWeight, 0);
-  EXPECT_EQ(notes.sl.Lines().front().rfind("Second Life download weight about ", 0), 0u);
+  const SaveReport report = SaveCollada(*good, good->grid, g);
+  EXPECT_EQ(report.written.size(), 6u);
+  EXPECT_TRUE(report.skipped.empty());
+  const SlMeshReport sl = EstimateSlMesh(*good, good->grid, good->settings.LodPixelError);
+  ASSERT_TRUE(sl.made);
+  EXPECT_GT(sl.estimate.downloadWeight, 0);
+  ASSERT_FALSE(report.notes.empty());
+  EXPECT_EQ(report.notes.front(), SlWeightText(sl.estimate.downloadWeight, sl.estimate.size));
+  EXPECT_EQ(report.notes.front().rfind("Second Life download weight about ", 0), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "error.h"
 #include "file_util.h"
 #include "glb_writer.h"
+#include "mesh_levels.h"
 #include "mesh_test_grids.h"
 #include "sl_mesh_set.h"
 #include "test_util.h"
@@ -30,16 +31,19 @@ TEST(SlMeshSet, ReadBackAsTheSaveEstimatedIt) {
     test::ReliefSphere(doc->grid);
     doc->settings.SlNames = c.slNames;
     doc->sizeFactor = {2, 2, 2};
-    SlMeshReport saved;
+    SaveReport report;
     if (c.glb) {
-      saved = ExportGlb(*doc, doc->grid, dir / "set.glb").sl;
+      report = ExportGlb(*doc, doc->grid, dir / "set.glb");
     } else {
-      ColladaSaveNotes notes;
       std::string name = dir / "set.dae";
-      SaveCollada(*doc, doc->grid, name, &notes);
-      saved = notes.sl;
+      report = SaveCollada(*doc, doc->grid, name);
     }
     SCOPED_TRACE(c.any);
+    // The estimate the save made, its weight the save's first note.
+    const SlMeshReport saved = EstimateSlMesh(*doc, doc->grid, doc->settings.LodPixelError);
+    ASSERT_TRUE(saved.made);
+    ASSERT_FALSE(report.notes.empty());
+    EXPECT_EQ(report.notes.front(), SlWeightText(saved.estimate.downloadWeight, saved.estimate.size));
     const SlMeshSetFiles files = FindSlMeshSet(dir / c.any);
     for (int l = 0; l < 4; ++l) EXPECT_FALSE(files.levels[l].empty()) << l;
     EXPECT_FALSE(files.physics.empty());
