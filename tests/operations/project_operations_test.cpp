@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
 
 #include "error.h"
+#include "file_util.h"
 #include "picture.h"
 #include "picture_fit.h"
 #include "test_util.h"
@@ -205,6 +207,35 @@ TEST_F(OperationsTest, ASaveReportsRenamedFilesAndNotices) {
   ASSERT_EQ(second.save.renamed.size(), 1u);
   EXPECT_NE(second.save.renamed[0].find("flat_001.tga"), std::string::npos) << second.save.renamed[0];
   EXPECT_TRUE(doc->renameNotes.empty());
+}
+
+// A set whose files are all in place is saved even when their folder cannot
+// be flushed afterwards: the report says so as a warning, whatever the format.
+TEST_F(OperationsTest, AFolderThatCannotBeFlushedIsAWarningOfASavedSet) {
+  Open();
+  struct Case {
+    SaveFormat format;
+    const char* name;
+    const char* last;  // the set's last file, after which the folder is flushed
+  } cases[] = {
+      {SaveFormat::SculptMap, "a.tga", "a.tga"},     {SaveFormat::Obj, "b.obj", "b.png"},
+      {SaveFormat::Collada, "c.dae", "c-tx.png"},    {SaveFormat::Glb, "d.glb", "d-physics.glb"},
+      {SaveFormat::Texture, "e.png", "e.png"},       {SaveFormat::ProjectText, "f.txt", "f.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc->fileFaults = {c.last, FileFaults::Flush, EIO};
+    const CommandResult r = ops->Save({c.format, dir / c.name, {}, {}});
+    ASSERT_TRUE(r.save.ok()) << r.save.FailureText();
+    EXPECT_TRUE(FileExists(dir / c.last));
+    ASSERT_FALSE(r.save.warnings.empty());
+    EXPECT_EQ(r.save.warnings.back(), "The files are in place, but their folder could not be flushed to the disk: " +
+                                          std::string(std::strerror(EIO)));
+    doc->fileFaults = {};
+    const CommandResult plain = ops->Save({c.format, dir / (std::string("again-") + c.name), {}, {}});
+    ASSERT_TRUE(plain.save.ok());
+    for (const std::string& w : plain.save.warnings) EXPECT_EQ(w.find("flushed"), std::string::npos) << w;
+  }
 }
 
 TEST_F(OperationsTest, TheCommandLineWayKeepsNoHistory) {
