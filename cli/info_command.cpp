@@ -132,9 +132,12 @@ FileInfo ReadPicture(const std::string& name, const std::string& format) {
 
 // A project text: its kind and grid size, read as the editor would read it.
 FileInfo ReadProjectText(const std::string& name) {
-  std::string why;
-  const ProjectType type = DetectProjectText(name, &why);
-  if (type == ntNone) throw ZoltError(name + ": not a project text (" + why + ")");
+  ProjectType type = ntNone;
+  try {
+    type = RequireProjectText(name);
+  } catch (const ZoltError& e) {
+    throw ZoltError(name + ": not a project text (" + e.what() + ")");
+  }
   auto doc = NewDocument();
   ZoltProject project(*doc);
   project.Activate(type);

@@ -33,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   std::string why;
-  const ProjectType detected = DetectProjectTextData(text, &why);
+  try {
+    RequireProjectTextData(text);
+  } catch (const ZoltError& e) {
+    why = e.what();
+  }
+  const ProjectType detected = DetectProjectTextData(text);
   Check(detected >= ntNone && detected <= ntHSpher && (detected == ntNone) == !why.empty());
   const ProjectType kind = detected != ntNone ? detected : static_cast<ProjectType>(1 + (size > 0 ? data[0] % 5 : 0));
   ReliefEditor& ed = prj.Editor(kind);

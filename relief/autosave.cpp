@@ -217,8 +217,13 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
   }
   const std::string text = In(dir, "project.txt");
   const ProjectType type = static_cast<ProjectType>(m.type);
-  if (DetectProjectText(text, why) != type) {
-    if (why && why->empty()) *why = "its project text is damaged";
+  try {
+    if (RequireProjectText(text) != type) {
+      if (why && why->empty()) *why = "its project text is damaged";
+      return false;
+    }
+  } catch (const ZoltError& e) {
+    if (why) *why = e.what();
     return false;
   }
   // Read into a scratch document first, so that a failure changes nothing.

@@ -416,7 +416,7 @@ void SizeCodeToDims(int code, int& CPMaxI, int& CPMaxJ) {
 
 // ---- Detection ----
 
-ProjectType DetectProjectTextData(std::string_view text, std::string* why) {
+ProjectType RequireProjectTextData(std::string_view text) {
   LineCursor lines(text);
   int kind = 0;
   while (!lines.AtEnd() && kind == 0) {
@@ -424,25 +424,38 @@ ProjectType DetectProjectTextData(std::string_view text, std::string* why) {
     for (int k = 1; k <= 5 && kind == 0; ++k)
       if (StartsWith(line, kHeaders[k])) kind = k;
   }
-  if (kind == 0) {
-    if (why) *why = "no line begins with a ZOLT project header";
-    return ntNone;
-  }
+  if (kind == 0) throw ZoltError("no line begins with a ZOLT project header");
   while (!lines.AtEnd())
     if (lines.Next() == kEnds[kind]) return KindType(kind);
-  if (why) *why = "the header " + Quoted(kHeaders[kind]) + " is not followed by " + Quoted(kEnds[kind]);
-  return ntNone;
+  throw ZoltError("the header " + Quoted(kHeaders[kind]) + " is not followed by " + Quoted(kEnds[kind]));
 }
 
-ProjectType DetectProjectText(const std::string& fn, std::string* why) {
+ProjectType RequireProjectText(const std::string& fn) {
   std::string text;
   try {
     text = ReadText(fn);
+  } catch (const ZoltError&) {
+    throw;
   } catch (const std::exception& e) {
-    if (why) *why = e.what();
+    throw ZoltError(e.what());
+  }
+  return RequireProjectTextData(text);
+}
+
+ProjectType DetectProjectTextData(std::string_view text) {
+  try {
+    return RequireProjectTextData(text);
+  } catch (const ZoltError&) {
     return ntNone;
   }
-  return DetectProjectTextData(text, why);
+}
+
+ProjectType DetectProjectText(const std::string& fn) {
+  try {
+    return RequireProjectText(fn);
+  } catch (const ZoltError&) {
+    return ntNone;
+  }
 }
 
 // ---- Import ----

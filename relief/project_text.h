@@ -57,11 +57,14 @@ void SizeCodeToDims(int code, int& CPMaxI, int& CPMaxJ);
 // The kind of a project text, ntNone when it is none: the first line beginning
 // with one of the five first-line texts fixes the kind, and a later line
 // equal to that kind's last-line text must follow. A file that cannot be
-// read, or is larger than kMaxProjectTextBytes, gives ntNone. When why is
-// given and the result is ntNone, *why says what is missing (the reason alone; the
-// caller names the file).
-ProjectType DetectProjectText(const std::string& fn, std::string* why = nullptr);
-ProjectType DetectProjectTextData(std::string_view text, std::string* why = nullptr);
+// read, or is larger than kMaxProjectTextBytes, gives ntNone.
+ProjectType DetectProjectText(const std::string& fn);
+ProjectType DetectProjectTextData(std::string_view text);
+// The same kind, never ntNone: a text that is no project text throws
+// ZoltError saying what is missing or why the file cannot be read (the reason
+// alone; the caller names the file).
+ProjectType RequireProjectText(const std::string& fn);
+ProjectType RequireProjectTextData(std::string_view text);
 
 // Reads a project text of the kind into the grid, the height data and the
 // editor's range and side (front side active); ed must be the kind's editor

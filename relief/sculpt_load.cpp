@@ -99,9 +99,12 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
   }
 
   if (ext == ".txt") {
-    std::string why;
-    const ProjectType type = DetectProjectText(fn, &why);
-    if (type == ntNone) return Failed(fn + ": no ZOLT project: " + why);
+    ProjectType type = ntNone;
+    try {
+      type = RequireProjectText(fn);
+    } catch (const ZoltError& e) {
+      return Failed(fn + ": no ZOLT project: " + e.what());
+    }
     // A reading that fails half-way has already changed the grid, the
     // heights and the editor's range; so the file is read into a document
     // of its own first, and into the project only when that succeeded.

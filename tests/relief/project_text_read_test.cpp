@@ -368,7 +368,13 @@ TEST_F(ProjectTextRead, UnreadableAndOversizedFiles) {
   EXPECT_NE(err.find("too large"), std::string::npos) << err;
   const std::string size = std::to_string(std::filesystem::file_size(big)) + " bytes, at most 4194304";
   EXPECT_NE(err.find(size), std::string::npos) << err;
-  EXPECT_EQ(DetectProjectText(big, &err), ntNone);
+  EXPECT_EQ(DetectProjectText(big), ntNone);
+  try {
+    RequireProjectText(big);
+    ADD_FAILURE() << "read";
+  } catch (const ZoltError& e) {
+    err = e.what();
+  }
   EXPECT_NE(err.find("too large"), std::string::npos) << err;
   EXPECT_NE(err.find(size), std::string::npos) << err;
   EXPECT_EQ(Reading([&] { ImportProjectText(prj.Editor(ntPlane1), ntPlane1, dir / "none.txt", cs); }, &err), -1);

@@ -288,8 +288,14 @@ TEST(ProjectTextDetect, KindFromHeaderAndLastLine) {
   for (const auto& c : table) {
     const std::string text = JoinCRLF(c.lines);
     SCOPED_TRACE(text);
+    EXPECT_EQ(DetectProjectTextData(text), c.kind);
+    // What is missing, when it is none.
     std::string why;
-    EXPECT_EQ(DetectProjectTextData(text, &why), c.kind);
+    try {
+      EXPECT_EQ(RequireProjectTextData(text), c.kind);
+    } catch (const ZoltError& e) {
+      why = e.what();
+    }
     EXPECT_EQ(why.empty(), c.kind != ntNone);
     std::string lf = text;
     for (std::size_t k; (k = lf.find('\r')) != std::string::npos;) lf.erase(k, 1);
@@ -305,9 +311,13 @@ TEST_F(ProjectTextWrite, DetectsWrittenFilesAndRefusesOthers) {
     Ed().ExportToFile(cs, dir / "d.txt");
     EXPECT_EQ(DetectProjectText(dir / "d.txt"), KindOf(t));
   }
-  std::string why;
-  EXPECT_EQ(DetectProjectText(dir / "missing.txt", &why), ntNone);
-  EXPECT_NE(why.find("missing.txt"), std::string::npos) << why;
+  EXPECT_EQ(DetectProjectText(dir / "missing.txt"), ntNone);
+  try {
+    RequireProjectText(dir / "missing.txt");
+    ADD_FAILURE() << "read";
+  } catch (const ZoltError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing.txt"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
