@@ -89,13 +89,15 @@ void CheckOptionsFor(InputKind in, const ConvertOptions& o) {
         "input");
 }
 
-// Refuses an input that is missing, a folder, unreadable or empty, in one
-// sentence that names it.
+// Refuses an input that is missing, no regular file (a folder, a FIFO, a
+// device: before anything opens it), unreadable or empty, in one sentence
+// that names it.
 void CheckInputFile(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0)
     throw ZoltError(name + ": " + (errno == ENOENT ? std::string("no such file") : std::strerror(errno)));
-  if (S_ISDIR(st.st_mode)) throw ZoltError(name + " is a folder, not a file");
+  if (const std::string kind = SpecialFileKind(name); !kind.empty())
+    throw ZoltError(name + " is not a regular file (" + kind + ")");
   if (::access(name.c_str(), R_OK) != 0) throw ZoltError(name + ": " + std::strerror(errno));
   if (st.st_size == 0) throw ZoltError(name + " is empty");
 }

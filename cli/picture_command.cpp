@@ -62,7 +62,9 @@ int CmdPicture(const std::vector<std::string>& args, std::ostream& /*out*/, std:
   try {
     pic.LoadFromFile(in);
   } catch (const std::exception& e) {
-    throw ZoltError(in + ": " + e.what());
+    // A message that names the file already ("NAME is empty") stands alone.
+    const std::string what = e.what();
+    throw ZoltError(what.rfind(in, 0) == 0 ? what : in + ": " + what);
   }
   if (pic.Empty()) throw ZoltError(in + ": the picture is empty");
   if (resize) pic.Resample(w, h, filter);

@@ -89,7 +89,7 @@ TEST(Cli, FileErrorsNameTheFileAndExitOne) {
       {{"info", d / "broken.tga"}, "broken.tga", ""},
       {{"picture", d / "broken.tga", "-o", d / "x.png"}, "broken.tga", ""},
       {{"picture", d / "missing.png", "-o", d / "x.png"}, "missing.png", ""},
-      {{"convert", d / "folder.tga", "--sculpt-map", "-o", d / "x.obj"}, "folder.tga", "is a folder"},
+      {{"convert", d / "folder.tga", "--sculpt-map", "-o", d / "x.obj"}, "folder.tga", "is not a regular file (a folder)"},
       {{"convert", d / "map.png", "--picture", "--cells", "64x64", "-o", d / "out.tga", "--overwrite"},
        "out-02.tga",
        "Is a directory"},

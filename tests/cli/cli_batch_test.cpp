@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "cli_test_util.h"
 
 namespace zolt {
@@ -61,13 +63,15 @@ TEST(ConvertBatch, BadInputsAreNamedAndTheOthersConverted) {
   test::TempDir d;
   std::filesystem::copy_file(Photo(), d / "good.jpg");
   std::filesystem::create_directory(d / "folder.jpg");
+  ASSERT_EQ(::mkfifo((d / "pipe.jpg").c_str(), 0600), 0);  // read, it would wait for a writer for ever
   std::ofstream(d / "empty.png").close();
   WriteTruncated(d / "cut.jpg");
   std::ofstream(d / "notes.doc") << "text";
   const struct {
     std::string file, cause;
   } bad[] = {
-      {d / "folder.jpg", d / "folder.jpg is a folder, not a file"},
+      {d / "folder.jpg", d / "folder.jpg is not a regular file (a folder)"},
+      {d / "pipe.jpg", d / "pipe.jpg is not a regular file (a FIFO)"},
       {d / "empty.png", d / "empty.png is empty"},
       {d / "cut.jpg", "Broken JPEG file"},
       {d / "missing.jpg", d / "missing.jpg: no such file"},
@@ -84,7 +88,7 @@ TEST(ConvertBatch, BadInputsAreNamedAndTheOthersConverted) {
     EXPECT_NE(r.err.find(b.cause), std::string::npos) << r.err;
     EXPECT_EQ(Count(r.err, b.file), 2) << r.err;  // its failure line and the summary
   }
-  EXPECT_NE(r.err.find("zolt: 1 converted, 5 failed: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("zolt: 1 converted, 6 failed: "), std::string::npos) << r.err;
 }
 
 // Two inputs of one stem in different folders: the second output takes the
