@@ -4,6 +4,8 @@
 #include <new>
 #include <ostream>
 
+#include "error.h"
+
 namespace zolt::cli {
 
 std::string UsageText() {
@@ -66,9 +68,12 @@ std::string UsageText() {
          "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n";
 }
 
-std::string AboutFile(const std::string& name, const std::string& what) {
-  if (what.find(name) != std::string::npos) return what;
-  return name + ": " + what;
+std::string AboutFile(const std::string& name, const std::exception& e) {
+  const auto* file = dynamic_cast<const FileError*>(&e);
+  if (file != nullptr && file->File() == name) return e.what();
+  const auto* usage = dynamic_cast<const UsageError*>(&e);
+  if (usage != nullptr && usage->File() == name) return e.what();
+  return name + ": " + e.what();
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {

@@ -16,7 +16,12 @@ constexpr int kExitUsage = 2;  // the command line itself is wrong
 // Thrown for a wrong command line; main prints it with the usage hint.
 class UsageError : public std::runtime_error {
  public:
-  explicit UsageError(const std::string& msg) : std::runtime_error(msg) {}
+  // file: the input or output the message names, if any.
+  explicit UsageError(const std::string& msg, const std::string& file = {}) : std::runtime_error(msg), file_(file) {}
+  const std::string& File() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
 // Runs the command line (argv without the program name). errIsTerminal:
@@ -28,9 +33,9 @@ int CmdPicture(const std::vector<std::string>& args, std::ostream& out, std::ost
 // progress: standard error is a terminal, which gets a line per input of a batch.
 int CmdConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress = false);
 
-// "NAME: what", or what alone when it names the file already: a message
-// names its file once.
-std::string AboutFile(const std::string& name, const std::string& what);
+// "NAME: what", or what alone when it is the FileError or UsageError of that
+// file (which names it already): a message names its file once.
+std::string AboutFile(const std::string& name, const std::exception& e);
 
 std::string UsageText();
 

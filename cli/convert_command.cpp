@@ -9,11 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +38,7 @@
 #include "glb_writer.h"
 #include "obj_writer.h"
 #include "obj_reader.h"
+#include "parallel.h"
 #include "picture_probe.h"
 #include "project.h"
 #include "project_operations.h"
@@ -56,11 +62,11 @@ InputKind InputKindOf(const ConvertOptions& o) {
   if (ext == ".txt") return InputKind::ProjectText;
   if (ext == ".obj") return InputKind::Obj;
   if (!IsPictureExt(ext))
-    throw UsageError("\"" + o.in + "\": cannot read this kind of file (use a picture, .obj or .txt)");
+    throw UsageError("\"" + o.in + "\": cannot read this kind of file (use a picture, .obj or .txt)", o.in);
   const bool mapExt = ext == ".tga" || ext == ".png" || ext == ".bmp";
   switch (o.role) {
     case PictureRole::SculptMap:
-      if (!mapExt) throw UsageError("\"" + o.in + "\": a sculpt map is a .tga, .png or .bmp picture");
+      if (!mapExt) throw UsageError("\"" + o.in + "\": a sculpt map is a .tga, .png or .bmp picture", o.in);
       return InputKind::SculptMap;
     case PictureRole::BasePicture:
       return InputKind::BasePicture;
@@ -94,20 +100,23 @@ void CheckOptionsFor(InputKind in, const ConvertOptions& o) {
 // that names it.
 void CheckInputFile(const std::string& name) {
   struct stat st {};
-  if (::stat(name.c_str(), &st) != 0)
-    throw ZoltError(name + ": " + (errno == ENOENT ? std::string("no such file") : std::strerror(errno)));
+  const auto refuse = [&](const std::string& cause) { return FileError(name, cause, name + ": " + cause); };
+  if (::stat(name.c_str(), &st) != 0) throw refuse(errno == ENOENT ? std::string("no such file") : std::strerror(errno));
   if (const std::string kind = SpecialFileKind(name); !kind.empty())
-    throw ZoltError(name + " is not a regular file (" + kind + ")");
-  if (::access(name.c_str(), R_OK) != 0) throw ZoltError(name + ": " + std::strerror(errno));
-  if (st.st_size == 0) throw ZoltError(name + " is empty");
+    throw FileError(name, "it is not a regular file (" + kind + ")", name + " is not a regular file (" + kind + ")");
+  if (::access(name.c_str(), R_OK) != 0) throw refuse(std::strerror(errno));
+  if (st.st_size == 0) throw EmptyFileError(name);
 }
 
 class Converter {
  public:
   // settings: the user's settings with the options applied.
-  Converter(const ConvertOptions& o, const Settings& settings, std::ostream& out, std::ostream& err)
+  // workerThreads: the threads the conversion's long jobs may use (0: every core).
+  Converter(const ConvertOptions& o, const Settings& settings, std::ostream& out, std::ostream& err,
+            int workerThreads = 0)
       : o_(o), out_(out), err_(err), doc_(NewDocument()) {
     doc_->settings = settings;
+    doc_->workerThreads = workerThreads;
   }
 
   // Whether the save renamed a file rather than replace it.
@@ -117,7 +126,7 @@ class Converter {
     try {
       Convert();
     } catch (const std::bad_alloc&) {
-      throw ZoltError(NotEnoughMemoryMessage(o_.in));
+      throw NotEnoughMemoryError(o_.in);
     }
   }
 
@@ -126,7 +135,8 @@ class Converter {
     const InputKind in = InputKindOf(o_);
     SaveFormat format = SaveFormat::SculptMap;
     if (!SaveFormatOf(o_.out, format))
-      throw UsageError("\"" + o_.out + "\": cannot write this kind of file (use .tga, .png, .obj, .dae, .glb or .txt)");
+      throw UsageError("\"" + o_.out + "\": cannot write this kind of file (use .tga, .png, .obj, .dae, .glb or .txt)",
+                       o_.out);
     CheckOptionsFor(in, o_);
     NoteAutomaticReading(o_, in, err_);
     CheckInputFile(o_.in);
@@ -187,7 +197,7 @@ class Converter {
         else
           ProbePicture(o_.texture);
       } catch (const std::exception& e) {
-        throw ZoltError(AboutFile(o_.texture, e.what()));
+        throw ZoltError(AboutFile(o_.texture, e));
       }
     }
     if (texture_) ops_->UpdateTexture();
@@ -201,7 +211,8 @@ class Converter {
     // A project text whose texture pictures are missing: said, and the texture is white.
     for (const std::string& note : r.notes) err_ << "zolt: note: " << note << "\n";
     if (r.type == ntNone && format == SaveFormat::ProjectText)
-      throw ZoltError(o_.in + ": the shape is none of the project types, so it has no project text");
+      throw FileError(o_.in, "the shape is none of the project types, so it has no project text",
+                      o_.in + ": the shape is none of the project types, so it has no project text");
   }
 
   void Save(SaveFormat format, const std::string& name) {
@@ -254,6 +265,31 @@ std::string StemKey(std::string stem) {
     stem.erase(u);
   return stem;
 }
+
+// While a batch runs, memory it frees stays with the allocator for the next
+// input instead of going back to the system: every input allocates and frees
+// the same large buffers (a 4000 x 3000 photograph decodes into 48 MB), and
+// fresh pages from the system are each faulted in again (12,000 faults per
+// such input, most of the batch's kernel time, and contended between the
+// jobs). Large blocks then come from the allocator's heaps instead of
+// mappings of their own. The allocator's defaults come back afterwards.
+class FreedMemoryKept {
+ public:
+  FreedMemoryKept() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
+  }
+  ~FreedMemoryKept() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_MAX, 65536);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+  }
+  FreedMemoryKept(const FreedMemoryKept&) = delete;
+  FreedMemoryKept& operator=(const FreedMemoryKept&) = delete;
+};
 
 // Many inputs into one folder: each input is one conversion of its own
 // (its own document), run on --jobs threads. An input whose stem an earlier
@@ -325,10 +361,15 @@ class Batch {
   }
 
   // The groups on --jobs threads (this one among them), each taking the next
-  // group left.
+  // group left. Every conversion gets its share of the cores for its own
+  // threads (texture painting, picture encoding), so that the jobs together
+  // start no more threads than there are cores; the cores are those this
+  // process may run on.
   void RunAll() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>(o_.jobs.value_or(static_cast<int>(cores)), groups_.size());
+    const int cores = WorkerCount(0);
+    const std::size_t threads = std::min<std::size_t>(o_.jobs.value_or(cores), groups_.size());
+    share_ = std::max(1, cores / static_cast<int>(std::max<std::size_t>(threads, 1)));
+    const FreedMemoryKept kept;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
       for (std::size_t g; (g = next++) < groups_.size();) RunGroup(groups_[g]);
@@ -351,11 +392,11 @@ class Batch {
       bool renamed = false;
       try {
         CheckInputFile(item.in);
-        Converter c(o, settings_, out, err);
+        Converter c(o, settings_, out, err, share_);
         c.Run();
         renamed = c.Renamed();
       } catch (const std::exception& e) {
-        why = AboutFile(item.in, e.what());
+        why = AboutFile(item.in, e);
       }
       const bool replaced = why.empty() && written != nullptr && settings_.FileOverWrite;
       Report(item, out.str(), err.str(), why, renamed || !item.takenBy.empty(), replaced ? written->in : std::string());
@@ -398,6 +439,7 @@ class Batch {
   std::ostream& err_;
   const bool progress_;
   Settings settings_;
+  int share_ = 0;  // threads of each conversion's long jobs
   std::vector<std::vector<Item>> groups_;
   std::size_t total_ = 0;
   std::mutex mutex_;  // guards what follows and both streams

@@ -54,16 +54,10 @@ struct FileFaults {
 };
 
 // A failure of a save: the file that could not be written and why.
-class FileSetError : public ZoltError {
+class FileSetError : public FileError {
  public:
   FileSetError(const std::string& file, const std::string& cause)
-      : ZoltError("Cannot write \"" + file + "\": " + cause), file_(file), cause_(cause) {}
-  const std::string& File() const { return file_; }
-  const std::string& Cause() const { return cause_; }
-
- private:
-  std::string file_;
-  std::string cause_;
+      : FileError(file, cause, "Cannot write \"" + file + "\": " + cause) {}
 };
 
 class FileSet {

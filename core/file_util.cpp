@@ -33,8 +33,9 @@ std::size_t ExtStart(const std::string& name) {
   return dot;
 }
 
-std::string SysError(const std::string& what, const std::string& name) {
-  return what + " \"" + name + "\": " + std::strerror(errno);
+// "Cannot <verb> "<name>": <the system's cause>".
+FileError SysError(const std::string& verb, const std::string& name) {
+  return FileError::Cannot(verb, name, std::strerror(errno));
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ std::string NotRegularFileText(const std::string& kind) { return "it is not a re
 
 void CheckRegularFile(const std::string& name) {
   if (const std::string kind = SpecialFileKind(name); !kind.empty())
-    throw ZoltError("Cannot read \"" + name + "\": " + NotRegularFileText(kind));
+    throw FileError::Cannot("read", name, NotRegularFileText(kind));
 }
 
 std::string FileReadProblem(const std::string& name) {
@@ -115,15 +116,15 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t max
   CheckRegularFile(name);
   RecoverFileSets(name);
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw ZoltError(SysError("Cannot open", name));
+  if (fd < 0) throw SysError("open", name);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw ZoltError("Cannot read \"" + name + "\": it is not a regular file");
+    throw FileError::Cannot("read", name, "it is not a regular file");
   }
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
     ::close(fd);
-    throw ZoltError("Cannot read \"" + name + "\": the file is too large");
+    throw FileError::Cannot("read", name, "the file is too large");
   }
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -135,12 +136,12 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& name, std::size_t max
       int e = errno;
       ::close(fd);
       errno = e;
-      throw ZoltError(SysError("Cannot read", name));
+      throw SysError("read", name);
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
       ::close(fd);
-      throw ZoltError("Cannot read \"" + name + "\": the file is too large");
+      throw FileError::Cannot("read", name, "the file is too large");
     }
     bytes.insert(bytes.end(), buf, buf + n);
   }
@@ -159,7 +160,7 @@ void SyncFileFolder(const std::string& name) {
   ::close(fd);
   if (rc != 0 && e != EINVAL && e != ENOTSUP) {
     errno = e;
-    throw ZoltError(SysError("Cannot write", name));
+    throw SysError("write", name);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "error.h"
+
 namespace zolt {
 
 // "dir/a.b.tga" -> ".tga" (the last extension of the file name part; "" when none).
@@ -41,6 +43,7 @@ std::string UpperCase(std::string s);
 
 // The one message for an input file of no bytes: "NAME is empty".
 inline std::string EmptyFileMessage(const std::string& name) { return name + " is empty"; }
+inline FileError EmptyFileError(const std::string& name) { return FileError(name, "it is empty", EmptyFileMessage(name)); }
 
 // Reads a whole file. Throws ZoltError naming the file when it cannot be read,
 // is not a regular file (CheckRegularFile) or is larger than maxBytes. First

@@ -38,11 +38,16 @@ void DefaultGrid(ControlGrid& cs, TileLayout& layout, TextureImages& images) {
   ScSeamCopy(cs, 0);
 }
 
-// "NAME: what", or what alone when it names the file already (a file that
-// cannot be opened): a message names its file once.
-std::string AboutFile(const std::string& fileName, const std::string& what) {
-  return what.find(fileName) != std::string::npos ? what : fileName + ": " + what;
+// "NAME: what", or what alone when it is the FileError of that file (a file
+// that cannot be opened), which names it already: a message names its file once.
+std::string AboutFile(const std::string& fileName, const std::exception& e) {
+  const auto* file = dynamic_cast<const FileError*>(&e);
+  if (file != nullptr && file->File() == fileName) return e.what();
+  return fileName + ": " + e.what();
 }
+
+// LoadSculptImage without the catch: a file that cannot be read throws.
+int ReadSculptImage(const std::string& fileName, Bitmap& image, bool* zoltWritten, std::optional<Vec3>* primSize);
 
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -51,7 +56,7 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 // read first: a picture whose size is no sculpt map's is refused before its
 // pixels are decoded, however large it is.
 // width and height, when given, take the size the header declares;
-// zoltWritten as LoadSculptImage gives it.
+// zoltWritten as LoadSculptImage gives it. error names the file once.
 int LoadMapPicture(const std::string& fileName, Bitmap& image, std::string& error, int* width = nullptr,
                    int* height = nullptr, bool* zoltWritten = nullptr, std::optional<Vec3>* primSize = nullptr) {
   if (zoltWritten) *zoltWritten = false;
@@ -61,15 +66,25 @@ int LoadMapPicture(const std::string& fileName, Bitmap& image, std::string& erro
       const PictureHeader header = ProbePicture(fileName);
       if (width) *width = header.width;
       if (height) *height = header.height;
-      if (!SculptMapGridSize(header.width, header.height, I, J, s, &error)) return kSculptUnreadable;
+      if (!SculptMapGridSize(header.width, header.height, I, J, s, &error)) {
+        error = fileName + ": " + error;
+        return kSculptUnreadable;
+      }
     } catch (const std::exception& e) {
-      error = e.what();
+      error = AboutFile(fileName, e);
       return kSculptUnreadable;
     }
   }
-  const int kind = LoadSculptImage(fileName, image, &error, zoltWritten, primSize);
-  if (kind >= 0 && image.Empty()) {
-    error = "no picture could be read from the file (an unknown kind of file, or an empty picture)";
+  int kind = kSculptUnreadable;
+  try {
+    kind = ReadSculptImage(fileName, image, zoltWritten, primSize);
+  } catch (const std::exception& e) {
+    image.SetSize(0, 0);
+    error = AboutFile(fileName, e);
+    return kSculptUnreadable;
+  }
+  if (image.Empty()) {
+    error = fileName + ": no picture could be read from the file (an unknown kind of file, or an empty picture)";
     return kSculptUnreadable;
   }
   return kind;
@@ -110,9 +125,21 @@ bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::strin
 
 int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* error, bool* zoltWritten,
                     std::optional<Vec3>* primSize) {
+  try {
+    return ReadSculptImage(fileName, image, zoltWritten, primSize);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    image.SetSize(0, 0);
+    return kSculptUnreadable;
+  }
+}
+
+namespace {
+
+int ReadSculptImage(const std::string& fileName, Bitmap& image, bool* zoltWritten, std::optional<Vec3>* primSize) {
   if (zoltWritten) *zoltWritten = false;
   if (primSize) primSize->reset();
-  try {
+  {
     Picture pic;
     pic.LoadFromFile(fileName);
     // The stored colours are taken as they are, also under transparent
@@ -138,12 +165,10 @@ int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* err
       kind = kSculptEarlierTga;
     if (zoltWritten) *zoltWritten = kind != kSculptPicture;
     return kind;
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
-    image.SetSize(0, 0);
-    return kSculptUnreadable;
   }
 }
+
+}  // namespace
 
 Vec3 DecodeSculptPixel(const std::uint8_t* bgra, bool swappedAxes) {
   const double b = bgra[0], g = bgra[1], r = bgra[2];
@@ -196,7 +221,8 @@ ImportResult ImportSculptMap(ControlGrid& cs, TileLayout& layout, TextureImages&
       result.primSize = primSize;
     }
   }
-  if (!result.ok) result.error = AboutFile(fileName, result.error);
+  // The grid size's reason does not name the file; the reading's does.
+  if (!result.ok && kind != kSculptUnreadable) result.error = fileName + ": " + result.error;
   return result;
 }
 
@@ -207,7 +233,7 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   const int kind =
       LoadMapPicture(fileName, image, error, &info.width, &info.height, &info.zoltWritten, &info.primSize);
   if (kind == kSculptUnreadable) {
-    info.error = AboutFile(fileName, error);
+    info.error = error;
     return info;
   }
   info.width = image.Width();
@@ -220,7 +246,7 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   TextureImages images;
   ImportResult r = ImportSculptImage(*cs, layout, images, image, info.swappedAxes, -1);
   if (!r.ok) {
-    info.error = AboutFile(fileName, r.error);
+    info.error = fileName + ": " + r.error;
     return info;
   }
   info.ok = true;

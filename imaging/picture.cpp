@@ -33,12 +33,12 @@ void Picture::LoadFromFile(const std::string& fileName) {
   std::error_code ec;
   if (IsPictureExt(ExtractFileExt(fileName)) && SpecialFileKind(fileName).empty() &&
       std::filesystem::file_size(fileName, ec) == 0 && !ec)
-    throw ZoltError(EmptyFileMessage(fileName));
+    throw EmptyFileError(fileName);
   try {
     LoadByExtension(fileName);
   } catch (const std::bad_alloc&) {
     SetSize(0, 0);
-    throw ZoltError(NotEnoughMemoryMessage(fileName));
+    throw NotEnoughMemoryError(fileName);
   }
 }
 

@@ -55,11 +55,11 @@ class FileSource : public Source {
     CheckRegularFile(name);
     RecoverFileSets(name);
     fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) throw ZoltError("Cannot open \"" + name + "\": " + std::strerror(errno));
+    if (fd_ < 0) throw FileError::Cannot("open", name, std::strerror(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd_);
-      throw ZoltError("Cannot read \"" + name + "\": it is not a regular file");
+      throw FileError::Cannot("read", name, "it is not a regular file");
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
   }
@@ -657,7 +657,7 @@ PictureHeader ProbePicture(const std::string& fileName) {
   if (e != ".tga" && e != ".png" && e != ".jpg" && e != ".jpeg" && e != ".bmp" && e != ".psd")
     throw ZoltError("No picture format is known by the extension \"" + ext + "\".");
   const FileSource src(fileName);
-  if (src.Size() == 0) throw ZoltError(EmptyFileMessage(fileName));
+  if (src.Size() == 0) throw EmptyFileError(fileName);
   return Probe(src, ext);
 }
 

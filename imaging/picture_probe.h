@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "error.h"
+
 namespace zolt {
 
 struct PictureHeader {
@@ -49,5 +51,9 @@ PictureHeader ProbePictureMemory(const std::uint8_t* data, std::size_t size, con
 // "not enough memory to read photo.png (16384 x 16384 pixels)", the size
 // told by the header (left out when the header cannot be read). Throws nothing.
 std::string NotEnoughMemoryMessage(const std::string& fileName) noexcept;
+// That message as the failure of reading the file.
+inline FileError NotEnoughMemoryError(const std::string& fileName) {
+  return FileError(fileName, "not enough memory", NotEnoughMemoryMessage(fileName));
+}
 
 }  // namespace zolt

@@ -133,11 +133,12 @@ CommandResult ProjectOperations::LoadHeightData(const std::string& fn) {
   try {
     HDLoadFromFile(fn, layer.data(), doc_.settings);
   } catch (const std::bad_alloc&) {
-    throw ZoltError(NotEnoughMemoryMessage(fn));
+    throw NotEnoughMemoryError(fn);
+  } catch (const FileError& e) {
+    if (e.File() == fn) throw;  // it names the file already
+    throw FileError::Cannot("load the height data", fn, e.what());
   } catch (const std::exception& e) {
-    const std::string what = e.what();
-    throw ZoltError(what.find(fn) != std::string::npos ? what
-                                                       : "Cannot load the height data \"" + fn + "\": " + what);
+    throw FileError::Cannot("load the height data", fn, e.what());
   }
   std::copy(layer.begin(), layer.end(), doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
   Editor().ScThicknessMod(doc_.grid);
@@ -153,9 +154,11 @@ CommandResult ProjectOperations::LoadObjTexturePicture(const std::string& fn) {
   Picture pic;
   try {
     pic.LoadFromFile(fn);
+  } catch (const FileError& e) {
+    if (e.File() == fn) throw;  // it names the file already
+    throw FileError(fn, e.what(), fn + ": " + e.what());
   } catch (const std::exception& e) {
-    const std::string what = e.what();
-    throw ZoltError(what.find(fn) != std::string::npos ? what : fn + ": " + what);
+    throw FileError(fn, e.what(), fn + ": " + e.what());
   }
   if (pic.Empty()) return r;
   TextureImages& im = doc_.images;

@@ -76,7 +76,7 @@ void HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Setti
   HDFill(layer);
   Picture pic;
   pic.LoadFromFile(fileName);
-  if (pic.Width() <= 0 || pic.Height() <= 0) throw ZoltError(NoHeightDataMessage(fileName));
+  if (pic.Width() <= 0 || pic.Height() <= 0) throw FileError(fileName, "it holds no height data", NoHeightDataMessage(fileName));
   if (pic.Width() == 1 && pic.Height() == 1) {
     // The filtered resampler writes nothing from a single pixel; its nearest
     // neighbour everywhere is that pixel.
@@ -91,19 +91,20 @@ void HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Setti
 void HDLoadRaw(const std::string& fileName, std::uint8_t* layer) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec))
-    throw ZoltError("The RAW file \"" + fileName + "\" does not exist or is not a file.");
+    throw FileError(fileName, "it does not exist or is not a file",
+                    "The RAW file \"" + fileName + "\" does not exist or is not a file.");
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw ZoltError("Cannot open the RAW file \"" + fileName + "\".");
+  if (!in) throw FileError(fileName, "it cannot be opened", "Cannot open the RAW file \"" + fileName + "\".");
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0) throw ZoltError("Cannot read the RAW file \"" + fileName + "\".");
-  if (size != kRawFileSize) throw ZoltError(NoHeightDataMessage(fileName));
+  if (size < 0) throw FileError(fileName, "it cannot be read", "Cannot read the RAW file \"" + fileName + "\".");
+  if (size != kRawFileSize) throw FileError(fileName, "it holds no height data", NoHeightDataMessage(fileName));
   in.seekg(0, std::ios::beg);
   std::vector<char> bytes(static_cast<std::size_t>(kRawFileSize));
   in.read(bytes.data(), kRawFileSize);
   // The file may have shrunk since its size was taken: only a complete read
   // reaches the layer.
-  if (in.gcount() != kRawFileSize) throw ZoltError(NoHeightDataMessage(fileName));
+  if (in.gcount() != kRawFileSize) throw FileError(fileName, "it holds no height data", NoHeightDataMessage(fileName));
   for (int r = 0; r < kN; ++r)
     for (int c = 0; c < kN; ++c)
       layer[HeightData::Cell(r, c)] = static_cast<std::uint8_t>(bytes[r * kRawRowBytes + c * kRawPixelBytes]);

@@ -382,10 +382,11 @@ std::string ReadText(const std::string& fn) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(fn, ec);
   if (!ec && size > kMaxProjectTextBytes)
-    throw ZoltError("Cannot read \"" + fn + "\": the file is too large for a project text (" + std::to_string(size) +
-                    " bytes, at most " + std::to_string(kMaxProjectTextBytes) + ")");
+    throw FileError::Cannot("read", fn,
+                            "the file is too large for a project text (" + std::to_string(size) + " bytes, at most " +
+                                std::to_string(kMaxProjectTextBytes) + ")");
   const std::vector<std::uint8_t> bytes = ReadFileBytes(fn, kMaxProjectTextBytes);
-  if (bytes.empty()) throw ZoltError(EmptyFileMessage(fn));
+  if (bytes.empty()) throw EmptyFileError(fn);
   return std::string(bytes.begin(), bytes.end());
 }
 

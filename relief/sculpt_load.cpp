@@ -40,9 +40,11 @@ struct GridBackup {
   TileLayout layout;
 };
 
-// A file that cannot be read: the load stops with the reason (the document
-// is as it was).
-[[noreturn]] SculptLoadResult Failed(const std::string& why) { throw ZoltError(why); }
+// A file that cannot be read: the load stops with the reason, "NAME: cause"
+// (the document is as it was).
+[[noreturn]] SculptLoadResult Failed(const std::string& fn, const std::string& cause) {
+  throw FileError(fn, cause, fn + ": " + cause);
+}
 
 }  // namespace
 
@@ -62,7 +64,7 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
   SculptLoadResult r;
 
   if (ext == ".tga" || ext == ".png" || ext == ".bmp" || ext == ".obj") {
-    if (!IsFile(fn)) return Failed(fn + ": no such file");
+    if (!IsFile(fn)) return Failed(fn, "no such file");
     GridBackup backup(doc);
     try {
       if (ext == ".obj") {
@@ -70,8 +72,8 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
         std::string mtl;
         if (ImportObj(doc, fn, -1, mtl) != 0) {
           backup.Restore();
-          return Failed(fn + ": no sculpted prim in it (its texture coordinates form no lattice and its "
-                             "vertex count is no sphere's)");
+          return Failed(fn, "no sculpted prim in it (its texture coordinates form no lattice and its "
+                            "vertex count is no sphere's)");
         }
         if (!mtl.empty() && IsFile(mtl)) {
           const std::string tex = ReadMtlTexture(mtl);
@@ -81,13 +83,17 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
         ImportResult ir = ImportSculptMap(doc, fn, -1);
         if (!ir.ok) {
           backup.Restore();
-          return Failed(ir.error);
+          // The reader's message names the file.
+          throw FileError(fn, ir.error, ir.error);
         }
         r.zoltWritten = ir.zoltWritten;
       }
+    } catch (const ZoltError&) {
+      backup.Restore();
+      throw;  // a FileError stays one: it names the file
     } catch (const std::exception& e) {
       backup.Restore();
-      return Failed(e.what());
+      throw ZoltError(e.what());
     }
     r.status = SculptLoadResult::Loaded;
     r.type = RecognizeLoadedGrid(doc.grid);
@@ -103,7 +109,7 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
     try {
       type = RequireProjectText(fn);
     } catch (const ZoltError& e) {
-      return Failed(fn + ": no ZOLT project: " + e.what());
+      return Failed(fn, std::string("no ZOLT project: ") + e.what());
     }
     // A reading that fails half-way has already changed the grid, the
     // heights and the editor's range; so the file is read into a document
@@ -115,9 +121,9 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
       trialProject.Activate(type);
       ImportProjectText(trialProject.Active(), type, fn, trial->grid);
     } catch (const ZoltError& e) {
-      return Failed(fn + ": no ZOLT project: " + e.what());
+      return Failed(fn, std::string("no ZOLT project: ") + e.what());
     } catch (const std::exception& e) {
-      return Failed(fn + ": " + e.what());
+      return Failed(fn, e.what());
     }
     project.Activate(type);
     try {

@@ -536,14 +536,16 @@ void ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName) 
     doc.textureKind = TextureKind::BasePicture;
   } catch (const std::bad_alloc&) {
     TxRefreshCopies(doc);
-    throw ZoltError(NotEnoughMemoryMessage(fileName));
+    throw NotEnoughMemoryError(fileName);
+  } catch (const FileError& e) {
+    TxRefreshCopies(doc);
+    // A failure that names the picture already (it could not be opened) is
+    // not wrapped in a second one.
+    if (e.File() == fileName) throw;
+    throw FileError::Cannot("load the base picture", fileName, e.what());
   } catch (const std::exception& e) {
     TxRefreshCopies(doc);
-    // A message that names the file already (it could not be opened) is not
-    // wrapped in a second one.
-    const std::string what = e.what();
-    throw ZoltError(what.find(fileName) != std::string::npos ? what
-                                                             : "Cannot load the base picture \"" + fileName + "\": " + what);
+    throw FileError::Cannot("load the base picture", fileName, e.what());
   }
   TxRefreshCopies(doc);
 }
@@ -605,7 +607,7 @@ void TextureLoadPicture(Document& doc, int cpMaxI, int cpMaxJ, const TxRange& ra
     if (doc.images.keepTexture) LayOnCells(doc.images.TxBitmap, cpMaxJ, range, pic, rect);
     doc.textureKind = TextureKind::Painted;
   } catch (const std::exception& e) {
-    throw ZoltError("Cannot load the texture \"" + fileName + "\": " + e.what());
+    throw FileError::Cannot("load the texture", fileName, e.what());
   }
 }
 

@@ -138,21 +138,37 @@ TEST_F(OperationsTest, AFailedLoadNamesTheFileAndChangesNothing) {
   test::WriteBytes(dir / "short.raw", std::vector<unsigned char>(100, 7));
   auto before = std::make_unique<ControlGrid>(doc->grid);
   const std::vector<std::uint8_t> heights(doc->heights.Layer(0), doc->heights.Layer(0) + kHDCells);
-  const std::function<void()> loads[] = {
-      [&] { ops->LoadBasePicture(dir / "broken.png"); },
-      [&] { ops->LoadHeightData(dir / "broken.png"); },
-      [&] { ops->LoadHeightData(dir / "short.raw"); },
-      [&] { ops->LoadTexture(dir / "broken.png"); },
-      [&] { ops->LoadSculptedPrim(dir / "broken.png"); },
-      [&] { ops->LoadSculptedPrim(dir / "broken.txt"); },
-      [&] { ops->LoadSculptedPrim(dir / "missing.obj"); },
+  test::WriteBytes(dir / "empty.png", {});
+  // Each failure is the FileError of the file it read, which names it once.
+  const struct {
+    std::string file;
+    std::function<void(const std::string&)> load;
+  } loads[] = {
+      {dir / "broken.png", [&](const std::string& f) { ops->LoadBasePicture(f); }},
+      {dir / "missing.png", [&](const std::string& f) { ops->LoadBasePicture(f); }},
+      {dir / "empty.png", [&](const std::string& f) { ops->LoadBasePicture(f); }},
+      {dir / "broken.png", [&](const std::string& f) { ops->LoadHeightData(f); }},
+      {dir / "missing.png", [&](const std::string& f) { ops->LoadHeightData(f); }},
+      {dir / "short.raw", [&](const std::string& f) { ops->LoadHeightData(f); }},
+      {dir / "broken.png", [&](const std::string& f) { ops->LoadTexture(f); }},
+      {dir / "broken.png", [&](const std::string& f) { ops->LoadSculptedPrim(f); }},
+      {dir / "empty.png", [&](const std::string& f) { ops->LoadSculptedPrim(f); }},
+      {dir / "broken.txt", [&](const std::string& f) { ops->LoadSculptedPrim(f); }},
+      {dir / "missing.obj", [&](const std::string& f) { ops->LoadSculptedPrim(f); }},
   };
-  for (const auto& load : loads) {
+  for (const auto& c : loads) {
+    SCOPED_TRACE(c.file);
     try {
-      load();
+      c.load(c.file);
       ADD_FAILURE() << "no error";
-    } catch (const ZoltError& e) {
-      EXPECT_NE(std::string(e.what()).find(dir.path()), std::string::npos) << e.what();
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.File(), c.file);
+      EXPECT_FALSE(e.Cause().empty());
+      const std::string m = e.what();
+      EXPECT_NE(m.find(c.file), std::string::npos) << m;
+      EXPECT_EQ(m.find(c.file), m.rfind(c.file)) << m;  // named once
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a FileError: " << e.what();
     }
     EXPECT_EQ(std::memcmp(before->CP, doc->grid.CP, sizeof before->CP), 0);
     EXPECT_TRUE(std::equal(heights.begin(), heights.end(), doc->heights.Layer(0)));
