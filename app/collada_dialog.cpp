@@ -48,6 +48,10 @@ ColladaDialog::ColladaDialog(Settings& settings, QWidget* parent) : QDialog(pare
   maxLandImpact_ = maxLi;
   slNames_ = new QCheckBox(QStringLiteral("Name the levels for the Second Life uploader"), this);
   slNames_->setObjectName(QStringLiteral("SlNames"));
+  saveNormalMap_ = new QCheckBox(QStringLiteral("Save normal map"), this);
+  saveNormalMap_->setObjectName(QStringLiteral("SaveNormalMap"));
+  saveNormalMap_->setToolTip(QStringLiteral("NAME-nm.png beside the texture, or inside every .glb level: the "
+                                            "picture's relief detail for a low-poly mesh"));
   estimateButton_ = new QPushButton(QStringLiteral("Estimate"), this);
   estimateButton_->setObjectName(QStringLiteral("EstimateButton"));
   estimateButton_->setEnabled(false);
@@ -67,6 +71,7 @@ ColladaDialog::ColladaDialog(Settings& settings, QWidget* parent) : QDialog(pare
   form->addRow(QStringLiteral("LOD Pixel Error"), lodPixelError_);
   form->addRow(QStringLiteral("Max Land Impact"), maxLandImpact_);
   form->addRow(slNames_);
+  form->addRow(saveNormalMap_);
   form->addRow(estimateButton_, estimate_);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -93,6 +98,7 @@ void ColladaDialog::SetDefaults() {
   lodPixelError_->setValue(1.0);
   maxLandImpact_->setValue(0.0);
   slNames_->setChecked(false);
+  saveNormalMap_->setChecked(false);
 }
 
 void ColladaDialog::SetEstimator(Estimator e) {
@@ -110,6 +116,7 @@ void ColladaDialog::TakeControls(Settings& s) const {
   s.LodPixelError = lodPixelError_->value();
   s.MaxLandImpact = maxLandImpact_->value();
   s.SlNames = slNames_->isChecked();
+  s.SaveNormalMap = saveNormalMap_->isChecked();
 }
 
 void ColladaDialog::ShowEstimate() {
@@ -134,6 +141,7 @@ bool ColladaDialog::Execute() {
   lodPixelError_->setValue(s.LodPixelError);
   maxLandImpact_->setValue(s.MaxLandImpact);
   slNames_->setChecked(s.SlNames);
+  saveNormalMap_->setChecked(s.SaveNormalMap);
   estimate_->clear();
   if (exec() != QDialog::Accepted) return false;
   TakeControls(s);

@@ -49,6 +49,7 @@ class ColladaDialog : public QDialog {
   QDoubleSpinBox* lodPixelError_;
   QDoubleSpinBox* maxLandImpact_;
   QCheckBox* slNames_;
+  QCheckBox* saveNormalMap_;
   QPushButton* estimateButton_;
   QLabel* estimate_;
   Estimator estimator_;

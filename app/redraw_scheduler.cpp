@@ -34,6 +34,7 @@
 #include "lod_preview.h"
 #include "main_window.h"
 #include "preview_mesh.h"
+#include "preview_normal_map.h"
 #include "preview_pane.h"
 
 namespace zolt::app {
@@ -42,6 +43,16 @@ namespace {
 
 
 }  // namespace
+
+// The lit preview bends its light by the normal map a save would make ("View
+// Shaded" with "Save Normal Map"); otherwise it has none.
+void RedrawScheduler::UpdateNormalMap(const PreviewMesh& mesh) {
+  const Settings& s = w_.doc_->settings;
+  if (s.ViewShaded && s.SaveNormalMap)
+    w_.Preview3D->SetNormalMap(BakePreviewNormalMap(*w_.doc_, w_.doc_->grid, mesh));
+  else if (w_.Preview3D->HasNormalMap())
+    w_.Preview3D->ClearNormalMap();
+}
 
 bool RedrawScheduler::IdlePending() const { return w_.isMesh || w_.isTxPaint || w_.isInitTx; }
 void RedrawScheduler::RequestIdle() {
@@ -67,6 +78,7 @@ void RedrawScheduler::IdleJob() {
           w_.SlLodStatus->setVisible(slLevel >= 0);
           w_.SlLodStatus->setToolTip(w_.SlLodStatus->text());
           w_.LayoutStatusBar();
+          UpdateNormalMap(mesh);
           w_.Preview3D->SetMesh(std::move(mesh));
         },
         true);
@@ -79,6 +91,7 @@ void RedrawScheduler::IdleJob() {
           // no 64 MiB allocation per job.
           SendPreviewTexture(*w_.doc_, w_.previewTexture_);
           w_.Preview3D->SwapTexture(w_.previewTexture_);
+          UpdateNormalMap(w_.Preview3D->Mesh());  // the detail comes from the texture
         },
         true);
     ++w_.textureSends_;

@@ -5,6 +5,9 @@
 // mesh first, so that a burst of edits costs one rebuild.
 #include <QObject>
 
+namespace zolt {
+struct PreviewMesh;
+}
 
 namespace zolt::app {
 
@@ -19,6 +22,9 @@ class RedrawScheduler : public QObject {
   void IdleJob();
 
  private:
+  // The preview's normal map for the mesh it shows, or none.
+  void UpdateNormalMap(const PreviewMesh& mesh);
+
   MainWindow& w_;
 };
 

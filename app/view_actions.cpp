@@ -14,6 +14,7 @@
 
 #include "about_dialog.h"
 #include "main_window.h"
+#include "preview_pane.h"
 #include "settings.h"
 
 namespace zolt::app {
@@ -117,6 +118,16 @@ void ViewActions::Build() {
     w_.isTxPaint = true;
   });
   w_.MenuView->addAction(dispMesh);
+  // The preview lit as Second Life lights it; its normal map follows the
+  // shown mesh, so the mesh is built again.
+  shaded = w_.NewAction("ActViewShaded", tr("&Shaded"));
+  shaded->setCheckable(true);
+  connect(shaded, &QAction::triggered, this, [this] {
+    w_.doc_->settings.ViewShaded = !w_.doc_->settings.ViewShaded;
+    if (w_.Preview3D) w_.Preview3D->SetShaded(w_.doc_->settings.ViewShaded);
+    w_.isMesh = true;
+  });
+  w_.MenuView->addAction(shaded);
   w_.PopupScroll->addActions({resetPos, resetZoom});
 
 
@@ -158,6 +169,7 @@ void ViewActions::Update() {
   for (QAction* a : levels) a->setChecked(s.ViewSlLevel < 0 && a->data().toInt() == s.ViewLevel);
   for (QAction* a : slLevels) a->setChecked(a->data().toInt() == s.ViewSlLevel);
   dispMesh->setChecked(w_.doc_->ShowMeshOverlay);
+  shaded->setChecked(s.ViewShaded);
 }
 
 }  // namespace zolt::app

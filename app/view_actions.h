@@ -28,6 +28,7 @@ class ViewActions : public QObject {
   QAction* levels[3] = {};     // Near, Middle, Far
   QAction* slLevels[4] = {};   // the Second Life levels: Lowest, Low, Medium, High
   QAction* dispMesh = nullptr;
+  QAction* shaded = nullptr;  // the preview lit ("View Shaded")
   QAction* about = nullptr;
   QAction* guide = nullptr;
 
