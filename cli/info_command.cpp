@@ -83,9 +83,8 @@ FileInfo ReadPicture(const std::string& name, const std::string& format) {
     } catch (const std::bad_alloc&) {
       throw ZoltError(NotEnoughMemoryMessage(name));
     } catch (const std::exception& e) {
-      // A message that names the file already ("NAME is empty") stands alone.
-      const std::string what = e.what();
-      throw ZoltError(what.rfind(name, 0) == 0 ? what : name + ": " + what);
+      // The FileError of the file names it already ("NAME is empty").
+      throw ZoltError(AboutFile(name, e));
     }
     if (pic.Empty()) throw ZoltError(name + ": the picture is empty");
   };

@@ -62,9 +62,8 @@ int CmdPicture(const std::vector<std::string>& args, std::ostream& /*out*/, std:
   try {
     pic.LoadFromFile(in);
   } catch (const std::exception& e) {
-    // A message that names the file already ("NAME is empty") stands alone.
-    const std::string what = e.what();
-    throw ZoltError(what.rfind(in, 0) == 0 ? what : in + ": " + what);
+    // The FileError of the file names it already ("NAME is empty").
+    throw ZoltError(AboutFile(in, e));
   }
   if (pic.Empty()) throw ZoltError(in + ": the picture is empty");
   if (resize) pic.Resample(w, h, filter);
