@@ -35,6 +35,7 @@
 #include <cmath>
 
 #include "about_dialog.h"
+#include "background_reading.h"
 #include "directions_dialog.h"
 #include "edit_actions.h"
 #include "edit_panel_controls.h"
@@ -107,12 +108,26 @@ MainWindow::MainWindow(MainWindowOptions options) : QMainWindow(nullptr), opts_(
 
   // 3. The five editors; 4. the start-up project; 5. the first undo state.
   ops_ = std::make_unique<ProjectOperations>(*doc_);
+  // Base pictures and textures are read off the GUI thread: the window
+  // repaints meanwhile, and Escape gives the reading up.
+  auto* reading = new BackgroundReading(this);
+  doc_->readFile = [reading](const std::function<void()>& work) { reading->Run(work); };
   ops_->SetProgress([this](int pos, int max) { Progress(pos, max); });
   BuildDesktop();
   ProjectInit(ntSphere, true, kDefaultCells + 1, kDefaultCells + 1);
 
   // 6. The file named on the command line.
-  if (!opts_.openFile.isEmpty() && QFileInfo(opts_.openFile).isFile()) OpenStartFile(opts_.openFile);
+  // A folder, FIFO or device is refused before anything opens it, with the
+  // box a file that cannot be read gets.
+  if (!opts_.openFile.isEmpty() && !SpecialFileKind(opts_.openFile.toStdString()).empty()) {
+    try {
+      CheckRegularFile(opts_.openFile.toStdString());
+    } catch (const std::exception& e) {
+      host_->Message(this, MainWindowHost::boxError, "ZOLT", QString::fromStdString(e.what()));
+    }
+  } else if (!opts_.openFile.isEmpty() && QFileInfo(opts_.openFile).isFile()) {
+    OpenStartFile(opts_.openFile);
+  }
   SetModified(false);
 
   // 7. The preview pane at the width the user left it (dragged in an earlier

@@ -1,0 +1,129 @@
+// Reading pictures off the GUI thread: the window lives on while a base
+// picture is read (timers run, it repaints), Escape gives the reading up and
+// leaves the project as it was; special files named at start give the error box.
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <sys/stat.h>
+
+#include "picture.h"
+#include "test_window.h"
+
+using namespace zolt;
+using namespace zolt::app;
+
+namespace {
+
+class FakeHost : public MainWindowHost {
+ public:
+  QStringList messages;
+  QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  void Message(QWidget*, Box, const QString&, const QString& text) override { messages << text; }
+  bool Ask(QWidget*, const QString&, const QString& text, const QString&, const QString&) override {
+    messages << text;
+    return false;
+  }
+};
+
+// Counts the paint events of every widget while it is installed.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(o, e);
+  }
+};
+
+}  // namespace
+
+class BackgroundReadingTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  FakeHost* host_ = nullptr;
+
+  std::unique_ptr<MainWindow> Open(const QString& file = {}) {
+    MainWindowOptions o = TestWindowOptions(dir_.path(), &host_);
+    o.openFile = file;
+    return ShowTestWindow(std::move(o));
+  }
+
+  // A photograph large enough that its decoding outlasts a few turns of the
+  // event loop (6000 x 6000 pixels of noise).
+  QString BigPhoto() {
+    const QString fn = dir_.filePath("big.jpg");
+    if (QFileInfo::exists(fn)) return fn;
+    Picture pic;
+    pic.SetSize(6000, 6000);
+    unsigned v = 1;
+    for (int y = 0; y < pic.Height(); ++y) {
+      std::uint8_t* p = pic.ScanLine(y);
+      for (int x = 0; x < pic.Width() * 4; ++x) p[x] = static_cast<std::uint8_t>((v = v * 1103515245u + 12345u) >> 24);
+    }
+    pic.SaveToFile(fn.toStdString());
+    return fn;
+  }
+
+ private slots:
+  void init() { QFile::remove(dir_.filePath("settings.ini")); }
+
+  void theWindowLivesOnWhileAPictureIsRead() {
+    auto w = Open();
+    QVERIFY(w);
+    const QString fn = BigPhoto();
+    PaintCounter counter;
+    bool loading = false, timerRan = false;
+    // Queued before the reading starts: it runs while the reading goes on.
+    QTimer::singleShot(0, w.get(), [&] {
+      timerRan = loading;
+      qApp->installEventFilter(&counter);
+      w->statusBar()->repaint();
+      w->update();
+    });
+    loading = true;
+    QVERIFY(w->LoadBasePicture(fn));
+    loading = false;
+    qApp->removeEventFilter(&counter);
+    QVERIFY(timerRan);
+    QVERIFY(counter.paints > 0);
+    QCOMPARE(w->StatusText(2), QString("Sculpted Prim:big.jpg"));
+    QVERIFY2(host_->messages.isEmpty(), qPrintable(host_->messages.join("|")));
+  }
+
+  void escapeGivesUpTheReadingAndKeepsTheProject() {
+    auto w = Open();
+    QVERIFY(w);
+    const QString fn = BigPhoto();
+    const std::vector<std::uint8_t> before = w->Doc().txSource.Bytes();
+    QTimer::singleShot(0, w.get(), [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+    QVERIFY(!w->LoadBasePicture(fn));
+    QCOMPARE(w->StatusText(2), QString("Sculpted Prim:Initial Data"));
+    QVERIFY(w->Doc().txSource.Bytes() == before);
+    QCOMPARE(host_->messages.size(), 1);
+    QVERIFY2(host_->messages[0].contains("Reading was cancelled."), qPrintable(host_->messages[0]));
+    // The next reading runs to its end.
+    QVERIFY(w->LoadBasePicture(fn));
+    QCOMPARE(w->StatusText(2), QString("Sculpted Prim:big.jpg"));
+  }
+
+  void specialFilesNamedAtStartGiveTheErrorBox() {
+    QDir(dir_.path()).mkdir("folder.tga");
+    const QString fifo = dir_.filePath("pipe.png");
+    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    for (const auto& [name, kind] : {std::pair{dir_.filePath("folder.tga"), QString("a folder")}, {fifo, QString("a FIFO")}}) {
+      auto w = Open(name);
+      QVERIFY(w);
+      QCOMPARE(w->StatusText(0), QString("Type:Normal"));
+      QCOMPARE(w->StatusText(2), QString("Sculpted Prim:Initial Data"));
+      QCOMPARE(host_->messages.size(), 1);
+      QCOMPARE(host_->messages[0], "Cannot read \"" + name + "\": it is not a regular file (" + kind + ")");
+    }
+  }
+};
+
+QTEST_MAIN(BackgroundReadingTest)
+#include "background_reading_test.moc"
