@@ -59,6 +59,8 @@ std::string UsageText() {
          "  --lod-error PX    the lower levels' error on screen in pixels (default 1)\n"
          "  --max-li N        the smallest error whose Second Life download weight is N or less\n"
          "  --sl-names        NAME, NAME_LOD2, NAME_LOD1, NAME_LOD0, NAME_PHYS for the uploader\n"
+         "Normal map (COLLADA, OBJ, sculpt maps: NAME-nm.png; glTF: inside every level):\n"
+         "  --normal-map | --no-normal-map\n"
          "Options not given take the editor's saved settings, else the defaults.\n"
          "\n"
          "Options:\n"

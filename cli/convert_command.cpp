@@ -143,9 +143,10 @@ class Converter {
     // Only the texture images the outputs write are built: none for a sculpt
     // map (nor the texture work that fills them), the texture alone for the
     // mesh files, a project text (its texture pictures) and --texture-out
-    // (the OBJ set writes the texture itself where no clean copy is kept).
+    // (the OBJ set writes the texture itself where no clean copy is kept);
+    // a normal map takes its detail from the texture, a sculpt map's too.
     // The preview's images are the window's alone.
-    texture_ = format != SaveFormat::SculptMap || !o_.textureOut.empty();
+    texture_ = format != SaveFormat::SculptMap || !o_.textureOut.empty() || doc_->settings.SaveNormalMap;
     doc_->images.keepTexture = texture_;
     doc_->images.keepCopies = false;
     doc_->images.keepPreview = false;

@@ -134,6 +134,10 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
       o.maxLi = v;
     } else if (a.Flag("--sl-names")) {
       o.slNames = true;
+    } else if (a.Flag("--normal-map")) {
+      o.normalMap = true;
+    } else if (a.Flag("--no-normal-map")) {
+      o.normalMap = false;
     } else if (a.Is("--format")) {
       o.format = LowerCase(a.Value("--format"));
       bool known = false;
@@ -170,6 +174,7 @@ void ApplySettingsOptions(const ConvertOptions& o, Settings& s) {
   if (o.lodError) s.LodPixelError = *o.lodError;
   if (o.maxLi) s.MaxLandImpact = *o.maxLi;
   if (o.slNames) s.SlNames = *o.slNames;
+  if (o.normalMap) s.SaveNormalMap = *o.normalMap;
   // The thickness takes the exact values given; the relief height is then
   // raised to the overall thickness when below it, as the settings are.
   if (o.thickness0) s.ScThickness0 = *o.thickness0;

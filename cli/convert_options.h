@@ -52,6 +52,8 @@ struct ConvertOptions {
   std::optional<double> lodError;
   std::optional<double> maxLi;
   std::optional<bool> slNames;
+  // NAME-nm.png beside the set, the normal texture in the glTF levels
+  std::optional<bool> normalMap;
 
   // Whether an option that only a new project uses was given.
   bool HasProjectOptions() const {

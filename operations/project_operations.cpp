@@ -10,6 +10,7 @@
 #include "glb_writer.h"
 #include "height_data.h"
 #include "mesh_levels.h"
+#include "normal_map.h"
 #include "obj_writer.h"
 #include "picture.h"
 #include "picture_fit.h"
@@ -269,7 +270,12 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
   CommandResult r;
   SaveReport& report = r.save;
   Settings& s = doc_.settings;
-  doc_.inputFiles = q.inputs;
+  // The request's inputs for the names of this save alone (save_set.h).
+  struct Inputs {
+    Document& doc;
+    Inputs(Document& d, const std::vector<std::string>& inputs) : doc(d) { doc.inputFiles = inputs; }
+    ~Inputs() { doc.inputFiles.clear(); }
+  } inputs{doc_, q.inputs};
   doc_.renameNotes.clear();
   std::string name = q.name;
   // A save that stops with an error renamed nothing: its planned names go
@@ -336,11 +342,47 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       s.HighFile = report.written.front();
       break;
   }
+  if (report.ok() && s.SaveNormalMap) SaveNormalMapBeside(q.format, name, report);
   // Nothing of a failed set was written: nothing was renamed either.
   forget.done = report.ok();
   if (forget.done) TakeRenameLines(doc_, report);
   report.name = name;
   return r;
+}
+
+// With "Save Normal Map": NAME-nm.png beside a COLLADA, OBJ or sculpt map
+// set that is in place (the glTF files carry theirs). The set stands whatever
+// becomes of the map: a map that cannot be written is a warning.
+void ProjectOperations::SaveNormalMapBeside(SaveFormat format, const std::string& name, SaveReport& report) {
+  if (format != SaveFormat::Collada && format != SaveFormat::Obj && format != SaveFormat::SculptMap) return;
+  // The set's stem as written (numbered when the names were taken).
+  const std::vector<std::string>& w = report.written;
+  std::string stem = RemoveFileExt(format == SaveFormat::Collada ? ColladaDocumentName(name) : name);
+  auto endsWith = [](const std::string& f, const std::string& tail) {
+    return f.size() > tail.size() && f.compare(f.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  for (const std::string& f : w) {
+    if (format == SaveFormat::Collada && endsWith(f, "-tx.png")) stem = f.substr(0, f.size() - 7);
+    if (format == SaveFormat::Obj && endsWith(f, ".obj")) stem = RemoveFileExt(f);
+  }
+  if (format == SaveFormat::SculptMap && !w.empty()) {
+    // One map, or the tiles with their list (the list bears the stem).
+    stem = RemoveFileExt(w.front());
+    for (const std::string& f : w)
+      if (endsWith(f, ".txt")) stem = RemoveFileExt(f);
+    if (w.size() > 1 && stem == RemoveFileExt(w.front())) {
+      const std::size_t dash = stem.rfind('-');
+      if (dash != std::string::npos) stem.erase(dash);
+    }
+  }
+  try {
+    const NormalMapSave m = SaveProjectNormalMap(doc_, doc_.grid, stem, format == SaveFormat::Collada);
+    report.written.push_back(m.file);
+    for (const std::string& n : m.notes) report.notes.push_back(n);
+    if (format == SaveFormat::SculptMap) report.notes.push_back(SculptNormalMapNote(m.file));
+  } catch (const std::exception& e) {
+    report.warnings.push_back(std::string("The normal map was not saved: ") + e.what());
+  }
 }
 
 // ---------------------------------------------------------------------------

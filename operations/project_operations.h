@@ -210,6 +210,7 @@ class ProjectOperations {
   unsigned TextureReset();
   void AfterRestore();
   CommandResult LoadObjTexturePicture(const std::string& fn);
+  void SaveNormalMapBeside(SaveFormat format, const std::string& name, SaveReport& report);
 
   Document& doc_;
   ZoltProject project_;
