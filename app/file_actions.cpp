@@ -233,7 +233,6 @@ void FileActions::Build() {
     if (fn.isEmpty()) return;
     fi = FilterOfTypedName(S(fn), {".png", ".tga"}, fi);
     std::string name = ChangeFileExt(S(fn), fi == 1 ? ".tga" : ".png");
-    w_.doc_->inputFiles = {s.BaseFile};
     if (!MayReplace(*w_.host_, &w_, *w_.doc_, SaveKind::Texture, name)) return;
     CommandResult r;
     if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::Texture, name, {s.BaseFile}, {}}); })) return;
@@ -250,7 +249,6 @@ void FileActions::Build() {
     if (fn.isEmpty()) return;
     fi = FilterOfTypedName(S(fn), {".png", ".tga"}, fi);
     const std::string stem = RemoveFileExt(S(fn)), ext = fi == 1 ? ".tga" : ".png";
-    w_.doc_->inputFiles = {s.BaseFile, s.TxtrFile};
     if (!MayReplace(*w_.host_, &w_, *w_.doc_, SaveKind::DividedTexture, stem + ext)) return;
     CommandResult r;
     // The tiles are cut from the remembered texture file when it can be read.
@@ -285,7 +283,6 @@ void FileActions::Build() {
     // it (".png" in any case writes PNG, any other TGA).
     if (ExtractFileExt(name).empty()) name += fi == 0 ? ".tga" : ".png";
     name = ImagePairFileName(name);
-    w_.doc_->inputFiles = {s.BaseFile};
     if (!MayReplace(*w_.host_, &w_, *w_.doc_, SaveKind::HeightData, name)) return;
     CommandResult r;
     if (!w_.Guard([&] { r = w_.ops_->Save({SaveFormat::HeightData, name, {s.BaseFile}, {}}); })) return;
@@ -349,7 +346,6 @@ bool FileActions::SaveObjectTo(const QString& fn, int fi) {
     case fiGlb: name = GlbDocumentName(name), kind = SaveKind::Glb, format = SaveFormat::Glb; break;
     default: name = ChangeFileExt(name, ".tga"); break;
   }
-  w_.doc_->inputFiles = {s.BaseFile};
   if (!MayReplace(*w_.host_, &w_, *w_.doc_, kind, name)) return false;
   CommandResult r;
   if (!w_.Guard([&] { r = w_.ops_->Save({format, name, {s.BaseFile}, {}}); })) return false;

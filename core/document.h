@@ -57,6 +57,8 @@ struct Document {
   // write it back as it was read (a project text, an OBJ, or a sculpt map
   // ZOLT wrote); empty otherwise.
   std::string projectFile;
+  // The inputs of the save that is running (SaveRequest::inputs, which the
+  // save operation puts here for the length of the call); empty otherwise.
   std::vector<std::string> inputFiles;
   FileFaults fileFaults;
   bool ShowMeshOverlay = true;  // the preview texture shows the grid overlay

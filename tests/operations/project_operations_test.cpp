@@ -225,6 +225,30 @@ TEST_F(OperationsTest, ASaveReportsRenamedFilesAndNotices) {
   EXPECT_TRUE(doc->renameNotes.empty());
 }
 
+// The request's inputs are never written over as a companion, and they are
+// the request's alone: the document keeps none after the save.
+TEST_F(OperationsTest, ASaveNeverReplacesItsInputs) {
+  Open();
+  const std::string picture = Save(Bump(), "in.png");
+  const std::string before = test::ReadText(picture);
+  // Auto Rename: the set takes a number.
+  const CommandResult r = ops->Save({SaveFormat::Obj, dir / "in.obj", {picture}, {}});
+  ASSERT_TRUE(r.save.ok()) << r.save.FailureText();
+  EXPECT_EQ(r.save.written, (std::vector<std::string>{dir / "in_001.obj", dir / "in_001.mtl", dir / "in_001.png"}));
+  EXPECT_EQ(test::ReadText(picture), before);
+  EXPECT_TRUE(doc->inputFiles.empty());
+  // "File OverWrite": the save stops before it writes; a save that does not
+  // read the picture replaces it.
+  doc->settings.FileOverWrite = true;
+  EXPECT_THROW(ops->Save({SaveFormat::Obj, dir / "in.obj", {picture}, {}}), ZoltError);
+  EXPECT_EQ(test::ReadText(picture), before);
+  EXPECT_TRUE(doc->inputFiles.empty());
+  const CommandResult plain = ops->Save({SaveFormat::Obj, dir / "in.obj", {}, {}});
+  ASSERT_TRUE(plain.save.ok());
+  EXPECT_EQ(plain.save.written, (std::vector<std::string>{dir / "in.obj", dir / "in.mtl", dir / "in.png"}));
+  EXPECT_NE(test::ReadText(picture), before);
+}
+
 // A set whose files are all in place is saved even when their folder cannot
 // be flushed afterwards: the report says so as a warning, whatever the format.
 TEST_F(OperationsTest, AFolderThatCannotBeFlushedIsAWarningOfASavedSet) {
