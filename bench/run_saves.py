@@ -145,7 +145,8 @@ def batch(p4k):
         inputs.append(name)
     common = ['--cells', '64x64', '--picture']
     base = None
-    print('%-5s %12s %8s %16s %8s %14s' % ('N', '--jobs N', 'speed-up', 'N processes', 'speed-up', 'jobs/processes'))
+    print('%-5s %12s %8s %16s %8s %14s %18s' % ('N', '--jobs N', 'speed-up', 'N processes', 'speed-up',
+                                               'jobs/processes', 'cpu jobs/processes'))
     for n in [1, 2, 4, 8, 14]:
         if n > CORES:
             continue
@@ -162,7 +163,8 @@ def batch(p4k):
         p = median_of(processes, max(1, RUNS // 2))
         if base is None:
             base = p[0]
-        print('%-5d %11.2fs %7.2fx %15.2fs %7.2fx %13.2f' % (n, j[0], base / j[0], p[0], base / p[0], j[0] / p[0]))
+        print('%-5d %11.2fs %7.2fx %15.2fs %7.2fx %13.2f %9.1fs / %5.1fs' % (n, j[0], base / j[0], p[0], base / p[0],
+                                                                       j[0] / p[0], j[1], p[1]))
 
 
 def main():
