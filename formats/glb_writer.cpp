@@ -5,8 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <nlohmann/json.hpp>
 
 #include "auto_rename.h"
@@ -150,11 +154,11 @@ void PadTo4(std::vector<std::uint8_t>& out, std::uint8_t fill) {
 
 std::string GlbGenerator() { return std::string("ZOLT ") + ZOLT_VERSION; }
 
-GlbTexture MakeGlbTexture(const Bitmap& txBitmap) {
+GlbTexture MakeGlbTexture(const Bitmap& txBitmap, int threads) {
   GlbTexture t;
   // The same encoding as the texture picture of the Collada save
   // (SaveImagePair: RGBA with the author text).
-  t.png = EncodePNG(txBitmap, "TORVA PROJECT", true);
+  t.png = EncodePNG(txBitmap, "TORVA PROJECT", true, threads);
   for (int y = 0; y < txBitmap.Height() && !t.transparent; ++y) {
     const std::uint8_t* p = txBitmap.ScanLine(y);
     for (int x = 0; x < txBitmap.Width(); ++x)
@@ -302,12 +306,41 @@ std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent
 
 std::string GlbDocumentName(const std::string& chosenName) { return ChangeFileExt(chosenName, ".glb"); }
 
+namespace {
+
+// The set; texture() gives the picture every level carries, asked for when
+// the first level is written.
+SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string& glbFile,
+                       const std::function<const GlbTexture&()>& texture);
+
+}  // namespace
+
 SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile) {
-  // One picture for every level.
-  return ExportGlb(doc, grid, glbFile, MakeGlbTexture(doc.images.TxBitmap));
+  // One picture for every level, encoded on other threads while the first
+  // level is built.
+  const Bitmap& tx = doc.images.TxBitmap;
+  const int threads = doc.workerThreads;
+  std::future<GlbTexture> pending;
+  try {
+    pending = std::async(std::launch::async, [&tx, threads] { return MakeGlbTexture(tx, threads); });
+  } catch (const std::system_error&) {
+    pending = std::async(std::launch::deferred, [&tx, threads] { return MakeGlbTexture(tx, threads); });
+  }
+  std::optional<GlbTexture> made;
+  return WriteGlbSet(doc, grid, glbFile, [&]() -> const GlbTexture& {
+    if (!made) made = pending.get();
+    return *made;
+  });
 }
 
 SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture) {
+  return WriteGlbSet(doc, grid, glbFile, [&]() -> const GlbTexture& { return texture; });
+}
+
+namespace {
+
+SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string& glbFile,
+                       const std::function<const GlbTexture&()>& texture) {
   const Settings& s = doc.settings;
   const std::string stem = RemoveFileExt(glbFile);
   GlbContent content;
@@ -330,7 +363,6 @@ SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& 
   };
 
   ColladaMesh mesh;
-  content.texture = &texture;
   // With "Save Normal Map" every level file carries the map baked onto its
   // own surface.
   const NormalMapSize mapSize = ProjectNormalMapSize(doc);
@@ -349,9 +381,10 @@ SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& 
     levels.Build(level, mesh);
     if (s.SaveNormalMap && CountInUse(mesh).triangles > 0) {
       const NormalMap map = BakeNormalMap(BakeMeshOf(mesh), detail, mapSize.width, mapSize.height, doc.workerThreads);
-      normalMap.png = EncodePNG(NormalMapBitmap(map), "TORVA PROJECT", false);
+      normalMap.png = EncodePNG(NormalMapBitmap(map), "TORVA PROJECT", false, doc.workerThreads);
       content.normalMap = &normalMap;
     }
+    content.texture = &texture();
     write(mesh, content);
     if (level < 3 && CountInUse(mesh).triangles > 0) {
       kept[level] = mesh;
@@ -375,5 +408,7 @@ SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& 
   CommitSet(set, result);
   return result;
 }
+
+}  // namespace
 
 }  // namespace zolt

@@ -44,8 +44,9 @@ struct GlbContent {
 // "ZOLT <version>", the asset's generator.
 std::string GlbGenerator();
 
-// The texture of the level files: TxBitmap as the Collada save's PNG.
-GlbTexture MakeGlbTexture(const Bitmap& txBitmap);
+// The texture of the level files: TxBitmap as the Collada save's PNG, encoded
+// on `threads` threads (0: every core).
+GlbTexture MakeGlbTexture(const Bitmap& txBitmap, int threads = 0);
 
 // The bytes of one .glb of the entries in use of the mesh. Empty when the
 // mesh has no triangle in use (glTF has no empty mesh).
