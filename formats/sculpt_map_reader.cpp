@@ -46,8 +46,6 @@ std::string AboutFile(const std::string& fileName, const std::exception& e) {
   return fileName + ": " + e.what();
 }
 
-// LoadSculptImage without the catch: a file that cannot be read throws.
-int ReadSculptImage(const std::string& fileName, Bitmap& image, bool* zoltWritten, std::optional<Vec3>* primSize);
 
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -77,7 +75,7 @@ int LoadMapPicture(const std::string& fileName, Bitmap& image, std::string& erro
   }
   int kind = kSculptUnreadable;
   try {
-    kind = ReadSculptImage(fileName, image, zoltWritten, primSize);
+    kind = LoadSculptImage(fileName, image, zoltWritten, primSize);
   } catch (const std::exception& e) {
     image.SetSize(0, 0);
     error = AboutFile(fileName, e);
@@ -123,20 +121,7 @@ bool SculptMapGridSize(int width, int height, int& I, int& J, int& s, std::strin
   return true;
 }
 
-int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* error, bool* zoltWritten,
-                    std::optional<Vec3>* primSize) {
-  try {
-    return ReadSculptImage(fileName, image, zoltWritten, primSize);
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
-    image.SetSize(0, 0);
-    return kSculptUnreadable;
-  }
-}
-
-namespace {
-
-int ReadSculptImage(const std::string& fileName, Bitmap& image, bool* zoltWritten, std::optional<Vec3>* primSize) {
+int LoadSculptImage(const std::string& fileName, Bitmap& image, bool* zoltWritten, std::optional<Vec3>* primSize) {
   if (zoltWritten) *zoltWritten = false;
   if (primSize) primSize->reset();
   {
@@ -167,8 +152,6 @@ int ReadSculptImage(const std::string& fileName, Bitmap& image, bool* zoltWritte
     return kind;
   }
 }
-
-}  // namespace
 
 Vec3 DecodeSculptPixel(const std::uint8_t* bgra, bool swappedAxes) {
   const double b = bgra[0], g = bgra[1], r = bgra[2];

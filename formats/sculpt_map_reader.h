@@ -47,12 +47,13 @@ enum SculptPictureKind : int {
 };
 
 // Reads a picture into image (32 bits per pixel, the stored colours whatever
-// the alpha) and tells its kind; kSculptUnreadable (*error, when given, then
-// says why) when it cannot be read. *zoltWritten, when given, tells whether
-// ZOLT wrote the file (see SculptMapInfo); *primSize the prim size a TGA or PNG
-// that ZOLT wrote states in its comment (empty for any other picture).
-int LoadSculptImage(const std::string& fileName, Bitmap& image, std::string* error = nullptr,
-                    bool* zoltWritten = nullptr, std::optional<Vec3>* primSize = nullptr);
+// the alpha) and tells its kind; a file that cannot be read throws ZoltError
+// (a FileError naming the file when it cannot be opened). *zoltWritten, when
+// given, tells whether ZOLT wrote the file (see SculptMapInfo); *primSize the
+// prim size a TGA or PNG that ZOLT wrote states in its comment (empty for any
+// other picture).
+int LoadSculptImage(const std::string& fileName, Bitmap& image, bool* zoltWritten = nullptr,
+                    std::optional<Vec3>* primSize = nullptr);
 
 // The point a pixel stands for. A TGA of an earlier ZOLT (swappedAxes)
 // decodes as

@@ -236,7 +236,16 @@ TEST(LoadSculptImage, TellsEarlierVersionsTgaFromOursByTheMarker) {
   for (const Case& c : cases) {
     Bitmap image;
     bool zoltWritten = !c.zoltWritten;
-    EXPECT_EQ(LoadSculptImage(d / c.file, image, nullptr, &zoltWritten), c.kind) << c.file;
+    if (c.kind == kSculptUnreadable) {
+      try {
+        LoadSculptImage(d / c.file, image, &zoltWritten);
+        ADD_FAILURE() << c.file << " read";
+      } catch (const FileError& e) {
+        EXPECT_EQ(e.File(), d / c.file);
+      }
+    } else {
+      EXPECT_EQ(LoadSculptImage(d / c.file, image, &zoltWritten), c.kind) << c.file;
+    }
     EXPECT_EQ(zoltWritten, c.zoltWritten) << c.file;
     EXPECT_EQ(image.Width(), c.kind == kSculptUnreadable ? 0 : 64) << c.file;
     if (c.kind == kSculptUnreadable) continue;
