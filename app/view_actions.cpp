@@ -120,7 +120,7 @@ void ViewActions::Build() {
   w_.MenuView->addAction(dispMesh);
   // The preview lit as Second Life lights it; its normal map follows the
   // shown mesh, so the mesh is built again.
-  shaded = w_.NewAction("ActViewShaded", tr("&Shaded"));
+  shaded = w_.NewAction("ActViewShaded", tr("S&haded"));
   shaded->setCheckable(true);
   connect(shaded, &QAction::triggered, this, [this] {
     w_.doc_->settings.ViewShaded = !w_.doc_->settings.ViewShaded;
