@@ -229,8 +229,13 @@ void MainWindow::dropEvent(QDropEvent* e) {
 
 void MainWindow::OpenDroppedFile(const QString& fn, QPoint globalPos) {
   const QFileInfo fi(fn);
-  if (fi.isDir()) {
-    host_->Message(this, MainWindowHost::boxError, "ZOLT", tr("\"%1\" is a folder, not a file.").arg(fn));
+  // A folder, FIFO or device: refused before anything opens it.
+  if (!SpecialFileKind(fn.toStdString()).empty()) {
+    try {
+      CheckRegularFile(fn.toStdString());
+    } catch (const std::exception& e) {
+      host_->Message(this, MainWindowHost::boxError, "ZOLT", QString::fromStdString(e.what()));
+    }
     return;
   }
   if (!fi.isFile()) {

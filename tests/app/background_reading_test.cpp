@@ -1,6 +1,7 @@
 // Reading pictures off the GUI thread: the window lives on while a base
 // picture is read (timers run, it repaints), Escape gives the reading up and
-// leaves the project as it was; special files named at start give the error box.
+// leaves the project as it was; special files named at start or dropped give
+// the error box.
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -122,6 +123,20 @@ class BackgroundReadingTest : public QObject {
       QCOMPARE(host_->messages.size(), 1);
       QCOMPARE(host_->messages[0], "Cannot read \"" + name + "\": it is not a regular file (" + kind + ")");
     }
+  }
+
+  void droppedSpecialFilesGiveTheErrorBox() {
+    QDir(dir_.path()).mkdir("dropped.png");
+    const QString fifo = dir_.filePath("dropped.jpg");
+    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    auto w = Open();
+    QVERIFY(w);
+    w->OpenDroppedFile(dir_.filePath("dropped.png"), {});
+    w->OpenDroppedFile(fifo, {});
+    QCOMPARE(host_->messages,
+             QStringList({"Cannot read \"" + dir_.filePath("dropped.png") + "\": it is not a regular file (a folder)",
+                          "Cannot read \"" + fifo + "\": it is not a regular file (a FIFO)"}));
+    QCOMPARE(w->StatusText(2), QString("Sculpted Prim:Initial Data"));
   }
 };
 
