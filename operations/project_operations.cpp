@@ -338,7 +338,7 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
     }
     case SaveFormat::HeightData:
       name = PlanSave(doc_, SaveKind::HeightData, name).at(0);
-      report.written = {HDSaveToFile(name, doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0))};
+      report = HDSaveToFile(name, doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0), &doc_.fileFaults);
       s.HighFile = report.written.front();
       break;
   }

@@ -119,7 +119,7 @@ std::string NoHeightDataMessage(const std::string& fileName) {
   return "\"" + fileName + "\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.";
 }
 
-std::string HDSaveToFile(const std::string& fileName, const std::uint8_t* layer) {
+SaveReport HDSaveToFile(const std::string& fileName, const std::uint8_t* layer, const FileFaults* faults) {
   Bitmap bmp(kN, kN);
   for (int y = 0; y < kN; ++y) {
     std::uint8_t* row = bmp.ScanLine(y);
@@ -131,11 +131,12 @@ std::string HDSaveToFile(const std::string& fileName, const std::uint8_t* layer)
       row[x * 4 + 3] = 255;
     }
   }
-  std::string name = fileName;
-  std::string error;
-  if (SaveImagePair(name, bmp, nullptr, &error) != 0)
-    throw ZoltError(error.empty() ? "Cannot write the height data \"" + fileName + "\"." : error);
-  return name;
+  const std::string name = ImagePairFileName(fileName);
+  FileSet set(faults);
+  set.Add(name, EncodeImagePair(name, bmp, nullptr));
+  SaveReport report;
+  CommitSet(set, report);
+  return report;
 }
 
 void HDToStrings(std::vector<std::string>& lines, const std::uint8_t* layer) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "file_set.h"
 #include "height_store.h"
+#include "save_report.h"
 #include "settings.h"
 
 namespace zolt {
@@ -58,9 +60,11 @@ void HDLoadFromFile(const std::string& fileName, std::uint8_t* layer, const Sett
 // is needed."
 std::string NoHeightDataMessage(const std::string& fileName);
 // Writes the layer as a grey picture (PNG for ".png" in any case, TGA
-// otherwise; see SaveImagePair) and returns the name written. Throws ZoltError
-// when the file cannot be written.
-std::string HDSaveToFile(const std::string& fileName, const std::uint8_t* layer);
+// otherwise; see ImagePairFileName) through a file set (file_set.h; faults:
+// its test seam). The report lists the name written, and a folder that could
+// not be flushed as a warning. Throws FileSetError when the file cannot be
+// written.
+SaveReport HDSaveToFile(const std::string& fileName, const std::uint8_t* layer, const FileFaults* faults = nullptr);
 
 // Appends the 256 lines of a project file's height block: line y holds cells
 // (0, y) .. (255, y) as two upper-case hex digits each.

@@ -261,6 +261,7 @@ TEST_F(OperationsTest, AFolderThatCannotBeFlushedIsAWarningOfASavedSet) {
       {SaveFormat::SculptMap, "a.tga", "a.tga"},     {SaveFormat::Obj, "b.obj", "b.png"},
       {SaveFormat::Collada, "c.dae", "c-tx.png"},    {SaveFormat::Glb, "d.glb", "d-physics.glb"},
       {SaveFormat::Texture, "e.png", "e.png"},       {SaveFormat::ProjectText, "f.txt", "f.txt"},
+      {SaveFormat::HeightData, "g.tga", "g.tga"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

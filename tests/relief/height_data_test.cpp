@@ -319,7 +319,9 @@ TEST_F(HeightDataTest, SaveThenLoadRestoresTheLayer) {
   } files[] = {{"h.png", "h.png"}, {"g.PNG", "g.png"}, {"h.tga", "h.tga"}, {"h.bmp", "h.tga"}};
   for (const auto& f : files) {
     const std::string file = f.file;
-    const std::string written = HDSaveToFile(dir / file, layer);
+    const SaveReport report = HDSaveToFile(dir / file, layer);
+    ASSERT_EQ(report.written.size(), 1u) << file;
+    const std::string written = report.written.front();
     EXPECT_EQ(written, dir / f.written) << file;
     HDFill(layer);
     ASSERT_NO_THROW(HDLoadPicture(written, layer, settings)) << file;
