@@ -157,7 +157,7 @@ std::string GlbGenerator() { return std::string("ZOLT ") + ZOLT_VERSION; }
 GlbTexture MakeGlbTexture(const Bitmap& txBitmap, int threads) {
   GlbTexture t;
   // The same encoding as the texture picture of the Collada save
-  // (SaveImagePair: RGBA with the author text).
+  // (EncodeImagePair: RGBA with the author text).
   t.png = EncodePNG(txBitmap, "TORVA PROJECT", true, threads);
   for (int y = 0; y < txBitmap.Height() && !t.transparent; ++y) {
     const std::uint8_t* p = txBitmap.ScanLine(y);

@@ -67,18 +67,6 @@ std::future<std::vector<std::uint8_t>> EncodeImagePairAsync(const std::string& f
   }
 }
 
-int SaveImagePair(std::string& fileName, const Bitmap& color, const Bitmap8* alpha, std::string* error) {
-  try {
-    const std::string target = ImagePairFileName(fileName);
-    WriteFileAtomic(target, EncodeImagePair(target, color, alpha));
-    fileName = target;
-    return 0;
-  } catch (const std::exception& e) {
-    if (error != nullptr) *error = e.what();
-    return -1;
-  }
-}
-
 bool LoadImagePair(const std::string& fileName, Bitmap& color, Bitmap8& alpha) {
   try {
     Picture pic;

@@ -11,12 +11,9 @@
 
 namespace zolt {
 
-// Writes PNG when the extension is ".png" (any case), TGA otherwise, with the
-// author "TORVA PROJECT". On return fileName holds the written name. Returns 0
-// on success, -1 on failure; *error (when given) receives the reason.
-int SaveImagePair(std::string& fileName, const Bitmap& color, const Bitmap8* alpha, std::string* error = nullptr);
-// The bytes SaveImagePair writes for fileName (PNG or TGA by its extension),
-// for a save that puts them into a FileSet. A comment, when given, goes into
+// The bytes of a picture file for fileName: PNG when the extension is ".png"
+// (any case), TGA otherwise, with the author "TORVA PROJECT", for a save that
+// puts them into a FileSet (under ImagePairFileName's name). A comment, when given, goes into
 // the TGA's author comments or the PNG's "Comment" text. A large PNG is
 // encoded on `threads` threads (0: every core; EncodePNG), the bytes the
 // same for any count.
@@ -28,7 +25,7 @@ std::vector<std::uint8_t> EncodeImagePair(const std::string& fileName, const Bit
 // get() throws what EncodeImagePair throws.
 std::future<std::vector<std::uint8_t>> EncodeImagePairAsync(const std::string& fileName, const Bitmap& color,
                                                             const Bitmap8* alpha, int threads = 0);
-// The name SaveImagePair writes for fileName: its extension becomes ".png"
+// The name a picture save writes for fileName: its extension becomes ".png"
 // when it is ".png" in any case, ".tga" otherwise.
 std::string ImagePairFileName(const std::string& fileName);
 // Loads a picture into the two images (alpha 255 when the picture has none).

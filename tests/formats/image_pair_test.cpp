@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "file_set.h"
 #include "file_util.h"
 #include "image_pair.h"
 #include "test_util.h"
@@ -24,7 +25,17 @@ Bitmap Colours(int w, int h, std::uint8_t ownAlpha) {
   return c;
 }
 
-TEST(SaveImagePair, FileTypeFromTheExtensionAndAuthor) {
+// A picture as the saves write it: EncodeImagePair's bytes under
+// ImagePairFileName's name, through a file set.
+std::string SavePicture(const std::string& given, const Bitmap& color, const Bitmap8* alpha) {
+  const std::string name = ImagePairFileName(given);
+  FileSet set;
+  set.Add(name, EncodeImagePair(name, color, alpha));
+  set.Commit();
+  return name;
+}
+
+TEST(EncodeImagePair, FileTypeFromTheExtensionAndAuthor) {
   test::TempDir d;
   struct Case {
     const char* given;
@@ -32,8 +43,7 @@ TEST(SaveImagePair, FileTypeFromTheExtensionAndAuthor) {
   } cases[] = {{"pic.bmp", "pic.tga"}, {"pic.PNG", "pic.png"}, {"noext", "noext.tga"}, {"a.b.Tga", "a.b.tga"}};
   const Bitmap c = Colours(5, 3, 200);
   for (const Case& k : cases) {
-    std::string name = d / k.given;
-    ASSERT_EQ(SaveImagePair(name, c, nullptr), 0) << k.given;
+    const std::string name = SavePicture(d / k.given, c, nullptr);
     EXPECT_EQ(name, d / k.written);
     Picture pic;
     pic.LoadFromFile(name);
@@ -44,7 +54,7 @@ TEST(SaveImagePair, FileTypeFromTheExtensionAndAuthor) {
   }
 }
 
-TEST(SaveImagePair, AlphaImageOfTheSameSizeOnly) {
+TEST(EncodeImagePair, AlphaImageOfTheSameSizeOnly) {
   test::TempDir d;
   const Bitmap c = Colours(4, 4, 99);
   Bitmap8 alpha(4, 4);
@@ -53,8 +63,7 @@ TEST(SaveImagePair, AlphaImageOfTheSameSizeOnly) {
   Bitmap8 wrong(4, 3);
   wrong.Fill(0);
   for (const char* ext : {".png", ".tga"}) {
-    std::string name = d / (std::string("a") + ext);
-    ASSERT_EQ(SaveImagePair(name, c, &alpha), 0);
+    std::string name = SavePicture(d / (std::string("a") + ext), c, &alpha);
     Bitmap rc;
     Bitmap8 ra;
     ASSERT_TRUE(LoadImagePair(name, rc, ra));
@@ -63,20 +72,21 @@ TEST(SaveImagePair, AlphaImageOfTheSameSizeOnly) {
         EXPECT_EQ(ra.ScanLine(y)[x], x * 60 + y) << ext;
         EXPECT_EQ(0, std::memcmp(rc.Pixel(x, y), c.Pixel(x, y), 3)) << ext;
       }
-    name = d / (std::string("b") + ext);
-    ASSERT_EQ(SaveImagePair(name, c, &wrong), 0);
+    name = SavePicture(d / (std::string("b") + ext), c, &wrong);
     ASSERT_TRUE(LoadImagePair(name, rc, ra));
     EXPECT_EQ(ra.ScanLine(2)[3], 99) << ext;  // the colour image's own alpha
   }
 }
 
-TEST(SaveImagePair, FailureIsMinusOneWithAReason) {
+TEST(EncodeImagePair, AFailedWriteNamesTheFileAndWritesNothing) {
   test::TempDir d;
-  std::string name = d / "missing/x.bmp";
-  std::string error;
-  EXPECT_EQ(SaveImagePair(name, Colours(2, 2, 255), nullptr, &error), -1);
-  EXPECT_EQ(name, d / "missing/x.bmp");
-  EXPECT_FALSE(error.empty());
+  try {
+    SavePicture(d / "missing/x.bmp", Colours(2, 2, 255), nullptr);
+    ADD_FAILURE() << "written";
+  } catch (const FileSetError& e) {
+    EXPECT_EQ(e.File(), d / "missing/x.tga");
+    EXPECT_FALSE(e.Cause().empty());
+  }
   EXPECT_FALSE(FileExists(d / "missing/x.tga"));
 }
 

@@ -112,7 +112,7 @@ TEST(DividedTextureSave, UsesTheTextureFileAtItsOwnSize) {
   Bitmap8 srcAlpha(103, 41);
   Pattern(src, srcAlpha);
   std::string texName = d / "source.png";
-  ASSERT_EQ(SaveImagePair(texName, src, &srcAlpha), 0);
+  WriteFileAtomic(texName, EncodeImagePair(texName, src, &srcAlpha));
   SaveReport r = SaveDividedTexture(*doc, d / "wall", ".tga", texName);
   ASSERT_TRUE(r.ok()) << r.FailureText();
   // Splits at round(103 c / 4) = 0, 26, 52 (51.5 to even), 77, 103 and round(41 r / 2) = 0, 20 (20.5 to even), 41.
