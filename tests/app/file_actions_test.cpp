@@ -920,7 +920,7 @@ class FileActionsTest : public QObject {
     QTest::newRow("tga") << "ActFileSaveObject" << 0 << "x.tga";
     QTest::newRow("png") << "ActFileSaveObject" << 1 << "x.png";
     QTest::newRow("obj") << "ActFileSaveObject" << 2 << "x.";
-    QTest::newRow("collada") << "ActFileSaveObject" << 3 << "x-tx.png";
+    QTest::newRow("collada") << "ActFileSaveObject" << 3 << "x-";  // a level or the texture, whichever is written first
     QTest::newRow("txt") << "ActFileSaveObject" << 4 << "x.txt";
     QTest::newRow("texture") << "ActTextureSave" << 0 << "x.png";
     QTest::newRow("heights") << "ActViewSaveHeightData" << 0 << "x.tga";
