@@ -51,15 +51,13 @@ struct Document {
   // Saves (save_set.h): the files this project was loaded from or last saved
   // to, which a save may replace without a number or a question; the files
   // the work was read from (input, base picture, texture), which a save never
-  // writes over as a companion; and the file layer's test seam.
+  // writes over as a companion, are the save request's (SaveRequest::inputs);
+  // and the file layer's test seam.
   std::vector<std::string> ownFiles;
   // The file the project was loaded from or last saved to when ZOLT can
   // write it back as it was read (a project text, an OBJ, or a sculpt map
   // ZOLT wrote); empty otherwise.
   std::string projectFile;
-  // The inputs of the save that is running (SaveRequest::inputs, which the
-  // save operation puts here for the length of the call); empty otherwise.
-  std::vector<std::string> inputFiles;
   FileFaults fileFaults;
   bool ShowMeshOverlay = true;  // the preview texture shows the grid overlay
   SculptMapViewState smView;    // the Bitmap tab's scroll position and drag

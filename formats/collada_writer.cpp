@@ -385,9 +385,9 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
 
 }  // namespace
 
-SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile) {
+SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile, const std::vector<std::string>& inputs) {
   int k = 0;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::Collada, documentFile, &k);
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::Collada, documentFile, &k, inputs);
   const std::string document = NumberedName(documentFile, k);
   const std::string& texture = names.at(0);
   // The texture is encoded on other threads while the documents are written;

@@ -53,7 +53,8 @@ void AppendColladaDocument(std::string& out, const std::string& stem, const std:
 // ZoltError says that nothing was written; a file that cannot be written
 // throws FileSetError. documentFile then holds the set's name (numbered when
 // the set was renamed: house_001.dae).
-SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile);
+// inputs: the files the save reads, never written over (save_set.h).
+SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile, const std::vector<std::string>& inputs = {});
 
 // Helpers for the save command.
 // The chosen name with ".dae", every blank of its file name part replaced by "_".

@@ -311,11 +311,13 @@ namespace {
 // The set; texture() gives the picture every level carries, asked for when
 // the first level is written.
 SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string& glbFile,
-                       const std::function<const GlbTexture&()>& texture);
+                       const std::function<const GlbTexture&()>& texture,
+                       const std::vector<std::string>& inputs);
 
 }  // namespace
 
-SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile) {
+SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile,
+                     const std::vector<std::string>& inputs) {
   // One picture for every level, encoded on other threads while the first
   // level is built.
   const Bitmap& tx = doc.images.TxBitmap;
@@ -327,20 +329,25 @@ SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& 
     pending = std::async(std::launch::deferred, [&tx, threads] { return MakeGlbTexture(tx, threads); });
   }
   std::optional<GlbTexture> made;
-  return WriteGlbSet(doc, grid, glbFile, [&]() -> const GlbTexture& {
-    if (!made) made = pending.get();
-    return *made;
-  });
+  return WriteGlbSet(
+      doc, grid, glbFile,
+      [&]() -> const GlbTexture& {
+        if (!made) made = pending.get();
+        return *made;
+      },
+      inputs);
 }
 
-SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture) {
-  return WriteGlbSet(doc, grid, glbFile, [&]() -> const GlbTexture& { return texture; });
+SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture,
+                     const std::vector<std::string>& inputs) {
+  return WriteGlbSet(doc, grid, glbFile, [&]() -> const GlbTexture& { return texture; }, inputs);
 }
 
 namespace {
 
 SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string& glbFile,
-                       const std::function<const GlbTexture&()>& texture) {
+                       const std::function<const GlbTexture&()>& texture,
+                       const std::vector<std::string>& inputs) {
   const Settings& s = doc.settings;
   const std::string stem = RemoveFileExt(glbFile);
   GlbContent content;
@@ -349,7 +356,7 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
   content.doubleSided = grid.ScType == SCTYPE_PLANE;
 
   SaveReport result;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::Glb, stem + ".glb");
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::Glb, stem + ".glb", nullptr, inputs);
   FileSet set(&doc.fileFaults);
   std::size_t n = 0;
   auto write = [&](const ColladaMesh& mesh, const GlbContent& c) {

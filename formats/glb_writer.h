@@ -66,8 +66,10 @@ std::string GlbDocumentName(const std::string& chosenName);
 // down; its warnings what the uploader would refuse (SlMeshReport::AddTo).
 // A file that cannot be written throws FileSetError naming it and its cause;
 // the folder is then as it was.
-SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile);
+// inputs: the files the save reads, never written over (save_set.h).
+SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const std::vector<std::string>& inputs = {});
 // The same with the texture made beforehand (MakeGlbTexture of TxBitmap).
-SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture);
+SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture,
+                     const std::vector<std::string>& inputs = {});
 
 }  // namespace zolt

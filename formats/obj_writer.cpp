@@ -139,9 +139,9 @@ std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName) {
   return out;
 }
 
-SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName) {
+SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName, const std::vector<std::string>& inputs) {
   // ".obj" is added before the names are made so that a dot in the stem stays.
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::Obj, RemoveFileExt(fileName) + ".obj");
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::Obj, RemoveFileExt(fileName) + ".obj", nullptr, inputs);
   const std::string& obj = names.at(0);
   const std::string& mtl = names.at(1);
   const std::string& picture = names.at(2);

@@ -21,7 +21,8 @@ std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName);
 // name; on return it holds the written OBJ name. The report lists the
 // written files (OBJ, material, picture); throws ZoltError (FileSetError when
 // a file could not be written, the folder then as it was).
-SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName);
+// inputs: the files the save reads, never written over (save_set.h).
+SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName, const std::vector<std::string>& inputs = {});
 
 // Appends the OBJ of a mesh (entries in use, normals included) to out;
 // numbers the entries in use (their field p) from 1.

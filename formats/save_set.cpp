@@ -33,17 +33,17 @@ bool InList(const std::vector<std::string>& list, const std::string& name) {
 
 // A companion that would replace a file of another kind: the save's input, or
 // where the tile list goes, a text that is no tile list.
-bool Collides(const Document& doc, const SaveTarget& t) {
+bool Collides(const std::vector<std::string>& inputs, const SaveTarget& t) {
   if (!t.companion || !Exists(t.name)) return false;
   // A folder of the name is left to the writer, which names the cause.
   std::error_code ec;
   if (fs::is_directory(fs::path(t.name), ec)) return false;
-  if (InList(doc.inputFiles, t.name)) return true;
+  if (InList(inputs, t.name)) return true;
   return t.tileList && !IsTileListFile(t.name);
 }
 
-std::string CollisionText(const Document& doc, const SaveTarget& t) {
-  const std::string what = InList(doc.inputFiles, t.name) ? "is a file this save reads"
+std::string CollisionText(const std::vector<std::string>& inputs, const SaveTarget& t) {
+  const std::string what = InList(inputs, t.name) ? "is a file this save reads"
                                                            : "holds a file that is not a tile list (a project text?)";
   return "\"" + t.name + "\" " + what + "; the save would replace it, so nothing was written. Choose another name.";
 }
@@ -180,13 +180,14 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
   return t;
 }
 
-std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::string& name, int* number) {
+std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::string& name, int* number,
+                                  const std::vector<std::string>& inputs) {
   const std::vector<SaveTarget> chosen = SaveSetTargets(doc, kind, name, 0);
   std::vector<std::string> names;
   if (number) *number = 0;
   if (doc.settings.FileOverWrite) {
     for (const SaveTarget& t : chosen) {
-      if (Collides(doc, t)) throw ZoltError(CollisionText(doc, t));
+      if (Collides(inputs, t)) throw ZoltError(CollisionText(inputs, t));
       names.push_back(t.name);
     }
     return names;
@@ -195,7 +196,7 @@ std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::strin
     const std::vector<SaveTarget> set = k == 0 ? chosen : SaveSetTargets(doc, kind, name, k);
     bool free = true;
     for (const SaveTarget& t : set)
-      if (Collides(doc, t) || (Exists(t.name) && !InList(doc.ownFiles, t.name))) {
+      if (Collides(inputs, t) || (Exists(t.name) && !InList(doc.ownFiles, t.name))) {
         free = false;
         break;
       }

@@ -28,7 +28,7 @@
 // - "File OverWrite" on (the window has asked, the command line was given
 //   --overwrite): the names as chosen, existing files replaced.
 // - Either way a companion never replaces a file of another kind: the save's
-//   own input (doc.inputFiles) or, where the tile list goes, a text that is no
+//   own input (PlanSave's inputs) or, where the tile list goes, a text that is no
 //   tile list (a project text). With "File OverWrite" on such a collision stops
 //   the save before anything is written; with Auto Rename the set is numbered.
 #include <string>
@@ -72,7 +72,10 @@ std::string NumberedStem(const std::string& stem, int k);
 // naming the file when a companion would replace a file of another kind and
 // "File OverWrite" is on.
 // *number (when given) receives the set's number (0: as chosen).
-std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::string& name, int* number = nullptr);
+// inputs: the files the save reads (its base picture, a conversion's input),
+// which it never writes over as a companion.
+std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::string& name, int* number = nullptr,
+                                  const std::vector<std::string>& inputs = {});
 // The name of a set numbered k: "dir/house.dae", 1 -> "dir/house_001.dae".
 inline std::string NumberedName(const std::string& name, int k) {
   return NumberedStem(RemoveFileExt(name), k) + ExtractFileExt(name);

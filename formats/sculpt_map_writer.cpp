@@ -78,7 +78,7 @@ std::string SculptTileName(const std::string& fileName, int n) {
   return RemoveFileExt(fileName) + "-" + ZeroPadded(n, 2) + ExtractFileExt(fileName);
 }
 
-SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
+SaveReport SaveSculptMap(Document& doc, std::string& fileName, const std::vector<std::string>& inputs) {
   SaveReport report;
   const ControlGrid& cs = doc.grid;
   if (cs.CPMaxI < 2 || cs.CPMaxJ < 2 || cs.CPMaxI > kMaxPoints || cs.CPMaxJ > kMaxPoints)
@@ -94,7 +94,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName) {
 
   if (!single && doc.settings.OutputTextForDorve) CheckTileListName(fileName);
   int number = 0;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::SculptMap, fileName, &number);
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::SculptMap, fileName, &number, inputs);
   // With Auto Maximize every map spans its own box: it carries the prim size
   // that gives the box back its proportions.
   const auto primSize = [&](int i0, int j0, int nI, int nJ) {

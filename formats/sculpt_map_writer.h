@@ -65,6 +65,7 @@ std::string SculptTileName(const std::string& fileName, int n);
 // the written files, or the file that failed with the system's cause (the
 // folder is then as it was). A companion collision throws ZoltError before
 // anything is written.
-SaveReport SaveSculptMap(Document& doc, std::string& fileName);
+// inputs: the files the save reads, never written over (save_set.h).
+SaveReport SaveSculptMap(Document& doc, std::string& fileName, const std::vector<std::string>& inputs = {});
 
 }  // namespace zolt

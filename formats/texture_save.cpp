@@ -11,9 +11,9 @@
 
 namespace zolt {
 
-SaveReport SaveTexture(Document& doc, std::string& fileName) {
+SaveReport SaveTexture(Document& doc, std::string& fileName, const std::vector<std::string>& inputs) {
   SaveReport report;
-  const std::string name = PlanSave(doc, SaveKind::Texture, ImagePairFileName(fileName)).at(0);
+  const std::string name = PlanSave(doc, SaveKind::Texture, ImagePairFileName(fileName), nullptr, inputs).at(0);
   FileSet set(&doc.fileFaults);
   try {
     set.Add(name, EncodeImagePair(name, doc.images.TxBitmap, nullptr, {}, doc.workerThreads));
@@ -30,7 +30,7 @@ std::string TextureTileName(const std::string& stem, const std::string& ext, int
 }
 
 SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std::string& ext,
-                              const std::string& textureFileName) {
+                              const std::string& textureFileName, const std::vector<std::string>& inputs) {
   SaveReport report;
   Bitmap color;
   Bitmap8 alpha;
@@ -42,7 +42,7 @@ SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std:
   if (tileI <= 0 || tileJ <= 0)
     throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
   const int cols = (doc.grid.CPMaxI - 1) / tileI, rows = (doc.grid.CPMaxJ - 1) / tileJ;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::DividedTexture, stem + ext);
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::DividedTexture, stem + ext, nullptr, inputs);
   FileSet set(&doc.fileFaults);
   std::size_t n = 0;
   const int W = color.Width(), H = color.Height();

@@ -11,7 +11,8 @@ namespace zolt {
 // ".png" gives PNG, anything else TGA; the name follows the rules of
 // save_set.h. On success fileName holds the written name; a failure is in
 // the report (and the file there is as it was).
-SaveReport SaveTexture(Document& doc, std::string& fileName);
+// inputs: the files the save reads, never written over (save_set.h).
+SaveReport SaveTexture(Document& doc, std::string& fileName, const std::vector<std::string>& inputs = {});
 
 // The name of the texture tile in picture row r and column c (from 0, top
 // row first): stem + "-" + two digits row and column counted from 1 + ext
@@ -25,6 +26,6 @@ std::string TextureTileName(const std::string& stem, const std::string& ext, int
 // tile that cannot be written stops the save; the report names it and the
 // folder is as it was.
 SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std::string& ext,
-                              const std::string& textureFileName);
+                              const std::string& textureFileName, const std::vector<std::string>& inputs = {});
 
 }  // namespace zolt

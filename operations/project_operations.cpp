@@ -270,12 +270,8 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
   CommandResult r;
   SaveReport& report = r.save;
   Settings& s = doc_.settings;
-  // The request's inputs for the names of this save alone (save_set.h).
-  struct Inputs {
-    Document& doc;
-    Inputs(Document& d, const std::vector<std::string>& inputs) : doc(d) { doc.inputFiles = inputs; }
-    ~Inputs() { doc.inputFiles.clear(); }
-  } inputs{doc_, q.inputs};
+  // The files this save reads, which its names never replace (save_set.h).
+  const std::vector<std::string>& inputs = q.inputs;
   doc_.renameNotes.clear();
   std::string name = q.name;
   // A save that stops with an error renamed nothing: its planned names go
@@ -293,7 +289,7 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       if (doc_.grid.ScType == SCTYPE_PLANE) r.notes.push_back("Stitching type of this sculpted prim is \"plane\".");
       if (doc_.grid.ScType == SCTYPE_CYLINDER)
         r.notes.push_back("Stitching type of this sculpted prim is \"cylinder\".");
-      report = SaveSculptMap(doc_, name);
+      report = SaveSculptMap(doc_, name, inputs);
       if (report.ok()) {
         // What the Second Life viewer will make of the map; the save stands.
         try {
@@ -304,13 +300,13 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       }
       break;
     }
-    case SaveFormat::Obj: report = ExportObj(doc_, doc_.grid, name); break;
+    case SaveFormat::Obj: report = ExportObj(doc_, doc_.grid, name, inputs); break;
     case SaveFormat::Collada: {
       name = ColladaDocumentName(name);
       // "Max LI" picks the pixel error of this save; the setting stays.
       std::string budget;
       const PixelErrorForSave px(s, SavePixelError(doc_, doc_.grid, budget));
-      report = SaveCollada(doc_, doc_.grid, name);
+      report = SaveCollada(doc_, doc_.grid, name, inputs);
       // The budget's choice before the weight it led to.
       if (!budget.empty()) report.notes.insert(report.notes.begin(), budget);
       break;
@@ -319,25 +315,25 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       name = GlbDocumentName(name);
       std::string budget;
       const PixelErrorForSave px(s, SavePixelError(doc_, doc_.grid, budget));
-      report = ExportGlb(doc_, doc_.grid, name);
+      report = ExportGlb(doc_, doc_.grid, name, inputs);
       if (!budget.empty()) report.notes.insert(report.notes.begin(), budget);
       break;
     }
     case SaveFormat::ProjectText:
       // The text with its texture pictures (project_text.h).
-      report = SaveProjectText(doc_, Editor(), name);
+      report = SaveProjectText(doc_, Editor(), name, inputs);
       break;
     case SaveFormat::Texture: {
-      report = SaveTexture(doc_, name);
+      report = SaveTexture(doc_, name, inputs);
       if (report.ok()) s.TxtrFile = name;
       break;
     }
     case SaveFormat::DividedTexture: {
-      report = SaveDividedTexture(doc_, RemoveFileExt(name), ExtractFileExt(name), q.textureFile);
+      report = SaveDividedTexture(doc_, RemoveFileExt(name), ExtractFileExt(name), q.textureFile, inputs);
       break;
     }
     case SaveFormat::HeightData:
-      name = PlanSave(doc_, SaveKind::HeightData, name).at(0);
+      name = PlanSave(doc_, SaveKind::HeightData, name, nullptr, inputs).at(0);
       report = HDSaveToFile(name, doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0), &doc_.fileFaults);
       s.HighFile = report.written.front();
       break;

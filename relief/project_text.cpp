@@ -623,10 +623,10 @@ std::string LoadProjectTexture(Document& doc, const std::string& textName, const
   return {};
 }
 
-SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name) {
+SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name, const std::vector<std::string>& inputs) {
   SaveReport report;
   const std::string text = ProjectTextData(ed, ed.ZoltType(), doc.grid);
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::ProjectText, name);
+  const std::vector<std::string> names = PlanSave(doc, SaveKind::ProjectText, name, nullptr, inputs);
   FileSet set(&doc.fileFaults);
   try {
     set.Add(names.at(0), text);

@@ -127,6 +127,7 @@ inline std::string LoadProjectTexture(Document& doc, const std::string& textName
 // one set (save_set.h: SaveKind::ProjectText), all of them or none. name
 // then holds the text's written name; the report lists the files written,
 // or the one that failed.
-SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name);
+// inputs: the files the save reads, never written over (save_set.h).
+SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name, const std::vector<std::string>& inputs = {});
 
 }  // namespace zolt

@@ -199,29 +199,29 @@ TEST(SaveSet, CompanionCollisions) {
     const char* what;
     const char* existing;
     bool input;
-    std::function<std::string(Document&, const test::TempDir&)> run;
+    std::function<std::string(Document&, const test::TempDir&, const std::vector<std::string>& inputs)> run;
     const char* numbered;
   } kCases[] = {
       {"project text where the tile list goes", "big.txt", false,
-       [](Document& doc, const test::TempDir& d) {
+       [](Document& doc, const test::TempDir& d, const std::vector<std::string>& inputs) {
          GridInit(doc, SCTYPE_SPHERE, 65, 65);
          std::string name = d / "big.tga";
-         return Caught([&] { SaveSculptMap(doc, name); });
+         return Caught([&] { SaveSculptMap(doc, name, inputs); });
        },
        "big_001.txt"},
       {"input picture where the OBJ's picture goes", "photo.png", true,
-       [](Document& doc, const test::TempDir& d) {
+       [](Document& doc, const test::TempDir& d, const std::vector<std::string>& inputs) {
          GridInit(doc, SCTYPE_SPHERE, 9, 9);
          std::string name = d / "photo.obj";
-         return Caught([&] { ExportObj(doc, doc.grid, name); });
+         return Caught([&] { ExportObj(doc, doc.grid, name, inputs); });
        },
        "photo_001.png"},
       {"input OBJ where the OBJ beside the documents goes", "house.obj", true,
-       [](Document& doc, const test::TempDir& d) {
+       [](Document& doc, const test::TempDir& d, const std::vector<std::string>& inputs) {
          GridInit(doc, SCTYPE_SPHERE, 9, 9);
          doc.settings.SaveOBJ2 = true;
          std::string name = d / "house.dae";
-         return Caught([&] { SaveCollada(doc, doc.grid, name); });
+         return Caught([&] { SaveCollada(doc, doc.grid, name, inputs); });
        },
        "house_001.obj"},
   };
@@ -233,8 +233,9 @@ TEST(SaveSet, CompanionCollisions) {
       Put(d / c.existing, text);
       auto doc = NewDocument();
       doc->settings.FileOverWrite = overwrite;
-      if (c.input) doc->inputFiles = {d / c.existing};
-      const std::string failure = c.run(*doc, d);
+      std::vector<std::string> inputs;
+      if (c.input) inputs = {d / c.existing};
+      const std::string failure = c.run(*doc, d, inputs);
       EXPECT_EQ(test::ReadText(d / c.existing), text);
       if (overwrite) {
         EXPECT_NE(failure.find(d / c.existing), std::string::npos) << failure;

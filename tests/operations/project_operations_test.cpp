@@ -225,8 +225,7 @@ TEST_F(OperationsTest, ASaveReportsRenamedFilesAndNotices) {
   EXPECT_TRUE(doc->renameNotes.empty());
 }
 
-// The request's inputs are never written over as a companion, and they are
-// the request's alone: the document keeps none after the save.
+// The request's inputs are never written over as a companion.
 TEST_F(OperationsTest, ASaveNeverReplacesItsInputs) {
   Open();
   const std::string picture = Save(Bump(), "in.png");
@@ -236,13 +235,11 @@ TEST_F(OperationsTest, ASaveNeverReplacesItsInputs) {
   ASSERT_TRUE(r.save.ok()) << r.save.FailureText();
   EXPECT_EQ(r.save.written, (std::vector<std::string>{dir / "in_001.obj", dir / "in_001.mtl", dir / "in_001.png"}));
   EXPECT_EQ(test::ReadText(picture), before);
-  EXPECT_TRUE(doc->inputFiles.empty());
   // "File OverWrite": the save stops before it writes; a save that does not
   // read the picture replaces it.
   doc->settings.FileOverWrite = true;
   EXPECT_THROW(ops->Save({SaveFormat::Obj, dir / "in.obj", {picture}, {}}), ZoltError);
   EXPECT_EQ(test::ReadText(picture), before);
-  EXPECT_TRUE(doc->inputFiles.empty());
   const CommandResult plain = ops->Save({SaveFormat::Obj, dir / "in.obj", {}, {}});
   ASSERT_TRUE(plain.save.ok());
   EXPECT_EQ(plain.save.written, (std::vector<std::string>{dir / "in.obj", dir / "in.mtl", dir / "in.png"}));
