@@ -117,9 +117,8 @@ FileInfo ReadPicture(const std::string& name, const std::string& format) {
     f.sculptTested = true;
     f.sculpt = ProbeSculptMap(name);
     if (!f.sculpt.ok) {
-      // The reason names the file, which heads the description already.
-      f.sculptWhy = f.sculpt.error;
-      if (f.sculptWhy.rfind(name + ": ", 0) == 0) f.sculptWhy.erase(0, name.size() + 2);
+      // The file heads the description already.
+      f.sculptWhy = f.sculpt.reason;
     } else {
       // The viewer reads the stored colours as they are, whatever the
       // alpha and whichever ZOLT wrote them.

@@ -38,13 +38,20 @@ void DefaultGrid(ControlGrid& cs, TileLayout& layout, TextureImages& images) {
   ScSeamCopy(cs, 0);
 }
 
-// "NAME: what", or what alone when it is the FileError of that file (a file
-// that cannot be opened), which names it already: a message names its file once.
-std::string AboutFile(const std::string& fileName, const std::exception& e) {
-  const auto* file = dynamic_cast<const FileError*>(&e);
-  if (file != nullptr && file->File() == fileName) return e.what();
-  return fileName + ": " + e.what();
-}
+// Why a file is no sculpt map: the reason, and whether it names the file
+// already (the FileError of a file that cannot be opened).
+struct Refusal {
+  std::string reason;
+  bool named = false;
+  Refusal& Of(const std::string& fileName, const std::exception& e) {
+    const auto* file = dynamic_cast<const FileError*>(&e);
+    named = file != nullptr && file->File() == fileName;
+    reason = e.what();
+    return *this;
+  }
+  // "NAME: reason", or the reason alone when it names the file: once.
+  std::string About(const std::string& fileName) const { return named ? reason : fileName + ": " + reason; }
+};
 
 
 std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
@@ -54,8 +61,8 @@ std::string SizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 // read first: a picture whose size is no sculpt map's is refused before its
 // pixels are decoded, however large it is.
 // width and height, when given, take the size the header declares;
-// zoltWritten as LoadSculptImage gives it. error names the file once.
-int LoadMapPicture(const std::string& fileName, Bitmap& image, std::string& error, int* width = nullptr,
+// zoltWritten as LoadSculptImage gives it.
+int LoadMapPicture(const std::string& fileName, Bitmap& image, Refusal& why, int* width = nullptr,
                    int* height = nullptr, bool* zoltWritten = nullptr, std::optional<Vec3>* primSize = nullptr) {
   if (zoltWritten) *zoltWritten = false;
   if (IsPictureExt(ExtractFileExt(fileName))) {
@@ -64,12 +71,9 @@ int LoadMapPicture(const std::string& fileName, Bitmap& image, std::string& erro
       const PictureHeader header = ProbePicture(fileName);
       if (width) *width = header.width;
       if (height) *height = header.height;
-      if (!SculptMapGridSize(header.width, header.height, I, J, s, &error)) {
-        error = fileName + ": " + error;
-        return kSculptUnreadable;
-      }
+      if (!SculptMapGridSize(header.width, header.height, I, J, s, &why.reason)) return kSculptUnreadable;
     } catch (const std::exception& e) {
-      error = AboutFile(fileName, e);
+      why.Of(fileName, e);
       return kSculptUnreadable;
     }
   }
@@ -78,11 +82,11 @@ int LoadMapPicture(const std::string& fileName, Bitmap& image, std::string& erro
     kind = LoadSculptImage(fileName, image, zoltWritten, primSize);
   } catch (const std::exception& e) {
     image.SetSize(0, 0);
-    error = AboutFile(fileName, e);
+    why.Of(fileName, e);
     return kSculptUnreadable;
   }
   if (image.Empty()) {
-    error = fileName + ": no picture could be read from the file (an unknown kind of file, or an empty picture)";
+    why.reason = "no picture could be read from the file (an unknown kind of file, or an empty picture)";
     return kSculptUnreadable;
   }
   return kind;
@@ -187,14 +191,14 @@ ImportResult ImportSculptImage(ControlGrid& cs, TileLayout& layout, TextureImage
 ImportResult ImportSculptMap(ControlGrid& cs, TileLayout& layout, TextureImages& images, const std::string& fileName,
                              int requested) {
   Bitmap image;
-  std::string error;
+  Refusal why;
   bool zoltWritten = false;
   std::optional<Vec3> primSize;
-  const int kind = LoadMapPicture(fileName, image, error, nullptr, nullptr, &zoltWritten, &primSize);
+  const int kind = LoadMapPicture(fileName, image, why, nullptr, nullptr, &zoltWritten, &primSize);
   ImportResult result;
   if (kind == kSculptUnreadable) {
     result.ok = false;
-    result.error = error;
+    result.error = why.About(fileName);
     DefaultGrid(cs, layout, images);
   } else {
     result = ImportSculptImage(cs, layout, images, image, kind == kSculptEarlierTga, requested);
@@ -212,11 +216,12 @@ ImportResult ImportSculptMap(ControlGrid& cs, TileLayout& layout, TextureImages&
 SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   SculptMapInfo info;
   Bitmap image;
-  std::string error;
+  Refusal why;
   const int kind =
-      LoadMapPicture(fileName, image, error, &info.width, &info.height, &info.zoltWritten, &info.primSize);
+      LoadMapPicture(fileName, image, why, &info.width, &info.height, &info.zoltWritten, &info.primSize);
   if (kind == kSculptUnreadable) {
-    info.error = error;
+    info.error = why.About(fileName);
+    info.reason = why.reason;
     return info;
   }
   info.width = image.Width();
@@ -230,6 +235,7 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   ImportResult r = ImportSculptImage(*cs, layout, images, image, info.swappedAxes, -1);
   if (!r.ok) {
     info.error = fileName + ": " + r.error;
+    info.reason = r.error;
     return info;
   }
   info.ok = true;

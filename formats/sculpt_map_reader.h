@@ -79,7 +79,8 @@ inline ImportResult ImportSculptMap(Document& doc, const std::string& fileName, 
 // What a picture file is as a sculpt map, without touching any document.
 struct SculptMapInfo {
   bool ok = false;       // a sculpt map of an accepted size
-  std::string error;     // why not, when !ok
+  std::string error;     // why not, when !ok ("NAME: reason", naming the file once)
+  std::string reason;    // the same without the "NAME: " before it
   int width = 0;         // picture size (0 when it could not be read)
   int height = 0;
   int pointsI = 0;       // points along i and j

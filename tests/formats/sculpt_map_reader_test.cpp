@@ -282,6 +282,9 @@ TEST(ImportSculptMap, FileFailuresSayWhy) {
     SculptMapInfo info = ProbeSculptMap(c.file);
     EXPECT_FALSE(info.ok);
     EXPECT_EQ(info.error, r.error);
+    // The reason alone: the error less the file's name before it.
+    EXPECT_TRUE(info.error == info.reason || info.error == c.file + ": " + info.reason) << info.error;
+    EXPECT_EQ(info.reason == info.error, c.file == d / "missing.png") << info.reason;  // only the FileError names it
   }
 }
 
