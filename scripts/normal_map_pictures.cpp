@@ -87,14 +87,14 @@ int Run(const char* out, const char* picture) {
                     mesh.indices.data(), mesh.indices.size()});
   renderer.SetTexture(TextureOf(doc->images.TxBitmap));
 
-  // A Plane's relief rises along +x, its picture's up is -z: seen from the
+  // A Plane's relief rises along +x, its picture's up is +z: seen from the
   // front and a little to the side, the light from above and in front,
   // grazing enough to bring out the relief.
   app::RenderView view;
   view.viewProjection.perspective(19.0f, 1.0f, 0.1f, 50.0f);
-  view.viewProjection.lookAt(QVector3D(7.0f, -2.0f, -1.5f), QVector3D(0, 0, 0), QVector3D(0, 0, -1));
+  view.viewProjection.lookAt(QVector3D(7.0f, -2.0f, 1.5f), QVector3D(0, 0, 0), QVector3D(0, 0, 1));
   view.shaded = true;
-  view.toLight = QVector3D(0.6f, -0.3f, -0.75f).normalized();
+  view.toLight = QVector3D(0.6f, -0.3f, 0.75f).normalized();
   view.ambient = 0.2f;
 
   QImage sheet(2 * kSide, kSide, QImage::Format_RGB32);
