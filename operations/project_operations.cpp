@@ -471,21 +471,13 @@ void ProjectOperations::AfterRestore() {
   }
 }
 
-CommandResult ProjectOperations::Undo() {
-  CommandResult r;
-  r.done = zolt::UndoStep(doc_);
-  r.changed = kChangedHistory;
-  if (!r.done) return r;
-  AfterRestore();
-  const CommandResult tx = AutoUpdateTexture();
-  r.changed |= kShapeChange | kChangedTexture | kChangedProject | tx.changed;
-  r.blankTexture = tx.done && tx.blankTexture;
-  return r;
-}
+CommandResult ProjectOperations::Undo() { return Restore(zolt::UndoStep); }
 
-CommandResult ProjectOperations::Redo() {
+CommandResult ProjectOperations::Redo() { return Restore(zolt::RedoStep); }
+
+CommandResult ProjectOperations::Restore(bool (*step)(Document&)) {
   CommandResult r;
-  r.done = zolt::RedoStep(doc_);
+  r.done = step(doc_);
   r.changed = kChangedHistory;
   if (!r.done) return r;
   AfterRestore();

@@ -209,6 +209,8 @@ class ProjectOperations {
   unsigned PaintTexture();
   unsigned TextureReset();
   void AfterRestore();
+  // Undo or Redo: the ring's step, then the restored side and the texture.
+  CommandResult Restore(bool (*step)(Document&));
   CommandResult LoadObjTexturePicture(const std::string& fn);
   void SaveNormalMapBeside(SaveFormat format, const std::string& name, SaveReport& report);
 
