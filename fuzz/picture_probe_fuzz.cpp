@@ -19,7 +19,7 @@ namespace {
 void Decode(const std::string& ext, const std::uint8_t* data, std::size_t size, zolt::Bitmap& b) {
   constexpr long long kMax = zolt::fuzz::kFuzzMaxPixels;
   if (ext == ".tga") zolt::LoadTGAMemory(data, size, b);
-  if (ext == ".psd") zolt::LoadPSDMemory(data, size, b, nullptr, kMax);
+  if (ext == ".psd") zolt::LoadPSDMemory(data, size, b, kMax);
   if (ext == ".bmp") zolt::LoadBMPMemory(data, size, b, kMax);
   if (ext == ".png") zolt::LoadPNGMemory(data, size, b, kMax);
   if (ext == ".jpg") zolt::LoadJPEGMemory(data, size, b, kMax);

@@ -1,4 +1,4 @@
-// PSD reader: any input gives a picture, a refusal or a ZoltError; a picture
+// PSD reader: any input gives a picture or a ZoltError; a picture
 // read round-trips (colour bytes) through the writer.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zolt::Bitmap pic;
   try {
-    if (!zolt::LoadPSDMemory(data, size, pic, nullptr, zolt::fuzz::kFuzzMaxPixels)) return 0;
+    zolt::LoadPSDMemory(data, size, pic, zolt::fuzz::kFuzzMaxPixels);
   } catch (const zolt::ZoltError&) {
     return 0;
   }
@@ -18,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int x = 0; x < pic.Width(); ++x) pic.Pixel(x, y)[3] = 255;
   const std::vector<std::uint8_t> out = zolt::EncodePSD(pic);
   zolt::Bitmap back;
-  if (!zolt::LoadPSDMemory(out.data(), out.size(), back)) std::abort();
+  try {
+    zolt::LoadPSDMemory(out.data(), out.size(), back);
+  } catch (const zolt::ZoltError&) {
+    std::abort();
+  }
   zolt::fuzz::RequireSame(pic, back, "PSD");
   return 0;
 }

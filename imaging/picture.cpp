@@ -67,8 +67,7 @@ void Picture::LoadByExtension(const std::string& fileName) {
   } else if (ext == ".bmp") {
     alpha = LoadBMPFile(fileName, loaded);
   } else if (ext == ".psd") {
-    std::string why;
-    if (!LoadPSDFile(fileName, loaded, &why)) throw ZoltError(why);
+    LoadPSDFile(fileName, loaded);
     alpha = true;
   } else {
     return;  // not a picture extension of ours: nothing is loaded

@@ -13,11 +13,6 @@ namespace {
 enum { kModeBitmap = 0, kModeGrey = 1, kModeRGB = 3 };
 constexpr int kMaxPSDSide = 30000;
 
-bool Refuse(std::string* why, const std::string& text) {
-  if (why) *why = text;
-  return false;
-}
-
 void PutBE(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v, int bytes) {
   for (int k = bytes - 1; k >= 0; --k, v >>= 8) out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v);
 }
@@ -74,10 +69,10 @@ void PackBits(const std::uint8_t* row, std::size_t n, std::vector<std::uint8_t>&
   flushLiteral(n);
 }
 
-bool LoadPSDMemory(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, std::string* why, long long maxPixels) {
+void LoadPSDMemory(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, long long maxPixels) {
   ByteReader in(data, size, "The PSD file");
-  if (size < 26) return Refuse(why, "It is not a PSD file.");
-  if (std::memcmp(data, "8BPS", 4) != 0) return Refuse(why, "It is not a PSD file.");
+  if (size < 26) throw ZoltError("It is not a PSD file.");
+  if (std::memcmp(data, "8BPS", 4) != 0) throw ZoltError("It is not a PSD file.");
   in.Skip(4);
   PsdFile f;
   const std::uint16_t version = in.U16BE();
@@ -87,15 +82,15 @@ bool LoadPSDMemory(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, s
   f.Width = static_cast<std::int32_t>(in.U32BE());
   f.Depth = in.U16BE();
   f.ColorMode = in.U16BE();
-  if (version != 1) return Refuse(why, "Unsupported PSD file: version " + std::to_string(version) + ".");
+  if (version != 1) throw ZoltError("Unsupported PSD file: version " + std::to_string(version) + ".");
   const bool modeOk = (f.ColorMode == kModeBitmap && f.Depth == 1) ||
                       ((f.ColorMode == kModeGrey || f.ColorMode == kModeRGB) && f.Depth == 8);
   if (!modeOk)
-    return Refuse(why, "Unsupported PSD file: colour mode " + std::to_string(f.ColorMode) + " with depth " +
-                           std::to_string(f.Depth) + " (8-bit RGB, 8-bit grey and 1-bit bitmap files are read).");
-  if (f.Channels == 0) return Refuse(why, "Unsupported PSD file: no channels.");
+    throw ZoltError("Unsupported PSD file: colour mode " + std::to_string(f.ColorMode) + " with depth " +
+                    std::to_string(f.Depth) + " (8-bit RGB, 8-bit grey and 1-bit bitmap files are read).");
+  if (f.Channels == 0) throw ZoltError("Unsupported PSD file: no channels.");
   const std::uint32_t colourData = in.U32BE();
-  if (colourData != 0) return Refuse(why, "Unsupported PSD file: it has colour mode data.");
+  if (colourData != 0) throw ZoltError("Unsupported PSD file: it has colour mode data.");
   CheckPictureSize(f.Width, f.Height, "PSD", maxPixels);
 
   in.Skip(in.U32BE());  // image resources
@@ -153,12 +148,11 @@ bool LoadPSDMemory(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, s
     }
   }
   bitmap = std::move(image);
-  return true;
 }
 
-bool LoadPSDFile(const std::string& fileName, Bitmap& bitmap, std::string* why) {
+void LoadPSDFile(const std::string& fileName, Bitmap& bitmap) {
   const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
-  return LoadPSDMemory(bytes.data(), bytes.size(), bitmap, why);
+  LoadPSDMemory(bytes.data(), bytes.size(), bitmap);
 }
 
 std::vector<std::uint8_t> EncodePSD(const Bitmap& bitmap) {

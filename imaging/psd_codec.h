@@ -19,14 +19,14 @@ struct PsdFile {
   std::int32_t Height = 0;
 };
 
-// Reads the merged image. Returns false, leaving the bitmap untouched, for a
-// file of a kind we do not read (another signature, version, depth or colour
-// mode, colour mode data, a depth that does not fit the mode); *why then says
-// which. Throws ZoltError for a broken file of a kind we read (data that ends
+// Reads the merged image. Throws ZoltError, leaving the bitmap untouched, for
+// a file of a kind we do not read (another signature, version, depth or
+// colour mode, colour mode data, a depth that does not fit the mode; the
+// message says which) and for a broken file of a kind we read (data that ends
 // early, PackBits rows that overrun, an oversized picture).
-bool LoadPSDMemory(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, std::string* why = nullptr,
+void LoadPSDMemory(const std::uint8_t* data, std::size_t size, Bitmap& bitmap,
                    long long maxPixels = kMaxPicturePixels);
-bool LoadPSDFile(const std::string& fileName, Bitmap& bitmap, std::string* why = nullptr);
+void LoadPSDFile(const std::string& fileName, Bitmap& bitmap);
 
 // Throws ZoltError for a picture wider or higher than 30000 pixels (the
 // format's limit).

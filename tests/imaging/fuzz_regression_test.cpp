@@ -21,7 +21,7 @@ constexpr long long kMaxPixels = 1LL << 22;
 
 void Load(const std::string& target, const std::vector<std::uint8_t>& d, Bitmap& b) {
   if (target == "tga") LoadTGAMemory(d.data(), d.size(), b);
-  if (target == "psd") LoadPSDMemory(d.data(), d.size(), b, nullptr, kMaxPixels);
+  if (target == "psd") LoadPSDMemory(d.data(), d.size(), b, kMaxPixels);
   if (target == "bmp") LoadBMPMemory(d.data(), d.size(), b, kMaxPixels);
   if (target == "png") LoadPNGMemory(d.data(), d.size(), b, kMaxPixels);
   if (target == "jpeg") LoadJPEGMemory(d.data(), d.size(), b, kMaxPixels);

@@ -322,7 +322,7 @@ TEST(PictureProbe, NoPrefixOfASeedPassesWhereTheDecoderFails) {
           if (ext == "tga") LoadTGAMemory(bytes.data(), n, b);
           if (ext == "bmp") LoadBMPMemory(bytes.data(), n, b);
           if (ext == "png") LoadPNGMemory(bytes.data(), n, b);
-          if (ext == "psd") LoadPSDMemory(bytes.data(), n, b, &why);
+          if (ext == "psd") LoadPSDMemory(bytes.data(), n, b);
           if (ext == "jpeg") LoadJPEGMemory(bytes.data(), n, b);
         } catch (const ZoltError& e) {
           why = e.what();

@@ -39,9 +39,8 @@ std::vector<std::uint8_t> Psd(int channels, int w, int h, int depth, int mode, i
 
 std::string PsdMessage(const std::vector<std::uint8_t>& f) {
   Bitmap b;
-  std::string why;
   try {
-    if (!LoadPSDMemory(f.data(), f.size(), b, &why)) return "refused: " + why;
+    LoadPSDMemory(f.data(), f.size(), b);
   } catch (const ZoltError& e) {
     return e.what();
   }
@@ -135,7 +134,7 @@ TEST(PSD, GreyBitmapModeAndExtraChannels) {
   // Bitmap mode, 10 x 2: set bits are black. Raw rows of 2 bytes.
   Bitmap b;
   const std::vector<std::uint8_t> bits = Psd(1, 10, 2, 1, 0, 0, {0xA0, 0x40, 0x00, 0xFF});
-  ASSERT_TRUE(LoadPSDMemory(bits.data(), bits.size(), b));
+  ASSERT_NO_THROW(LoadPSDMemory(bits.data(), bits.size(), b));
   const int expect[2][10] = {{0, 255, 0, 255, 255, 255, 255, 255, 255, 0}, {255, 255, 255, 255, 255, 255, 255, 255, 0, 0}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 10; ++x) {
@@ -148,7 +147,7 @@ TEST(PSD, GreyBitmapModeAndExtraChannels) {
   std::vector<std::uint8_t> data = {0, 2, 0, 2, 0, 2, 0, 2};  // four rows of 2 bytes
   data.insert(data.end(), {0xFE, 40, 0xFE, 50, 0xFE, 60, 0xFE, 70});
   const std::vector<std::uint8_t> grey = Psd(2, 3, 2, 8, 1, 1, data);
-  ASSERT_TRUE(LoadPSDMemory(grey.data(), grey.size(), b));
+  ASSERT_NO_THROW(LoadPSDMemory(grey.data(), grey.size(), b));
   EXPECT_EQ(b.Pixel(2, 1)[0], 50);
   EXPECT_EQ(b.Pixel(2, 1)[1], 50);
   EXPECT_EQ(b.Pixel(2, 1)[2], 50);
@@ -205,18 +204,18 @@ TEST(PSD, RefusedAndBrokenFiles) {
     std::vector<std::uint8_t> file;
     const char* expect;
   } cases[] = {
-      {Psd(3, 2, 1, 1, 3, 0, raw2x1), "refused: Unsupported PSD file: colour mode 3 with depth 1"},
-      {Psd(1, 2, 1, 1, 1, 0, raw2x1), "refused: Unsupported PSD file: colour mode 1 with depth 1"},
-      {Psd(1, 2, 1, 8, 0, 0, raw2x1), "refused: Unsupported PSD file: colour mode 0 with depth 8"},
-      {Psd(3, 2, 1, 16, 3, 0, raw2x1), "refused: Unsupported PSD file: colour mode 3 with depth 16"},
-      {Psd(4, 2, 1, 8, 4, 0, raw2x1), "refused: Unsupported PSD file: colour mode 4 with depth 8"},
+      {Psd(3, 2, 1, 1, 3, 0, raw2x1), "Unsupported PSD file: colour mode 3 with depth 1"},
+      {Psd(1, 2, 1, 1, 1, 0, raw2x1), "Unsupported PSD file: colour mode 1 with depth 1"},
+      {Psd(1, 2, 1, 8, 0, 0, raw2x1), "Unsupported PSD file: colour mode 0 with depth 8"},
+      {Psd(3, 2, 1, 16, 3, 0, raw2x1), "Unsupported PSD file: colour mode 3 with depth 16"},
+      {Psd(4, 2, 1, 8, 4, 0, raw2x1), "Unsupported PSD file: colour mode 4 with depth 8"},
       {Psd(3, 2, 1, 8, 3, 2, raw2x1), "Unsupported PSD file: image data compression 2."},
       {Psd(3, 2, 1, 8, 3, 0, {1, 2, 3}), "The PSD file ends early."},
       {Psd(3, 100000, 100000, 8, 3, 1, {}), "too large"},
       {Psd(3, 0, 5, 8, 3, 0, {}), "no pixels"},
       {Psd(1, 4, 1, 8, 1, 1, {0, 2, 0xF0, 1}), "overruns"},
       {Psd(1, 4, 1, 8, 1, 1, {0, 9, 0xFD, 1}), "ends early"},
-      {{'8', 'B', 'P', 'S', 0, 2}, "refused: It is not a PSD file."},
+      {{'8', 'B', 'P', 'S', 0, 2}, "It is not a PSD file."},
   };
   for (const Case& c : cases) EXPECT_NE(PsdMessage(c.file).find(c.expect), std::string::npos) << PsdMessage(c.file);
   // The picture class turns a refusal into an error.
