@@ -520,8 +520,8 @@ Bitmap NormalMapBitmap(const NormalMap& map) {
   return b;
 }
 
-NormalMapSave SaveProjectNormalMap(Document& doc, const ControlGrid& grid, const std::string& stem, bool high) {
-  NormalMapSave out;
+std::string SaveProjectNormalMap(Document& doc, const ControlGrid& grid, const std::string& stem, bool high,
+                                 SaveReport& report) {
   LevelBuilder levels(grid, LevelOptionsFor(doc));
   ColladaMesh mesh;
   if (high)
@@ -540,15 +540,14 @@ NormalMapSave SaveProjectNormalMap(Document& doc, const ControlGrid& grid, const
     file = NumberedStem(stem, k) + "-nm.png";
   FileSet set(&doc.fileFaults);
   set.Add(file, png);
-  set.Commit();
-  out.file = file;
+  CommitSet(set, report);
   const std::string capped = CappedNormalMapNote(doc, size);
-  if (!capped.empty()) out.notes.push_back(capped);
+  if (!capped.empty()) report.notes.push_back(capped);
   if (high && doc.settings.SaveLOD)
-    out.notes.push_back("\"" + ExtractFileName(file) +
+    report.notes.push_back("\"" + ExtractFileName(file) +
                         "\" is baked onto the High level; the lower levels share its texture coordinates, and Second "
                         "Life gives every level of a mesh the same material.");
-  return out;
+  return file;
 }
 
 std::string SculptNormalMapNote(const std::string& file) {

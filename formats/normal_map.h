@@ -28,6 +28,7 @@
 #include "collada_mesh.h"
 #include "document.h"
 #include "geometry.h"
+#include "save_report.h"
 
 namespace zolt {
 
@@ -133,19 +134,18 @@ std::string CappedNormalMapNote(const Document& doc, const NormalMapSize& size);
 // The normal map as a picture (Bitmap's B, G, R, A order, opaque).
 Bitmap NormalMapBitmap(const NormalMap& map);
 
-// What the save of a project's normal map wrote.
-struct NormalMapSave {
-  std::string file;                // the picture written
-  std::vector<std::string> notes;  // for the user: a capped size, which level it is baked onto
-};
 // The companion of a COLLADA, OBJ or sculpt map save: the project's normal
 // map baked onto the grid's High level (high: the COLLADA High file, with
 // "Optimize Mesh") or onto its full-detail mesh (the OBJ and the sculpted
 // prim), written as stem + "-nm.png". A file of that name that is not one of
 // the project's own is kept when "File OverWrite" is off: the map takes the
-// next free number (stem_001-nm.png). Throws FileSetError naming the file
-// when it cannot be written.
-NormalMapSave SaveProjectNormalMap(Document& doc, const ControlGrid& grid, const std::string& stem, bool high);
+// next free number (stem_001-nm.png). The save's report takes the picture
+// written (appended to written), the notes for the user (a capped size,
+// which level it is baked onto) and a folder that could not be flushed as a
+// warning; returns the picture's name. Throws FileSetError naming the file
+// when it cannot be written (the report untouched).
+std::string SaveProjectNormalMap(Document& doc, const ControlGrid& grid, const std::string& stem, bool high,
+                                 SaveReport& report);
 // The note of a sculpt map save's normal map.
 std::string SculptNormalMapNote(const std::string& file);
 

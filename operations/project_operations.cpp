@@ -372,10 +372,8 @@ void ProjectOperations::SaveNormalMapBeside(SaveFormat format, const std::string
     }
   }
   try {
-    const NormalMapSave m = SaveProjectNormalMap(doc_, doc_.grid, stem, format == SaveFormat::Collada);
-    report.written.push_back(m.file);
-    for (const std::string& n : m.notes) report.notes.push_back(n);
-    if (format == SaveFormat::SculptMap) report.notes.push_back(SculptNormalMapNote(m.file));
+    const std::string file = SaveProjectNormalMap(doc_, doc_.grid, stem, format == SaveFormat::Collada, report);
+    if (format == SaveFormat::SculptMap) report.notes.push_back(SculptNormalMapNote(file));
   } catch (const std::exception& e) {
     report.warnings.push_back(std::string("The normal map was not saved: ") + e.what());
   }

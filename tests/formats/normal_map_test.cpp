@@ -2,11 +2,14 @@
 // height fields against their exact normals.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
 #include "collada_mesh.h"
+#include "file_util.h"
 #include "glb_tools.h"
 #include "glb_writer.h"
 #include "mesh_test_grids.h"
@@ -300,7 +303,7 @@ TEST(NormalMapGlb, LevelsCarryNormalTextureAndTangents) {
 // The companion NAME-nm.png: at the texture's size; a picture of one colour
 // on a flat sheet is flat everywhere; a file of that name that is not the
 // project's own is kept (the map takes the next number) unless "File
-// OverWrite" is on.
+// OverWrite" is on. The save's report takes the file and the notes.
 TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
   test::TempDir dir;
   auto doc = test::GridDoc(SCTYPE_PLANE, 17, 17);
@@ -309,11 +312,14 @@ TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
   doc->txSource.Fill(120);
   const std::string stem = dir / "house";
   doc->settings.SaveLOD = false;
-  const NormalMapSave first = SaveProjectNormalMap(*doc, doc->grid, stem, true);
-  EXPECT_EQ(first.file, stem + "-nm.png");
+  SaveReport first;
+  first.written.push_back(stem + ".dae");  // what the set before it wrote
+  EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, true, first), stem + "-nm.png");
+  EXPECT_EQ(first.written, (std::vector<std::string>{stem + ".dae", stem + "-nm.png"}));
   EXPECT_TRUE(first.notes.empty());
+  EXPECT_TRUE(first.warnings.empty());
   Bitmap map;
-  LoadPNGFile(first.file, map);
+  LoadPNGFile(stem + "-nm.png", map);
   ASSERT_EQ(map.Width(), 96);
   ASSERT_EQ(map.Height(), 80);
   for (int y = 0; y < 80; ++y)
@@ -323,16 +329,21 @@ TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
       ASSERT_EQ(p[1], 128);
       ASSERT_EQ(p[0], 255);
     }
+  auto save = [&](bool high) {
+    SaveReport r;
+    return SaveProjectNormalMap(*doc, doc->grid, stem, high, r);
+  };
   doc->settings.FileOverWrite = false;
-  EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, false).file, stem + "_001-nm.png");
+  EXPECT_EQ(save(false), stem + "_001-nm.png");
   doc->ownFiles.push_back(stem + "-nm.png");
-  EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, false).file, stem + "-nm.png");
+  EXPECT_EQ(save(false), stem + "-nm.png");
   doc->ownFiles.clear();
   doc->settings.FileOverWrite = true;
-  EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, false).file, stem + "-nm.png");
+  EXPECT_EQ(save(false), stem + "-nm.png");
   // With levels, the note names the level the map is baked onto.
   doc->settings.SaveLOD = true;
-  const NormalMapSave levels = SaveProjectNormalMap(*doc, doc->grid, stem, true);
+  SaveReport levels;
+  SaveProjectNormalMap(*doc, doc->grid, stem, true, levels);
   ASSERT_EQ(levels.notes.size(), 1u);
   EXPECT_NE(levels.notes[0].find("baked onto the High level"), std::string::npos);
   EXPECT_NE(SculptNormalMapNote(stem + "-nm.png").find("\"house-nm.png\""), std::string::npos);
@@ -341,11 +352,36 @@ TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
   doc->images.TxBitmap.SetSize(8192, 8);
   doc->images.TxBitmap.Fill(90, 160, 30, 255);
   doc->settings.SaveLOD = false;
-  const NormalMapSave capped = SaveProjectNormalMap(*doc, doc->grid, stem, true);
-  LoadPNGFile(capped.file, map);
+  SaveReport capped;
+  LoadPNGFile(SaveProjectNormalMap(*doc, doc->grid, stem, true, capped), map);
   EXPECT_EQ(map.Width(), 4096);
   EXPECT_EQ(map.Height(), 8);
   EXPECT_EQ(capped.notes, std::vector<std::string>{"The normal map is made at 4096 x 8, not at the texture's 8192 x 8."});
+}
+
+// A folder that cannot be flushed once the map is in place: the map stands
+// and the report warns, as every other save's does; a map that cannot be
+// written throws and leaves the report as it was.
+TEST(NormalMapSave, ReportsTheFolderFlushAndLeavesAFailedReportAlone) {
+  test::TempDir dir;
+  auto doc = test::GridDoc(SCTYPE_PLANE, 5, 5);
+  doc->images.TxBitmap.SetSize(16, 16);
+  doc->images.TxBitmap.Fill(90, 160, 30, 255);
+  const std::string stem = dir / "house";
+  doc->fileFaults = FileFaults{"house-nm.png", FileFaults::Flush, EIO};
+  SaveReport flushed;
+  EXPECT_EQ(SaveProjectNormalMap(*doc, doc->grid, stem, false, flushed), stem + "-nm.png");
+  EXPECT_TRUE(FileExists(stem + "-nm.png"));
+  EXPECT_EQ(flushed.written, std::vector<std::string>{stem + "-nm.png"});
+  ASSERT_EQ(flushed.warnings.size(), 1u);
+  EXPECT_NE(flushed.warnings[0].find(std::strerror(EIO)), std::string::npos) << flushed.warnings[0];
+
+  doc->settings.FileOverWrite = true;  // the same name again
+  doc->fileFaults = FileFaults{"house-nm.png", FileFaults::Write, ENOSPC};
+  SaveReport failed;
+  EXPECT_THROW(SaveProjectNormalMap(*doc, doc->grid, stem, false, failed), FileSetError);
+  EXPECT_TRUE(failed.written.empty());
+  EXPECT_TRUE(failed.warnings.empty());
 }
 
 }  // namespace
