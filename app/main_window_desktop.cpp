@@ -66,7 +66,7 @@ void MainWindow::BuildDesktop() {
   autosaveDir_ = opts_.stateDir.isEmpty()
                      ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/autosave"
                      : opts_.stateDir + "/autosave";
-  restorePending_ = ProbeAutosave(autosaveDir_.toStdString()) != AutosaveState::None;
+  restorePending_ = ProbeAutosave(autosaveDir_.toStdString()).state != AutosaveState::None;
   bool ok = false;
   const int envSeconds = qEnvironmentVariableIntValue("ZOLT_AUTOSAVE_SECONDS", &ok);
   autosaveTimer_.setInterval(1000 * std::max(1, ok && envSeconds > 0 ? envSeconds : opts_.autosaveSeconds));
@@ -115,15 +115,14 @@ void MainWindow::OfferRestore() {
   if (!restorePending_) return;
   restorePending_ = false;
   const std::string dir = autosaveDir_.toStdString();
-  std::string why;
-  const AutosaveState state = ProbeAutosave(dir, &why);
-  if (state == AutosaveState::None) return;
-  if (state == AutosaveState::Unusable) {
+  const AutosaveProbe probe = ProbeAutosave(dir);
+  if (probe.state == AutosaveState::None) return;
+  if (probe.state == AutosaveState::Unusable) {
     const std::string aside = SetAsideAutosave(dir);
     host_->Message(this, MainWindowHost::boxWarning, "ZOLT",
                    tr("Unsaved work from an earlier session was found, but it cannot be restored: %1.\n"
                       "It has been kept as %2.")
-                       .arg(QString::fromStdString(why), QString::fromStdString(aside.empty() ? dir : aside)));
+                       .arg(QString::fromStdString(probe.reason), QString::fromStdString(aside.empty() ? dir : aside)));
     return;
   }
   if (!host_->Ask(this, "ZOLT",
@@ -133,10 +132,12 @@ void MainWindow::OfferRestore() {
     RemoveAutosave(dir);
     return;
   }
-  if (!RestoreAutosave(Project(), dir, &why)) {
+  try {
+    RestoreAutosave(Project(), dir);
+  } catch (const std::exception& e) {
     const std::string aside = SetAsideAutosave(dir);
     ShowError(tr("The kept project cannot be restored: %1.\nIt has been kept as %2.")
-                  .arg(QString::fromStdString(why), QString::fromStdString(aside.empty() ? dir : aside)));
+                  .arg(QString::fromStdString(e.what()), QString::fromStdString(aside.empty() ? dir : aside)));
     return;
   }
   StatusPanel[statusPrim]->setText("Sculpted Prim:" + tr("Restored"));

@@ -70,13 +70,11 @@ struct Manifest {
   long long gridSize = -1;
 };
 
-bool ParseManifest(const std::string& text, Manifest& m, std::string* why) {
+// Reads the list into m; what is wrong with it, empty when it is read.
+std::string ParseManifest(const std::string& text, Manifest& m) {
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || line.rfind("ZOLT autosave ", 0) != 0) {
-    if (why) *why = "it is no autosave of this program";
-    return false;
-  }
+  if (!std::getline(in, line) || line.rfind("ZOLT autosave ", 0) != 0) return "it is no autosave of this program";
   try {
     m.version = std::stoi(line.substr(14));
     while (std::getline(in, line)) {
@@ -90,10 +88,9 @@ bool ParseManifest(const std::string& text, Manifest& m, std::string* why) {
       if (key == "grid") m.gridSize = std::stoll(value);
     }
   } catch (const std::exception&) {
-    if (why) *why = "its list of files is damaged";
-    return false;
+    return "its list of files is damaged";
   }
-  return true;
+  return "";
 }
 
 long long SizeOf(const std::string& fn) {
@@ -134,17 +131,16 @@ bool WriteAutosave(ZoltProject& project, const std::string& dir) {
   return true;
 }
 
-AutosaveState ProbeAutosave(const std::string& dir, std::string* why) {
+AutosaveProbe ProbeAutosave(const std::string& dir) {
+  const auto unusable = [](std::string reason) { return AutosaveProbe{AutosaveState::Unusable, std::move(reason)}; };
   const std::string ini = In(dir, "autosave.ini");
   std::error_code ec;
   if (!fs::exists(ini, ec)) {
     // Data without its list: an autosave cut short.
     if (fs::exists(In(dir, "project.txt"), ec) || fs::exists(In(dir, "heights.bin"), ec) ||
-        fs::exists(In(dir, "grid.bin"), ec)) {
-      if (why) *why = "it was not written completely";
-      return AutosaveState::Unusable;
-    }
-    return AutosaveState::None;
+        fs::exists(In(dir, "grid.bin"), ec))
+      return unusable("it was not written completely");
+    return {AutosaveState::None, ""};
   }
   Manifest m;
   std::string text;
@@ -152,80 +148,49 @@ AutosaveState ProbeAutosave(const std::string& dir, std::string* why) {
     const auto bytes = ReadFileBytes(ini, 4096);
     text.assign(bytes.begin(), bytes.end());
   } catch (const std::exception& e) {
-    if (why) *why = e.what();
-    return AutosaveState::Unusable;
+    return unusable(e.what());
   }
-  if (!ParseManifest(text, m, why)) return AutosaveState::Unusable;
-  if (m.version > kAutosaveVersion) {
-    if (why) *why = "it was written by a newer version of ZOLT";
-    return AutosaveState::Unusable;
-  }
+  if (std::string reason = ParseManifest(text, m); !reason.empty()) return unusable(std::move(reason));
+  if (m.version > kAutosaveVersion) return unusable("it was written by a newer version of ZOLT");
   if (m.type < static_cast<int>(ntSphere) || m.type > static_cast<int>(ntHSpher) || m.side < 0 || m.side > 1 ||
       SizeOf(In(dir, "project.txt")) != m.textSize || m.textSize <= 0 ||
       SizeOf(In(dir, "heights.bin")) != m.heightsSize || m.heightsSize != static_cast<long long>(kHeightsSize) ||
-      SizeOf(In(dir, "grid.bin")) != m.gridSize || m.gridSize <= 0) {
-    if (why) *why = "its files are incomplete";
-    return AutosaveState::Unusable;
-  }
-  return AutosaveState::Usable;
+      SizeOf(In(dir, "grid.bin")) != m.gridSize || m.gridSize <= 0)
+    return unusable("its files are incomplete");
+  return {AutosaveState::Usable, ""};
 }
 
 namespace {
-// Reads the autosave's project text; false with the reason in *why.
-bool Import(ReliefEditor& ed, ProjectType type, const std::string& text, ControlGrid& grid, std::string* why) {
-  try {
-    ImportProjectText(ed, type, text, grid);
-    return true;
-  } catch (const ZoltError& e) {
-    if (why) *why = e.what();
-    return false;
-  }
+std::string RestoreUnguarded(ZoltProject& project, const std::string& dir);
 }
 
-bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string* why);
-}
-
-bool RestoreAutosave(ZoltProject& project, const std::string& dir, std::string* why) {
+std::string RestoreAutosave(ZoltProject& project, const std::string& dir) {
   try {
-    return RestoreUnguarded(project, dir, why);
+    return RestoreUnguarded(project, dir);
+  } catch (const ZoltError&) {
+    throw;
   } catch (const std::exception& e) {
-    if (why) *why = e.what();
-    return false;
+    throw ZoltError(e.what());
   }
 }
 
 namespace {
 
-bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string* why) {
-  if (ProbeAutosave(dir, why) != AutosaveState::Usable) return false;
+std::string RestoreUnguarded(ZoltProject& project, const std::string& dir) {
+  if (AutosaveProbe probe = ProbeAutosave(dir); probe.state != AutosaveState::Usable)
+    throw ZoltError(probe.reason);
   Manifest m;
   std::string iniText;
-  std::vector<std::uint8_t> heights, grid;
-  try {
-    grid = ReadFileBytes(In(dir, "grid.bin"), std::size_t(16) << 20);
-    const auto ini = ReadFileBytes(In(dir, "autosave.ini"), 4096);
-    iniText.assign(ini.begin(), ini.end());
-    heights = ReadFileBytes(In(dir, "heights.bin"), kHeightsSize);
-  } catch (const std::exception& e) {
-    if (why) *why = e.what();
-    return false;
-  }
-  ParseManifest(iniText, m, why);
-  if (heights.size() != kHeightsSize || std::memcmp(heights.data(), kHeightsMagic, kHeightsMagicSize) != 0) {
-    if (why) *why = "its height data is damaged";
-    return false;
-  }
+  const std::vector<std::uint8_t> grid = ReadFileBytes(In(dir, "grid.bin"), std::size_t(16) << 20);
+  const auto ini = ReadFileBytes(In(dir, "autosave.ini"), 4096);
+  iniText.assign(ini.begin(), ini.end());
+  const std::vector<std::uint8_t> heights = ReadFileBytes(In(dir, "heights.bin"), kHeightsSize);
+  if (std::string reason = ParseManifest(iniText, m); !reason.empty()) throw ZoltError(reason);
+  if (heights.size() != kHeightsSize || std::memcmp(heights.data(), kHeightsMagic, kHeightsMagicSize) != 0)
+    throw ZoltError("its height data is damaged");
   const std::string text = In(dir, "project.txt");
   const ProjectType type = static_cast<ProjectType>(m.type);
-  try {
-    if (RequireProjectText(text) != type) {
-      if (why && why->empty()) *why = "its project text is damaged";
-      return false;
-    }
-  } catch (const ZoltError& e) {
-    if (why) *why = e.what();
-    return false;
-  }
+  if (RequireProjectText(text) != type) throw ZoltError("its project text is damaged");
   // Read into a scratch document first, so that a failure changes nothing.
   Document& doc = project.doc;
   {
@@ -233,15 +198,12 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
     scratch->settings = doc.settings;
     ZoltProject check(*scratch);
     check.Activate(type);
-    if (!Import(check.Active(), type, text, scratch->grid, why)) return false;
-    if (!ApplyGridBytes(grid, scratch->grid)) {
-      if (why) *why = "its grid does not match its project text";
-      return false;
-    }
+    ImportProjectText(check.Active(), type, text, scratch->grid);
+    if (!ApplyGridBytes(grid, scratch->grid)) throw ZoltError("its grid does not match its project text");
   }
   std::memcpy(doc.heights.data, heights.data() + kHeightsMagicSize, 2 * kHDCells);
   project.Activate(type);
-  if (!Import(project.Active(), type, text, doc.grid, why)) return false;
+  ImportProjectText(project.Active(), type, text, doc.grid);
   if (m.side != project.Active().CModeIndex) project.RotateObject();
   // The text holds the points to a byte; the exact ones come last.
   ApplyGridBytes(grid, doc.grid);
@@ -250,11 +212,8 @@ bool RestoreUnguarded(ZoltProject& project, const std::string& dir, std::string*
   project.Active().RgSet(doc.grid, false);
   // The texture, when the autosave has one (a blank texture has none).
   TxInitImages(doc);
-  if (FileExists(ProjectTextureName(text))) {
-    const std::string note = LoadProjectTexture(doc, text);
-    if (!note.empty() && why) *why = note;
-  }
-  return true;
+  if (FileExists(ProjectTextureName(text))) return LoadProjectTexture(doc, text);
+  return "";
 }
 
 }  // namespace

@@ -25,14 +25,21 @@ constexpr int kAutosaveVersion = 1;
 bool WriteAutosave(ZoltProject& project, const std::string& dir);
 
 enum class AutosaveState { None, Usable, Unusable };
-// What `dir` holds; *why says what is wrong with an unusable one.
-AutosaveState ProbeAutosave(const std::string& dir, std::string* why = nullptr);
+// What a folder holds. The reason of an unusable one says what is wrong with
+// it (a verdict, no failure: "it was not written completely"); it is empty
+// for the other states.
+struct AutosaveProbe {
+  AutosaveState state = AutosaveState::None;
+  std::string reason;
+};
+AutosaveProbe ProbeAutosave(const std::string& dir);
 
 // Restores the autosave into the project: the heights, the project of its
-// type read from its text, the side, the texture. False, with *why, when it
-// cannot be restored; the document is then as it was. A texture that cannot
-// be read leaves the texture white, and *why says so while the result is true.
-bool RestoreAutosave(ZoltProject& project, const std::string& dir, std::string* why = nullptr);
+// type read from its text, the side, the texture. Throws ZoltError when it
+// cannot be restored, the message saying why (a probe's reason, or the
+// reading's error); the document is then as it was. Returns a note for the
+// user, empty unless the texture could not be read (it is left white).
+std::string RestoreAutosave(ZoltProject& project, const std::string& dir);
 
 // Removes the autosave's files (nothing when there are none).
 void RemoveAutosave(const std::string& dir);

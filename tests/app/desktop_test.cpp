@@ -266,9 +266,9 @@ class DesktopTest : public QObject {
     QVERIFY(w->IsModified());
     QVERIFY(w->windowTitle().contains("[*]") || w->isWindowModified());
     QVERIFY(w->AutosaveNow());
-    QCOMPARE(ProbeAutosave(w->AutosaveDir().toStdString()), AutosaveState::Usable);
+    QCOMPARE(ProbeAutosave(w->AutosaveDir().toStdString()).state, AutosaveState::Usable);
     w->SetModified(false);  // what a save does
-    QCOMPARE(ProbeAutosave(w->AutosaveDir().toStdString()), AutosaveState::None);
+    QCOMPARE(ProbeAutosave(w->AutosaveDir().toStdString()).state, AutosaveState::None);
   }
 
   void killedProgramOffersTheRestore() {
@@ -309,7 +309,7 @@ class DesktopTest : public QObject {
       said += child.readAllStandardOutput();
     }
     QVERIFY2(said.contains("ready"), said.constData());
-    QCOMPARE(ProbeAutosave((dir.path() + "/state/autosave").toStdString()), AutosaveState::None);
+    QCOMPARE(ProbeAutosave((dir.path() + "/state/autosave").toStdString()).state, AutosaveState::None);
     QVERIFY(::kill(static_cast<pid_t>(child.processId()), signal) == 0);
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -392,8 +392,8 @@ static int AutosaveChild(const QString& dir) {
   w.show();
   if (!ChangeAndRecord(w, dir)) return 3;
   const std::string state = w.AutosaveDir().toStdString();
-  for (int k = 0; k < 600 && ProbeAutosave(state) != AutosaveState::Usable; ++k) QTest::qWait(50);
-  if (ProbeAutosave(state) != AutosaveState::Usable) return 4;
+  for (int k = 0; k < 600 && ProbeAutosave(state).state != AutosaveState::Usable; ++k) QTest::qWait(50);
+  if (ProbeAutosave(state).state != AutosaveState::Usable) return 4;
   std::raise(SIGKILL);
   return 5;
 }

@@ -2,6 +2,7 @@
 // autosave, and a painted texture that stays painted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -160,9 +161,9 @@ TEST_F(ProjectTexture, AutosaveKeepsTheTexture) {
     ASSERT_TRUE(WriteAutosave(project, save));
     auto back = NewDocument();
     ZoltProject again(*back);
-    std::string why;
-    ASSERT_TRUE(RestoreAutosave(again, save, &why)) << why;
-    EXPECT_EQ(why, "");
+    std::string note;
+    ASSERT_NO_THROW(note = RestoreAutosave(again, save));
+    EXPECT_EQ(note, "");
     EXPECT_EQ(back->textureKind, painted ? TextureKind::Painted : TextureKind::BasePicture);
     EXPECT_TRUE(SameColours(back->images.TxBitmap, doc->images.TxBitmap));
     EXPECT_EQ(back->txSource.Bytes(), doc->txSource.Bytes());
@@ -174,8 +175,65 @@ TEST_F(ProjectTexture, AutosaveKeepsTheTexture) {
   EXPECT_FALSE(FileExists(dir / "autosave/project-tx.png"));
   auto back = NewDocument();
   ZoltProject again(*back);
-  ASSERT_TRUE(RestoreAutosave(again, save));
+  ASSERT_NO_THROW(RestoreAutosave(again, save));
   EXPECT_EQ(back->textureKind, TextureKind::Blank);
+}
+
+// A damaged autosave: the probe gives the reason, and a restore throws it and
+// leaves the project as it was. A texture that cannot be read is a note only.
+TEST_F(ProjectTexture, DamagedAutosaveIsRefusedWithItsReason) {
+  Build(ntHSpher);
+  struct Case {
+    const char* damage;
+    const char* file;
+    const char* content;  // nullptr: the file is removed
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no list", "autosave.ini", nullptr, "it was not written completely"},
+      {"newer", "autosave.ini", "ZOLT autosave 99\ntype=1\n", "it was written by a newer version of ZOLT"},
+      {"foreign list", "autosave.ini", "something else\n", "it is no autosave of this program"},
+      {"bad number", "autosave.ini", "ZOLT autosave x\n", "its list of files is damaged"},
+      {"short heights", "heights.bin", "ZOLTHD1\n", "its files are incomplete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    const std::string save = dir / (std::string("autosave-") + c.damage);
+    ASSERT_TRUE(WriteAutosave(project, save));
+    const std::string file = save + "/" + c.file;
+    if (c.content) {
+      WriteFileAtomic(file, std::string(c.content));
+    } else {
+      std::filesystem::remove(file);
+    }
+    const AutosaveProbe probe = ProbeAutosave(save);
+    EXPECT_EQ(probe.state, AutosaveState::Unusable);
+    EXPECT_EQ(probe.reason, c.reason);
+    auto back = NewDocument();
+    ZoltProject again(*back);
+    const ProjectType before = again.ZoltType();
+    try {
+      RestoreAutosave(again, save);
+      ADD_FAILURE() << "restored";
+    } catch (const ZoltError& e) {
+      EXPECT_EQ(std::string(e.what()), c.reason);
+    }
+    EXPECT_EQ(again.ZoltType(), before);
+  }
+  const AutosaveProbe none = ProbeAutosave(dir / "nothing-here");
+  EXPECT_EQ(none.state, AutosaveState::None);
+  EXPECT_EQ(none.reason, "");
+
+  const std::string save = dir / "autosave-texture";
+  ASSERT_TRUE(WriteAutosave(project, save));
+  WriteFileAtomic(save + "/project-tx.png", std::string("not a picture"));
+  EXPECT_EQ(ProbeAutosave(save).state, AutosaveState::Usable);
+  auto back = NewDocument();
+  ZoltProject again(*back);
+  std::string note;
+  ASSERT_NO_THROW(note = RestoreAutosave(again, save));
+  EXPECT_NE(note, "");
+  EXPECT_EQ(again.ZoltType(), ntHSpher);
 }
 
 // Texture > Save, Texture > Load of that file: the texture is the one saved,
