@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <meshoptimizer.h>
 #include <numbers>
 #include <numeric>
-#include <thread>
 
 #include "number_format.h"
+#include "parallel.h"
 #include "second_life_lod.h"
 
 namespace zolt {
@@ -105,23 +105,62 @@ double SlLevelErrorBudget(int slLevel, const Vec3& objectSize, double pixelError
   return from * SlRadiansPerPixel() * pixelError;
 }
 
-Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size, double stopAbove) {
-  std::vector<std::array<Vec3, 3>> tris;
-  Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
-  for (const MeshFace& f : level.triangles) {
+namespace {
+
+// The points the deviation is measured at: every full-detail vertex once and
+// every triangle's centre, in metres.
+std::vector<Vec3> DeviationSamples(const ColladaMesh& full, const Vec3& size) {
+  std::vector<Vec3> samples;
+  std::vector<char> seen(full.vertices.size(), 0);
+  for (const MeshFace& f : full.triangles) {
     if (!f.isUse) continue;
-    std::array<Vec3, 3> t;
+    Vec3 c{0, 0, 0};
     for (int k = 0; k < 3; ++k) {
-      t[k] = Metres(level.vertices[f.vp[k]].v, size);
-      for (int c = 0; c < 3; ++c) {
-        lo[c] = std::min(lo[c], t[k][c]);
-        hi[c] = std::max(hi[c], t[k][c]);
+      const Vec3 p = Metres(full.vertices[f.vp[k]].v, size);
+      c = Vec3Add(c, Vec3Scale(p, 1.0 / 3));
+      if (!seen[f.vp[k]]) {
+        seen[f.vp[k]] = 1;
+        samples.push_back(p);
       }
     }
-    tris.push_back(t);
+    samples.push_back(c);
   }
+  return samples;
+}
+
+// The squared distance from p to the box lo .. hi grown by pad on every side
+// (0 inside). The pad covers the rounding of the closest points computed.
+double BoxDistance2(const Vec3& p, const double* lo, const double* hi, double pad) {
+  double d2 = 0;
+  for (int c = 0; c < 3; ++c) {
+    const double a = lo[c] - pad, b = hi[c] + pad;
+    const double out = p[c] < a ? a - p[c] : (p[c] > b ? p[c] - b : 0.0);
+    d2 += out * out;
+  }
+  return d2;
+}
+
+// The deviation of the samples from the triangles (metres). With maxOnly the
+// root mean square is left out and a sample's search ends as soon as it is
+// known not to raise the largest distance found so far (the largest stays
+// exact). The samples go in chunks of a fixed size, each chunk's sums apart,
+// added in chunk order: the result does not depend on the threads.
+Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array<Vec3, 3>>& tris, double stopAbove,
+                  bool maxOnly, int threads) {
   Deviation d;
-  if (tris.empty()) return d;
+  if (tris.empty() || samples.empty()) return d;
+  Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  // Each triangle's box, kept beside it: a triangle whose box is no nearer
+  // than the best so far is not looked at.
+  std::vector<std::array<double, 6>> boxes(tris.size());
+  for (std::size_t t = 0; t < tris.size(); ++t) {
+    for (int c = 0; c < 3; ++c) {
+      boxes[t][c] = std::min({tris[t][0][c], tris[t][1][c], tris[t][2][c]});
+      boxes[t][3 + c] = std::max({tris[t][0][c], tris[t][1][c], tris[t][2][c]});
+      lo[c] = std::min(lo[c], boxes[t][c]);
+      hi[c] = std::max(hi[c], boxes[t][3 + c]);
+    }
+  }
   // A uniform grid of cubes over the level's box, each listing the
   // triangles whose box meets it; the search goes out ring by ring.
   // Cubes of about two triangles' area over the box's two larger sides (a
@@ -135,68 +174,85 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
   int dims[3];
   for (int c = 0; c < 3; ++c) dims[c] = std::clamp(static_cast<int>(std::ceil(ext[c] / h)), 1, 256);
   auto cellOf = [&](double v, int c) { return std::clamp(static_cast<int>((v - lo[c]) / h), 0, dims[c] - 1); };
-  std::vector<std::vector<std::int32_t>> cells(static_cast<std::size_t>(dims[0]) * dims[1] * dims[2]);
-  auto at = [&](int x, int y, int z) -> std::vector<std::int32_t>& {
-    return cells[(static_cast<std::size_t>(x) * dims[1] + y) * dims[2] + z];
-  };
+  const double pad = extent * 1e-9;
+  // The cells' lists in one array (counted, then filled).
+  const std::size_t nCells = static_cast<std::size_t>(dims[0]) * dims[1] * dims[2];
+  std::vector<std::uint32_t> first(nCells + 1, 0);
+  std::vector<std::int32_t> listed;
+  auto cellIndex = [&](int x, int y, int z) { return (static_cast<std::size_t>(x) * dims[1] + y) * dims[2] + z; };
+  std::vector<std::array<int, 6>> spans(tris.size());
   for (std::size_t t = 0; t < tris.size(); ++t) {
-    int a[3], b[3];
     for (int c = 0; c < 3; ++c) {
-      a[c] = cellOf(std::min({tris[t][0][c], tris[t][1][c], tris[t][2][c]}), c);
-      b[c] = cellOf(std::max({tris[t][0][c], tris[t][1][c], tris[t][2][c]}), c);
+      spans[t][c] = cellOf(boxes[t][c], c);
+      spans[t][3 + c] = cellOf(boxes[t][3 + c], c);
     }
-    for (int x = a[0]; x <= b[0]; ++x)
-      for (int y = a[1]; y <= b[1]; ++y)
-        for (int z = a[2]; z <= b[2]; ++z) at(x, y, z).push_back(static_cast<std::int32_t>(t));
+    for (int x = spans[t][0]; x <= spans[t][3]; ++x)
+      for (int y = spans[t][1]; y <= spans[t][4]; ++y)
+        for (int z = spans[t][2]; z <= spans[t][5]; ++z) ++first[cellIndex(x, y, z) + 1];
   }
-  // The samples: every full-detail vertex once and every triangle's centre.
-  std::vector<Vec3> samples;
+  for (std::size_t c = 0; c < nCells; ++c) first[c + 1] += first[c];
+  listed.resize(first[nCells]);
   {
-    std::vector<char> seen(full.vertices.size(), 0);
-    for (const MeshFace& f : full.triangles) {
-      if (!f.isUse) continue;
-      Vec3 c{0, 0, 0};
-      for (int k = 0; k < 3; ++k) {
-        const Vec3 p = Metres(full.vertices[f.vp[k]].v, size);
-        c = Vec3Add(c, Vec3Scale(p, 1.0 / 3));
-        if (!seen[f.vp[k]]) {
-          seen[f.vp[k]] = 1;
-          samples.push_back(p);
-        }
-      }
-      samples.push_back(c);
-    }
+    std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+    for (std::size_t t = 0; t < tris.size(); ++t)
+      for (int x = spans[t][0]; x <= spans[t][3]; ++x)
+        for (int y = spans[t][1]; y <= spans[t][4]; ++y)
+          for (int z = spans[t][2]; z <= spans[t][5]; ++z)
+            listed[fill[cellIndex(x, y, z)]++] = static_cast<std::int32_t>(t);
   }
-  // Chunks of the samples on threads of their own; each keeps its own marks,
-  // largest distance and sum of squares, added in chunk order.
   struct Part {
     double max = 0, sum2 = 0;
     std::size_t count = 0;
   };
+  constexpr std::size_t kChunk = 4096;
+  const std::size_t chunks = (samples.size() + kChunk - 1) / kChunk;
+  std::vector<Part> parts(chunks);
   std::atomic<bool> over{false};
-  auto measure = [&](std::size_t from, std::size_t to, Part& part) {
-    std::vector<std::uint32_t> stamp(tris.size(), 0);
-    std::uint32_t query = 0;
-    for (std::size_t n = from; n < to; ++n) {
+  std::atomic<std::size_t> nextChunk{0};
+  // The largest distance found by any thread, as the bits of a non-negative
+  // double (which order as the numbers do).
+  std::atomic<std::uint64_t> sharedMax{0};
+  auto measureChunk = [&](std::size_t chunk, std::vector<std::uint32_t>& stamp, std::uint32_t& query) {
+    Part& part = parts[chunk];
+    const std::size_t to = std::min(samples.size(), (chunk + 1) * kChunk);
+    for (std::size_t n = chunk * kChunk; n < to; ++n) {
       if (over.load(std::memory_order_relaxed)) return;
       const Vec3& p = samples[n];
-      ++query;
+      if (++query == 0) {
+        std::fill(stamp.begin(), stamp.end(), 0);
+        query = 1;
+      }
+      // With maxOnly, a distance at or under this cannot raise the largest.
+      const double enough = maxOnly ? std::max(part.max, std::bit_cast<double>(sharedMax.load(std::memory_order_relaxed)))
+                                    : -1.0;
       const int cx = cellOf(p[0], 0), cy = cellOf(p[1], 1), cz = cellOf(p[2], 2);
       // How far p lies from the faces of its cell (negative outside the box):
       // ring r has seen everything nearer than r h + margin.
       double margin = std::numeric_limits<double>::infinity();
       const int cell[3] = {cx, cy, cz};
       for (int c = 0; c < 3; ++c) margin = std::min({margin, p[c] - (lo[c] + cell[c] * h), lo[c] + (cell[c] + 1) * h - p[c]});
-      double best = std::numeric_limits<double>::infinity();
+      double best2 = std::numeric_limits<double>::infinity();
+      const double enough2 = enough >= 0 ? enough * enough : -1.0;
       const int maxRing = std::max({dims[0], dims[1], dims[2]});
       auto visit = [&](int x, int y, int z) {
-        for (std::int32_t t : at(x, y, z)) {
+        if (best2 <= enough2) return;  // settled
+        // A cell no nearer than the best so far holds nothing nearer.
+        const double cellLo[3] = {lo[0] + x * h, lo[1] + y * h, lo[2] + z * h};
+        const double cellHi[3] = {cellLo[0] + h, cellLo[1] + h, cellLo[2] + h};
+        if (BoxDistance2(p, cellLo, cellHi, pad) >= best2) return;
+        const std::size_t ci = cellIndex(x, y, z);
+        for (std::uint32_t k = first[ci]; k < first[ci + 1]; ++k) {
+          const std::int32_t t = listed[k];
           if (stamp[t] == query) continue;
           stamp[t] = query;
+          if (BoxDistance2(p, boxes[t].data(), boxes[t].data() + 3, pad) >= best2) continue;
           const auto& q = tris[t];
-          best = std::min(best, Vec3Length(Vec3Sub(p, ClosestOnTriangle(p, q[0], q[1], q[2]))));
+          const Vec3 off = Vec3Sub(p, ClosestOnTriangle(p, q[0], q[1], q[2]));
+          best2 = std::min(best2, Vec3Dot(off, off));
+          if (best2 <= enough2) return;
         }
       };
+      double best = std::numeric_limits<double>::infinity();
       for (int r = 0; r <= maxRing; ++r) {
         // The cells at distance r: whole columns on the sides, the two ends inside.
         for (int x = std::max(cx - r, 0); x <= std::min(cx + r, dims[0] - 1); ++x)
@@ -208,26 +264,29 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
               if (cz + r < dims[2]) visit(x, y, cz + r);
             }
           }
+        best = std::sqrt(best2);
+        if (best <= enough) break;
         // Everything nearer than r cells (beyond p's own offset) has been seen.
         if (best <= r * h + margin) break;
       }
       part.max = std::max(part.max, best);
       part.sum2 += best * best;
       ++part.count;
+      if (maxOnly) {
+        std::uint64_t seen = sharedMax.load(std::memory_order_relaxed);
+        const std::uint64_t mine = std::bit_cast<std::uint64_t>(part.max);
+        while (seen < mine && !sharedMax.compare_exchange_weak(seen, mine, std::memory_order_relaxed)) {
+        }
+      }
       if (part.max > stopAbove) over.store(true, std::memory_order_relaxed);
     }
   };
-  const std::size_t threads = samples.size() < 20000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  std::vector<Part> parts(threads);
-  {
-    std::vector<std::thread> pool;
-    const std::size_t chunk = (samples.size() + threads - 1) / threads;
-    for (std::size_t t = 1; t < threads; ++t)
-      pool.emplace_back(measure, std::min(samples.size(), t * chunk), std::min(samples.size(), (t + 1) * chunk),
-                        std::ref(parts[t]));
-    measure(0, std::min(samples.size(), chunk), parts[0]);
-    for (std::thread& th : pool) th.join();
-  }
+  const int workers = samples.size() < 20000 ? 1 : std::clamp(WorkerCount(threads), 1, static_cast<int>(chunks));
+  ParallelFor(workers, workers, [&](int) {
+    std::vector<std::uint32_t> stamp(tris.size(), 0);
+    std::uint32_t query = 0;
+    for (std::size_t c = nextChunk.fetch_add(1); c < chunks; c = nextChunk.fetch_add(1)) measureChunk(c, stamp, query);
+  });
   double sum2 = 0;
   std::size_t count = 0;
   for (const Part& part : parts) {
@@ -235,8 +294,22 @@ Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const
     sum2 += part.sum2;
     count += part.count;
   }
-  d.rms = count > 0 ? std::sqrt(sum2 / count) : 0;
+  d.rms = maxOnly ? 0 : (count > 0 ? std::sqrt(sum2 / count) : 0);
   return d;
+}
+
+}  // namespace
+
+Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size, double stopAbove,
+                        int threads) {
+  std::vector<std::array<Vec3, 3>> tris;
+  for (const MeshFace& f : level.triangles) {
+    if (!f.isUse) continue;
+    std::array<Vec3, 3> t;
+    for (int k = 0; k < 3; ++k) t[k] = Metres(level.vertices[f.vp[k]].v, size);
+    tris.push_back(t);
+  }
+  return Deviate(DeviationSamples(full, size), tris, stopAbove, false, threads);
 }
 
 struct LevelBuilder::Impl {
@@ -279,11 +352,22 @@ struct LevelBuilder::Impl {
     // no triangle joins): the first of them stands for all.
     same.assign(full.vertices.size(), -1);
     {
-      std::map<std::array<double, 3>, std::int32_t> at;
+      // Sorted by position, then by number: each run of one position starts
+      // with its first vertex.
+      std::vector<std::int32_t> order;
+      order.reserve(full.vertices.size());
       for (std::size_t v = 0; v < full.vertices.size(); ++v)
-        if (full.vertices[v].isUse)
-          same[v] = at.try_emplace({full.vertices[v].v[0], full.vertices[v].v[1], full.vertices[v].v[2]},
-                                   static_cast<std::int32_t>(v)).first->second;
+        if (full.vertices[v].isUse) order.push_back(static_cast<std::int32_t>(v));
+      auto pos = [&](std::int32_t v) {
+        const Vec3& p = full.vertices[v].v;
+        return std::array<double, 3>{p[0], p[1], p[2]};
+      };
+      std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        const auto pa = pos(a), pb = pos(b);
+        return pa != pb ? pa < pb : a < b;
+      });
+      for (std::size_t n = 0; n < order.size(); ++n)
+        same[order[n]] = n > 0 && pos(order[n]) == pos(order[n - 1]) ? same[order[n - 1]] : order[n];
     }
     std::vector<std::int32_t> ids;
     for (std::size_t t = 0; t < full.triangles.size(); ++t) {
@@ -543,10 +627,16 @@ struct LevelBuilder::Impl {
     ComputeVertexNormals(mesh, opt.hardAngle);
   }
 
+  std::vector<Vec3> samples;  // of the full-detail mesh, made once
+  std::array<bool, 3> reachedExact{};
+
+  // The largest deviation of the triangles (the root mean square left out),
+  // exact up to stopAbove.
   Deviation Measure(const std::vector<Tri>& tris, double stopAbove) {
-    ColladaMesh m;
-    ToMesh(tris, m);
-    return MeshDeviation(full, m, opt.size, stopAbove);
+    std::vector<std::array<Vec3, 3>> at(tris.size());
+    for (std::size_t t = 0; t < tris.size(); ++t)
+      for (int k = 0; k < 3; ++k) at[t][k] = Metres(full.vertices[tris[t].vp[k]].v, opt.size);
+    return Deviate(samples, at, stopAbove, true, opt.threads);
   }
 
   void MakeLevels() {
@@ -559,23 +649,36 @@ struct LevelBuilder::Impl {
       if (sl < 2) budget[sl] = std::max(budget[sl], budget[sl + 1]);
     }
     std::vector<Tri> source = FullTriangles(budget[0] * kOutlineShare);
+    samples = DeviationSamples(full, opt.size);  // before the threads share them
     Deviation sourceDev;
     for (int sl = 2; sl >= 0; --sl) {
       // Each level from the one above it, to what is left of its error.
       // Aimed a little below, as the simplifier's own error measure runs
       // somewhat under the deviation measured.
-      double target = (budget[sl] - sourceDev.max) * kFirstAim;
+      std::array<double, 6> targets{};
+      int attempts = 0;
+      for (double t = (budget[sl] - sourceDev.max) * kFirstAim; attempts < 6 && t > 0; t *= 0.6) targets[attempts++] = t;
       std::vector<Tri> best = source;
       Deviation bestDev = sourceDev;
-      for (int attempt = 0; attempt < 6 && target > 0; ++attempt) {
-        std::vector<Tri> tris = Simplify(source, target);
-        const Deviation dev = Measure(tris, budget[sl]);
-        if (dev.max <= budget[sl]) {
-          best = std::move(tris);
-          bestDev = dev;
+      // The attempts two at a time on threads of their own (the second one in
+      // case the first goes over); the first within the error is kept.
+      const int together = WorkerCount(opt.threads) > 1 ? 2 : 1;
+      for (int a = 0; a < attempts; a += together) {
+        const int n = std::min(together, attempts - a);
+        std::array<std::vector<Tri>, 2> tris;
+        std::array<Deviation, 2> dev;
+        ParallelFor(n, n, [&](int k) {
+          tris[k] = Simplify(source, targets[a + k]);
+          dev[k] = Measure(tris[k], budget[sl]);
+        });
+        int pass = -1;
+        for (int k = 0; k < n && pass < 0; ++k)
+          if (dev[k].max <= budget[sl]) pass = k;
+        if (pass >= 0) {
+          best = std::move(tris[pass]);
+          bestDev = dev[pass];
           break;
         }
-        target *= 0.6;
       }
       levels[sl] = best;
       reached[sl] = bestDev;
@@ -612,6 +715,7 @@ LevelOptions LevelOptionsFor(const Document& doc) {
   o.pixelError = doc.settings.LodPixelError;
   o.hardAngle = doc.settings.HardAngle;
   o.optimize = doc.settings.OptimizeMesh;
+  o.threads = doc.workerThreads;
   return o;
 }
 
@@ -696,8 +800,18 @@ double LevelBuilder::Budget(int slLevel) {
 }
 
 Deviation LevelBuilder::Reached(int slLevel) {
-  impl_->MakeLevels();
-  return impl_->reached[std::clamp(slLevel, 0, 2)];
+  Impl& m = *impl_;
+  m.MakeLevels();
+  slLevel = std::clamp(slLevel, 0, 2);
+  // The levels were chosen by their largest deviation alone; the root mean
+  // square is measured when asked for.
+  if (!m.reachedExact[slLevel]) {
+    ColladaMesh mesh;
+    m.ToMesh(m.levels[slLevel], mesh);
+    m.reached[slLevel] = MeshDeviation(m.full, mesh, m.opt.size, std::numeric_limits<double>::infinity(), m.opt.threads);
+    m.reachedExact[slLevel] = true;
+  }
+  return m.reached[slLevel];
 }
 
 }  // namespace zolt

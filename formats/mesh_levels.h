@@ -49,6 +49,7 @@ struct LevelOptions {
   double hardAngle = 75;   // "Hard Angle"
   int optimize = kOptimizeKeepUV;  // "Optimize Mesh" of High
   bool byError = true;     // false: the lower levels by decimating the grid (MakeLODGrid)
+  int threads = 0;         // threads of the deviation check (Document::workerThreads; 0: every core)
 };
 
 // Radians per pixel of the view the error is measured in: the viewer's
@@ -68,12 +69,14 @@ double SlLevelErrorBudget(int slLevel, const Vec3& objectSize, double pixelError
 // full-detail mesh, the distance to the nearest point of the level's
 // triangles; the largest and the root mean square. With stopAbove, the
 // measure stops at the first sample beyond it (max then tells only that).
+// On `threads` threads (0: every core) for large meshes; the result is the
+// same on any number.
 struct Deviation {
   double max = 0;
   double rms = 0;
 };
 Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size,
-                        double stopAbove = std::numeric_limits<double>::infinity());
+                        double stopAbove = std::numeric_limits<double>::infinity(), int threads = 0);
 
 // The four levels of one grid. Build(3) is High; Build(0..2) the simplified
 // levels (made on the first call for any of them).
