@@ -212,7 +212,8 @@ Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array
   // The largest distance found by any thread, as the bits of a non-negative
   // double (which order as the numbers do).
   std::atomic<std::uint64_t> sharedMax{0};
-  auto measureChunk = [&](std::size_t chunk, std::vector<std::uint32_t>& stamp, std::uint32_t& query) {
+  auto measureChunk = [&](std::size_t chunk, std::vector<std::uint32_t>& stamp, std::uint32_t& query,
+                          std::int32_t& hint) {
     Part& part = parts[chunk];
     const std::size_t to = std::min(samples.size(), (chunk + 1) * kChunk);
     for (std::size_t n = chunk * kChunk; n < to; ++n) {
@@ -231,7 +232,13 @@ Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array
       double margin = std::numeric_limits<double>::infinity();
       const int cell[3] = {cx, cy, cz};
       for (int c = 0; c < 3; ++c) margin = std::min({margin, p[c] - (lo[c] + cell[c] * h), lo[c] + (cell[c] + 1) * h - p[c]});
-      double best2 = std::numeric_limits<double>::infinity();
+      // First the triangle nearest to the sample before (a neighbour): often
+      // near enough to settle this one at once, else a first bound.
+      const auto& hq = tris[hint];
+      const Vec3 hoff = Vec3Sub(p, ClosestOnTriangle(p, hq[0], hq[1], hq[2]));
+      double best2 = Vec3Dot(hoff, hoff);
+      stamp[hint] = query;
+      std::int32_t nearest = hint;
       const double enough2 = enough >= 0 ? enough * enough : -1.0;
       const int maxRing = std::max({dims[0], dims[1], dims[2]});
       auto visit = [&](int x, int y, int z) {
@@ -248,12 +255,13 @@ Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array
           if (BoxDistance2(p, boxes[t].data(), boxes[t].data() + 3, pad) >= best2) continue;
           const auto& q = tris[t];
           const Vec3 off = Vec3Sub(p, ClosestOnTriangle(p, q[0], q[1], q[2]));
-          best2 = std::min(best2, Vec3Dot(off, off));
+          const double d2 = Vec3Dot(off, off);
+          if (d2 < best2) best2 = d2, nearest = t;
           if (best2 <= enough2) return;
         }
       };
-      double best = std::numeric_limits<double>::infinity();
-      for (int r = 0; r <= maxRing; ++r) {
+      double best = std::sqrt(best2);
+      for (int r = 0; r <= maxRing && best2 > enough2; ++r) {
         // The cells at distance r: whole columns on the sides, the two ends inside.
         for (int x = std::max(cx - r, 0); x <= std::min(cx + r, dims[0] - 1); ++x)
           for (int y = std::max(cy - r, 0); y <= std::min(cy + r, dims[1] - 1); ++y) {
@@ -269,6 +277,7 @@ Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array
         // Everything nearer than r cells (beyond p's own offset) has been seen.
         if (best <= r * h + margin) break;
       }
+      hint = nearest;
       part.max = std::max(part.max, best);
       part.sum2 += best * best;
       ++part.count;
@@ -285,7 +294,8 @@ Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array
   ParallelFor(workers, workers, [&](int) {
     std::vector<std::uint32_t> stamp(tris.size(), 0);
     std::uint32_t query = 0;
-    for (std::size_t c = nextChunk.fetch_add(1); c < chunks; c = nextChunk.fetch_add(1)) measureChunk(c, stamp, query);
+    std::int32_t hint = 0;
+    for (std::size_t c = nextChunk.fetch_add(1); c < chunks; c = nextChunk.fetch_add(1)) measureChunk(c, stamp, query, hint);
   });
   double sum2 = 0;
   std::size_t count = 0;
