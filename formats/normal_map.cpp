@@ -46,14 +46,11 @@ bool IsUnit(const Vec3& n) {
   return std::isfinite(len) && std::fabs(len - 1) < 1e-6;
 }
 
-// round((c / 2 + 1 / 2) 255), halves up.
-std::uint8_t Encode(float c) {
-  return static_cast<std::uint8_t>(std::clamp(int(std::floor(c * 127.5f + 128.0f)), 0, 255));
-}
 
 constexpr std::uint8_t kFlat[3] = {128, 128, 255};
 constexpr int kBandRows = 16;
 constexpr int kDilatePixels = 4;
+constexpr float kHuge = 3.0e38f;  // below it a squared length is finite
 
 // The height picture at pixel (x, y), clamped to its edges: the heights, or
 // the picture's brightness at the pixel under (x, y).
@@ -153,28 +150,68 @@ class DetailNormals {
     Lay();
   }
 
-  // False where the surface is degenerate (a collapsed cell).
-  bool At(int x, int y, V3f& out) const {
-    const Column& cx = columns_[x];
+  bool WithHeights() const { return withHeights_; }
+  // Row y of the height picture (clamped to the picture's rows) with one
+  // more value at either end repeating the edge's: padded[x + 1] is pixel x.
+  void PaddedRow(int y, float* padded) const {
+    y = std::clamp(y, 0, h_ - 1);
+    for (int x = 0; x < w_; ++x) padded[x + 1] = pic_.Value(x, y);
+    padded[0] = padded[1];
+    padded[w_ + 1] = padded[w_];
+  }
+
+  // The world normals of pixels xs..xe of row y into nx, ny, nz (indexed by
+  // x), valid[x] 0 where the surface is degenerate (a collapsed cell), 1
+  // elsewhere. above, here, below: PaddedRow of rows y - 1, y and y + 1 (with
+  // heights only).
+  void Span(int y, int xs, int xe, const float* above, const float* here, const float* below, float* __restrict nx,
+            float* __restrict ny, float* __restrict nz, float* __restrict valid) const {
     const Row& ry = rows_[y];
-    const float a = cx.a, b = ry.b;
-    const Cell& c = cells_[std::size_t(cx.cell) * (d_.pointsJ - 1) + ry.cell];
-    V3f pu = c.du0 * (1 - b) + c.du1 * b;
-    V3f pv = c.dv0 * (1 - a) + c.dv1 * a;
-    V3f n0 = CrossF(pu, pv);
-    if (!NormaliseF(n0)) return false;
-    if (!withHeights_) {
-      out = n0;
-      return true;
+    const float b = ry.b;
+    const float hk = withHeights_ ? 1.0f : 0.0f;
+    for (int x0 = xs; x0 <= xe;) {
+      // A run of pixels in one cell: the cell's slopes along u are the same
+      // for all of them.
+      const int ci = columns_[x0].cell;
+      int x1 = x0;
+      while (x1 < xe && columns_[x1 + 1].cell == ci) ++x1;
+      const Cell& c = cells_[std::size_t(ci) * (d_.pointsJ - 1) + ry.cell];
+      const V3f pu = c.du0 * (1 - b) + c.du1 * b;
+      const float gu = c.gu0 * (1 - b) + c.gu1 * b;
+      const V3f dv0 = c.dv0, dv1 = c.dv1;
+      const float gv0 = c.gv0, gv1 = c.gv1, rowSlope = ry.slope;
+      const float* __restrict colA = colA_.data();
+      const float* __restrict colSlope = colSlope_.data();
+      for (int x = x0; x <= x1; ++x) {
+        const float a = colA[x];
+        const float pvx = dv0.x * (1 - a) + dv1.x * a, pvy = dv0.y * (1 - a) + dv1.y * a,
+                    pvz = dv0.z * (1 - a) + dv1.z * a;
+        float n0x = pu.y * pvz - pu.z * pvy, n0y = pu.z * pvx - pu.x * pvz, n0z = pu.x * pvy - pu.y * pvx;
+        const float l0 = n0x * n0x + n0y * n0y + n0z * n0z;
+        const bool ok0 = (l0 > 1e-30f) & (l0 < kHuge);
+        const float i0 = 1.0f / std::sqrt(ok0 ? l0 : 1.0f);
+        n0x *= i0;
+        n0y *= i0;
+        n0z *= i0;
+        // The picture's slope (central differences, one-sided at the edges)
+        // less the slope of its interpolation between the grid points, both
+        // in grid units.
+        const float hu = hk * ((here[x + 2] - here[x]) * colSlope[x] - gu);
+        const float hv = hk * ((above[x + 1] - below[x + 1]) * rowSlope - (gv0 * (1 - a) + gv1 * a));
+        const float ux = pu.x + n0x * hu, uy = pu.y + n0y * hu, uz = pu.z + n0z * hu;
+        const float vx = pvx + n0x * hv, vy = pvy + n0y * hv, vz = pvz + n0z * hv;
+        const float ox = uy * vz - uz * vy, oy = uz * vx - ux * vz, oz = ux * vy - uy * vx;
+        const float l = ox * ox + oy * oy + oz * oz;
+        const bool ok = (l > 1e-30f) & (l < kHuge);
+        const float i = 1.0f / std::sqrt(ok ? l : 1.0f);
+        const float ux1 = ox * i, uy1 = oy * i, uz1 = oz * i;
+        nx[x] = ok ? ux1 : n0x;
+        ny[x] = ok ? uy1 : n0y;
+        nz[x] = ok ? uz1 : n0z;
+        valid[x] = ok0 ? 1.0f : 0.0f;
+      }
+      x0 = x1 + 1;
     }
-    // The picture's slope (central differences, one-sided at the edges)
-    // less the slope of its interpolation between the grid points, both in
-    // grid units.
-    const float hu = (pic_.Value(cx.right, y) - pic_.Value(cx.left, y)) * cx.slope - (c.gu0 * (1 - b) + c.gu1 * b);
-    const float hv = (pic_.Value(x, ry.above) - pic_.Value(x, ry.below)) * ry.slope - (c.gv0 * (1 - a) + c.gv1 * a);
-    out = CrossF(pu + n0 * hu, pv + n0 * hv);
-    if (!NormaliseF(out)) out = n0;
-    return true;
   }
 
  private:
@@ -205,6 +242,12 @@ class DetailNormals {
       c.right = std::min(x + 1, w_ - 1);
       c.slope = c.right > c.left ? float(k * w_ / (c.right - c.left)) : 0.0f;
     }
+    colA_.resize(std::size_t(w_));
+    colSlope_.resize(std::size_t(w_));
+    for (int x = 0; x < w_; ++x) {
+      colA_[x] = columns_[x].a;
+      colSlope_[x] = columns_[x].slope;
+    }
     rows_.resize(std::size_t(h_));
     for (int y = 0; y < h_; ++y) {
       Row& r = rows_[y];
@@ -222,6 +265,7 @@ class DetailNormals {
   bool withHeights_ = false;
   std::vector<Cell> cells_;
   std::vector<Column> columns_;
+  std::vector<float> colA_, colSlope_;  // the columns' a and slope in plain arrays
   std::vector<Row> rows_;
 };
 
@@ -356,6 +400,18 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
     const int rowA = band * kBandRows, rowB = std::min(height, rowA + kBandRows) - 1;
     std::fill(covered.begin() + std::ptrdiff_t(rowA) * width, covered.begin() + std::ptrdiff_t(rowB + 1) * width,
               std::uint8_t(0));
+    // The band's rows of the height picture, one more above and below
+    // (zeros without heights), and the detail normals of a row's span.
+    const std::size_t padded = std::size_t(width) + 2;
+    const int bandRows = rowB - rowA + 3;
+    std::vector<float> rows(padded * bandRows, 0.0f);
+    if (detailNormals.WithHeights())
+      for (int k = 0; k < bandRows; ++k) detailNormals.PaddedRow(rowA - 1 + k, rows.data() + padded * k);
+    std::vector<float> scratch(std::size_t(width) * 4);
+    float* __restrict dx = scratch.data();
+    float* __restrict dy = dx + width;
+    float* __restrict dz = dy + width;
+    float* __restrict dok = dz + width;
     for (std::uint32_t ti : binned[band]) {
       const Tri& t = tris[ti];
       const double det = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
@@ -372,43 +428,87 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
         W[k] = tangents[4 * t.v[k] + 3];
       }
       // The barycentric weights of pixel (x, y): w1 = a1 x + b1 y + k1,
-      // w2 = a2 x + b2 y + k2, stepped along each row.
+      // w2 = a2 x + b2 y + k2.
       const double a1 = (t.y[2] - t.y[0]) / det, b1 = -(t.x[2] - t.x[0]) / det;
       const double a2 = -(t.y[1] - t.y[0]) / det, b2 = (t.x[1] - t.x[0]) / det;
       const double k1 = -a1 * t.x[0] - b1 * t.y[0], k2 = -a2 * t.x[0] - b2 * t.y[0];
       for (int y = r0; y <= r1; ++y) {
-        double w1 = a1 * c0 + b1 * y + k1, w2 = a2 * c0 + b2 * y + k2;
-        for (int x = c0; x <= c1; ++x, w1 += a1, w2 += a2) {
-          const double w0 = 1 - w1 - w2;
-          constexpr double eps = -1e-9;
-          if (w0 < eps || w1 < eps || w2 < eps) continue;
-          const std::size_t at = std::size_t(y) * width + x;
-          const int kMax = w0 >= w1 && w0 >= w2 ? 0 : (w1 >= w2 ? 1 : 2);
-          const float f0 = float(w0), f1 = float(w1), f2 = float(w2);
-          V3f n = N[0] * f0 + N[1] * f1 + N[2] * f2;
-          V3f tg = T[0] * f0 + T[1] * f1 + T[2] * f2;
-          std::uint8_t* px = map.rgb.data() + at * 3;
-          V3f nd;
-          bool ok = NormaliseF(n);
-          if (ok) {
-            tg = tg - n * DotF(n, tg);
-            ok = NormaliseF(tg) && detailNormals.At(x, y, nd);
-          }
-          if (!ok) {
-            std::copy_n(kFlat, 3, px);
-          } else {
-            // A grid wound the other way round than the level.
-            if (DotF(nd, n) < 0) nd = nd * -1.0f;
-            const V3f bt = CrossF(n, tg) * W[kMax];
-            // The detail normal in the basis tangent, bitangent, normal.
-            V3f ts{DotF(nd, tg), DotF(nd, bt), DotF(nd, n)};
-            NormaliseF(ts);
-            px[0] = Encode(ts.x);
-            px[1] = Encode(ts.y);
-            px[2] = Encode(ts.z);
-          }
-          covered[at] = 1;
+        const double e1 = b1 * y + k1, e2 = b2 * y + k2;
+        constexpr double eps = -1e-9;
+        auto inside = [&](int x) {
+          const double w1 = a1 * x + e1, w2 = a2 * x + e2;
+          return w1 >= eps && w2 >= eps && 1 - w1 - w2 >= eps;
+        };
+        // The row's span inside the triangle: each weight is linear in x,
+        // so its bounds first, then the ends checked pixel by pixel.
+        double lo = c0, hi = c1;
+        const double as[3] = {a1, a2, -a1 - a2}, es[3] = {e1, e2, 1 - e1 - e2};
+        for (int k = 0; k < 3; ++k) {
+          if (as[k] > 0)
+            lo = std::max(lo, (eps - es[k]) / as[k] - 1);
+          else if (as[k] < 0)
+            hi = std::min(hi, (eps - es[k]) / as[k] + 1);
+          else if (es[k] < eps)
+            hi = lo - 1;
         }
+        if (!(lo <= hi)) continue;
+        int xs = std::max(c0, int(std::floor(lo))), xe = std::min(c1, int(std::ceil(hi)));
+        while (xs <= xe && !inside(xs)) ++xs;
+        while (xe >= xs && !inside(xe)) --xe;
+        if (xs > xe) continue;
+        const float* band0 = rows.data() + padded * std::size_t(y - rowA);
+        detailNormals.Span(y, xs, xe, band0, band0 + padded, band0 + 2 * padded, dx, dy, dz, dok);
+        std::uint8_t* __restrict out = map.rgb.data() + std::size_t(y) * width * 3;
+        const float fa1 = float(a1), fa2 = float(a2), fe1 = float(a1 * xs + e1), fe2 = float(a2 * xs + e2);
+        for (int x = xs; x <= xe; ++x) {
+          const float f1 = fe1 + fa1 * float(x - xs), f2 = fe2 + fa2 * float(x - xs), f0 = 1 - f1 - f2;
+          // The handedness of the corner the pixel is nearest.
+          const float w = (f0 >= f1) & (f0 >= f2) ? W[0] : (f1 >= f2 ? W[1] : W[2]);
+          float nx = N[0].x * f0 + N[1].x * f1 + N[2].x * f2, ny = N[0].y * f0 + N[1].y * f1 + N[2].y * f2,
+                nz = N[0].z * f0 + N[1].z * f1 + N[2].z * f2;
+          float tx = T[0].x * f0 + T[1].x * f1 + T[2].x * f2, ty = T[0].y * f0 + T[1].y * f1 + T[2].y * f2,
+                tz = T[0].z * f0 + T[1].z * f1 + T[2].z * f2;
+          const float ln = nx * nx + ny * ny + nz * nz;
+          const bool okN = (ln > 1e-30f) & (ln < kHuge);
+          const float in = 1.0f / std::sqrt(okN ? ln : 1.0f);
+          nx *= in;
+          ny *= in;
+          nz *= in;
+          const float nt = nx * tx + ny * ty + nz * tz;
+          tx -= nx * nt;
+          ty -= ny * nt;
+          tz -= nz * nt;
+          const float lt = tx * tx + ty * ty + tz * tz;
+          const bool okT = (lt > 1e-30f) & (lt < kHuge);
+          const float it = 1.0f / std::sqrt(okT ? lt : 1.0f);
+          tx *= it;
+          ty *= it;
+          tz *= it;
+          // A grid wound the other way round than the level.
+          const float qx = dx[x], qy = dy[x], qz = dz[x];
+          const float side = qx * nx + qy * ny + qz * nz < 0 ? -1.0f : 1.0f;
+          const float ex = qx * side, ey = qy * side, ez = qz * side;
+          const float bx = (ny * tz - nz * ty) * w, by = (nz * tx - nx * tz) * w, bz = (nx * ty - ny * tx) * w;
+          // The detail normal in the basis tangent, bitangent, normal.
+          float sx = ex * tx + ey * ty + ez * tz, sy = ex * bx + ey * by + ez * bz, sz = ex * nx + ey * ny + ez * nz;
+          const float ls = sx * sx + sy * sy + sz * sz;
+          const float is = 1.0f / std::sqrt((ls > 1e-30f) & (ls < kHuge) ? ls : 1.0f);
+          const bool ok = okN & okT & (dok[x] > 0.5f);
+          // (c / 2 + 1 / 2) 255 + 1 / 2, the flat texel's where the basis is degenerate.
+          const float cx = sx * is * 127.5f + 128.0f, cy = sy * is * 127.5f + 128.0f, cz = sz * is * 127.5f + 128.0f;
+          dx[x] = ok ? cx : kFlat[0] + 0.5f;
+          dy[x] = ok ? cy : kFlat[1] + 0.5f;
+          dz[x] = ok ? cz : kFlat[2] + 0.5f;
+        }
+        // round((c / 2 + 1 / 2) 255), halves up: cut to 0..255, then the whole part.
+        for (int x = xs; x <= xe; ++x) {
+          const float r = std::min(std::max(dx[x], 0.0f), 255.0f), g = std::min(std::max(dy[x], 0.0f), 255.0f),
+                      bl = std::min(std::max(dz[x], 0.0f), 255.0f);
+          out[3 * x] = std::uint8_t(int(r));
+          out[3 * x + 1] = std::uint8_t(int(g));
+          out[3 * x + 2] = std::uint8_t(int(bl));
+        }
+        std::fill_n(covered.begin() + std::ptrdiff_t(y) * width + xs, xe - xs + 1, std::uint8_t(1));
       }
     }
     // The pixels no triangle covers, for the rim below.
