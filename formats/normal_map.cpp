@@ -407,11 +407,18 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
     std::vector<float> rows(padded * bandRows, 0.0f);
     if (detailNormals.WithHeights())
       for (int k = 0; k < bandRows; ++k) detailNormals.PaddedRow(rowA - 1 + k, rows.data() + padded * k);
-    std::vector<float> scratch(std::size_t(width) * 4);
-    float* __restrict dx = scratch.data();
-    float* __restrict dy = dx + width;
-    float* __restrict dz = dy + width;
-    float* __restrict dok = dz + width;
+    // The detail normals of the band's rows (x, y, z and valid, a row each
+    // per row), then a span's texels before they are cut to bytes.
+    const std::size_t w4 = std::size_t(width) * 4;
+    std::vector<float> details(w4 * (rowB - rowA + 1)), texels(std::size_t(width) * 3);
+    for (int y = rowA; y <= rowB; ++y) {
+      const float* r = rows.data() + padded * std::size_t(y - rowA);
+      float* d = details.data() + w4 * (y - rowA);
+      detailNormals.Span(y, 0, width - 1, r, r + padded, r + 2 * padded, d, d + width, d + 2 * width, d + 3 * width);
+    }
+    float* __restrict cx0 = texels.data();
+    float* __restrict cy0 = cx0 + width;
+    float* __restrict cz0 = cy0 + width;
     for (std::uint32_t ti : binned[band]) {
       const Tri& t = tris[ti];
       const double det = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
@@ -456,8 +463,10 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
         while (xs <= xe && !inside(xs)) ++xs;
         while (xe >= xs && !inside(xe)) --xe;
         if (xs > xe) continue;
-        const float* band0 = rows.data() + padded * std::size_t(y - rowA);
-        detailNormals.Span(y, xs, xe, band0, band0 + padded, band0 + 2 * padded, dx, dy, dz, dok);
+        const float* __restrict dx = details.data() + w4 * (y - rowA);
+        const float* __restrict dy = dx + width;
+        const float* __restrict dz = dy + width;
+        const float* __restrict dok = dz + width;
         std::uint8_t* __restrict out = map.rgb.data() + std::size_t(y) * width * 3;
         const float fa1 = float(a1), fa2 = float(a2), fe1 = float(a1 * xs + e1), fe2 = float(a2 * xs + e2);
         for (int x = xs; x <= xe; ++x) {
@@ -496,14 +505,14 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
           const bool ok = okN & okT & (dok[x] > 0.5f);
           // (c / 2 + 1 / 2) 255 + 1 / 2, the flat texel's where the basis is degenerate.
           const float cx = sx * is * 127.5f + 128.0f, cy = sy * is * 127.5f + 128.0f, cz = sz * is * 127.5f + 128.0f;
-          dx[x] = ok ? cx : kFlat[0] + 0.5f;
-          dy[x] = ok ? cy : kFlat[1] + 0.5f;
-          dz[x] = ok ? cz : kFlat[2] + 0.5f;
+          cx0[x] = ok ? cx : kFlat[0] + 0.5f;
+          cy0[x] = ok ? cy : kFlat[1] + 0.5f;
+          cz0[x] = ok ? cz : kFlat[2] + 0.5f;
         }
         // round((c / 2 + 1 / 2) 255), halves up: cut to 0..255, then the whole part.
         for (int x = xs; x <= xe; ++x) {
-          const float r = std::min(std::max(dx[x], 0.0f), 255.0f), g = std::min(std::max(dy[x], 0.0f), 255.0f),
-                      bl = std::min(std::max(dz[x], 0.0f), 255.0f);
+          const float r = std::min(std::max(cx0[x], 0.0f), 255.0f), g = std::min(std::max(cy0[x], 0.0f), 255.0f),
+                      bl = std::min(std::max(cz0[x], 0.0f), 255.0f);
           out[3 * x] = std::uint8_t(int(r));
           out[3 * x + 1] = std::uint8_t(int(g));
           out[3 * x + 2] = std::uint8_t(int(bl));
