@@ -92,6 +92,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool IsTileListFile(const std::string& name) {
+  // A FIFO or device would hang the reading or never end: no tile list.
+  if (!SpecialFileKind(name).empty()) return false;
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
   std::string line;

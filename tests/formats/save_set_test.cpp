@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "collada_writer.h"
 #include "document.h"
 #include "error.h"
@@ -256,6 +258,16 @@ TEST(SaveSet, CompanionCollisions) {
   EXPECT_TRUE(IsTileListFile(d / "big.txt"));
   ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
   EXPECT_EQ(Folder(d).size(), 5u);
+  // A FIFO at the tile list's name is no tile list; it is not opened (that
+  // would wait for a writer for ever), and the save leaves it in place.
+  test::TempDir f;
+  ASSERT_EQ(mkfifo((f / "big.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(IsTileListFile(f / "big.txt"));
+  name = f / "big.tga";
+  const std::string failure = Caught([&] { SaveSculptMap(*doc, name); });
+  EXPECT_NE(failure.find(f / "big.txt"), std::string::npos) << failure;
+  EXPECT_EQ(SpecialFileKind(f / "big.txt"), "a FIFO");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.path()), {}), 1);
 }
 
 TEST(SaveSet, NumberedStems) {
