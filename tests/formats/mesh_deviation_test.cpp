@@ -14,10 +14,9 @@ namespace zolt {
 namespace {
 
 // A wavy sheet of n x n cells over -1 .. 1, every cell two triangles; with
-// step > 1 only every step-th point of the first `span` cells in x (a
-// coarser level covering part of the sheet).
-ColladaMesh Sheet(int n, int step = 1, int span = -1) {
-  if (span < 0) span = n;
+// step > 1 only every step-th point (a coarser level), with no triangles
+// from cell gapFrom to gapTo in x.
+ColladaMesh Sheet(int n, int step = 1, int gapFrom = 0, int gapTo = 0) {
   ColladaMesh m;
   m.vertices.resize(static_cast<std::size_t>(n + 1) * (n + 1));
   for (int j = 0; j <= n; ++j)
@@ -29,7 +28,8 @@ ColladaMesh Sheet(int n, int step = 1, int span = -1) {
     }
   auto at = [n](int i, int j) { return j * (n + 1) + i; };
   for (int j = 0; j + step <= n; j += step)
-    for (int i = 0; i + step <= span; i += step)
+    for (int i = 0; i + step <= n; i += step) {
+      if (i + step > gapFrom && i < gapTo) continue;
       for (const std::array<int, 3>& t : {std::array<int, 3>{at(i, j), at(i + step, j), at(i + step, j + step)},
                                           std::array<int, 3>{at(i, j), at(i + step, j + step), at(i, j + step)}}) {
         MeshFace f;
@@ -37,6 +37,7 @@ ColladaMesh Sheet(int n, int step = 1, int span = -1) {
         f.vp = t;
         m.triangles.push_back(f);
       }
+    }
   return m;
 }
 
@@ -86,14 +87,14 @@ Deviation EveryTriangle(const ColladaMesh& full, const ColladaMesh& level, const
 }
 
 // Enough samples (about 30,000) for the check's threads; the level coarse
-// over the whole sheet, and over its left part only (samples far outside
-// the level's box).
+// over the whole sheet, and with a wide gap (samples far from every
+// triangle, over empty cells).
 TEST(MeshDeviation, EqualsTheSearchOverEveryTriangleOnAnyThreads) {
   const ColladaMesh full = Sheet(100);
   const Vec3 size{2, 1.5, 0.5};
-  for (const int span : {100, 40}) {
-    SCOPED_TRACE("level over " + std::to_string(span) + " cells");
-    const ColladaMesh level = Sheet(100, 10, span);
+  for (const int gap : {0, 60}) {
+    SCOPED_TRACE("gap of " + std::to_string(gap) + " cells");
+    const ColladaMesh level = Sheet(100, 10, 20, 20 + gap);
     const Deviation want = EveryTriangle(full, level, size);
     const Deviation one = MeshDeviation(full, level, size, std::numeric_limits<double>::infinity(), 1);
     const Deviation many = MeshDeviation(full, level, size, std::numeric_limits<double>::infinity(), 6);
