@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <new>
 
 #include "collada_writer.h"
@@ -35,6 +36,43 @@ constexpr unsigned kShapeChange = kChangedView | kChangedMesh;
 void TakeRenameLines(Document& doc, SaveReport& report) {
   for (std::string& line : doc.renameNotes) report.renamed.push_back(std::move(line));
   doc.renameNotes.clear();
+}
+
+// Load Sculpted Prim through the document's reading runner when it has one.
+// A sculpt map or OBJ is read into a document of the reading's own (the
+// project's grid, tile layout and texture images copied into it), which owns
+// all the reading touches; once the reading succeeded, its grid and layout
+// become the project's here, on the calling thread, and the editor of the
+// type it shows becomes active. A reading that fails or is given up leaves
+// the project as it was. A project text is first read the same way, aside,
+// then taken into the project's editor here.
+SculptLoadResult ReadSculptedPrim(ZoltProject& project, const std::string& fn) {
+  Document& doc = project.doc;
+  if (!doc.readFile) return SculptLoadFile(project, fn);
+  const std::string ext = LowerCase(ExtractFileExt(fn));
+  struct Aside {
+    std::unique_ptr<Document> doc = NewDocument();
+    std::unique_ptr<ZoltProject> project;  // ends before its document
+    SculptLoadResult result;
+  };
+  auto aside = std::make_shared<Aside>();
+  aside->doc->settings = doc.settings;
+  aside->doc->grid = doc.grid;
+  aside->doc->layout = doc.layout;
+  aside->doc->images = doc.images;
+  aside->doc->workerThreads = doc.workerThreads;
+  aside->project = std::make_unique<ZoltProject>(*aside->doc);
+  doc.readFile([aside, fn] { aside->result = SculptLoadFile(*aside->project, fn); });
+  if (ext == ".txt" || aside->result.status != SculptLoadResult::Loaded) return SculptLoadFile(project, fn);
+  SculptLoadResult r = std::move(aside->result);
+  doc.grid = std::move(aside->doc->grid);
+  doc.layout = std::move(aside->doc->layout);
+  doc.images = std::move(aside->doc->images);
+  if (r.type != ntNone) {
+    project.Activate(r.type);
+    project.Active().RangeFit(doc.grid);
+  }
+  return r;
 }
 
 }  // namespace
@@ -177,7 +215,7 @@ CommandResult ProjectOperations::LoadObjTexturePicture(const std::string& fn) {
 
 CommandResult ProjectOperations::LoadSculptedPrim(const std::string& fn, ObjTexture objTexture, bool keepUnknown) {
   CommandResult r;
-  SculptLoadResult loaded = SculptLoadFile(project_, fn);
+  SculptLoadResult loaded = ReadSculptedPrim(project_, fn);
   if (loaded.status == SculptLoadResult::Ignored) {
     r.done = false;
     return r;

@@ -1,7 +1,7 @@
 // Reading pictures off the GUI thread: the window lives on while a base
-// picture is read (timers run, it repaints), Escape gives the reading up and
-// leaves the project as it was; special files named at start or dropped give
-// the error box.
+// picture is read (timers run, it repaints), Escape gives the reading of a
+// base picture or a sculpt map up and leaves the project as it was; special
+// files named at start or dropped give the error box.
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -9,7 +9,13 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <future>
+#include <memory>
+
+#include "grid_init.h"
 #include "picture.h"
+#include "sculpt_map_writer.h"
 #include "test_window.h"
 
 using namespace zolt;
@@ -109,6 +115,50 @@ class BackgroundReadingTest : public QObject {
     // The next reading runs to its end.
     QVERIFY(w->LoadBasePicture(fn));
     QCOMPARE(w->StatusText(2), QString("Sculpted Prim:big.jpg"));
+  }
+
+  void aSculptMapIsReadOffTheGuiThreadAndEscapeKeepsTheProject() {
+    auto w = Open();
+    QVERIFY(w);
+    auto map = NewDocument();
+    GridInit(*map, SCTYPE_PLANE, 33, 33);
+    std::string mapName = dir_.filePath("plane_sp.png").toStdString();
+    QVERIFY(SaveSculptMap(*map, mapName).ok());
+    // The reading waits at a gate until the test opens it: the first one is
+    // given up before it starts, and runs to its end afterwards.
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> open = gate->get_future().share();
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    const auto run = w->Doc().readFile;
+    QVERIFY(run);
+    w->Doc().readFile = [run, open, ended](const std::function<void()>& work) {
+      run([open, ended, work] {
+        open.wait();
+        work();
+        ++*ended;
+      });
+    };
+
+    auto before = std::make_unique<ControlGrid>(w->Doc().grid);
+    const QString type = w->StatusText(0);
+    QTimer::singleShot(0, w.get(), [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+    QVERIFY(!w->SculptLoad(QString::fromStdString(mapName)));
+    gate->set_value();
+    QTRY_COMPARE(ended->load(), 1);  // the given-up reading ran on, unwatched
+    QCOMPARE(MaxDiff(*before, w->Doc().grid), 0.0);
+    QCOMPARE(w->StatusText(0), type);
+    QCOMPARE(w->StatusText(2), QString("Sculpted Prim:Initial Data"));
+    QVERIFY(!w->IsModified());
+    QCOMPARE(host_->messages.size(), 1);
+    QVERIFY2(host_->messages[0].contains("Reading was cancelled."), qPrintable(host_->messages[0]));
+
+    // A reading that runs to its end takes the map into the project.
+    QVERIFY(w->SculptLoad(QString::fromStdString(mapName)));
+    QCOMPARE(ended->load(), 2);
+    QVERIFY(MaxDiff(map->grid, w->Doc().grid) < 1.0 / 127);
+    QCOMPARE(w->StatusText(0), QString("Type:Plane"));
+    QCOMPARE(w->StatusText(2), QString("Sculpted Prim:plane_sp.png"));
+    QCOMPARE(host_->messages.size(), 1);
   }
 
   void specialFilesNamedAtStartGiveTheErrorBox() {
