@@ -404,13 +404,15 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
     // (zeros without heights), and the detail normals of a row's span.
     const std::size_t padded = std::size_t(width) + 2;
     const int bandRows = rowB - rowA + 3;
-    std::vector<float> rows(padded * bandRows, 0.0f);
+    UnsetVector<float> rows(padded * bandRows);
     if (detailNormals.WithHeights())
       for (int k = 0; k < bandRows; ++k) detailNormals.PaddedRow(rowA - 1 + k, rows.data() + padded * k);
+    else
+      std::fill(rows.begin(), rows.end(), 0.0f);
     // The detail normals of the band's rows (x, y, z and valid, a row each
     // per row), then a span's texels before they are cut to bytes.
     const std::size_t w4 = std::size_t(width) * 4;
-    std::vector<float> details(w4 * (rowB - rowA + 1)), texels(std::size_t(width) * 3);
+    UnsetVector<float> details(w4 * (rowB - rowA + 1)), texels(std::size_t(width) * 3);
     for (int y = rowA; y <= rowB; ++y) {
       const float* r = rows.data() + padded * std::size_t(y - rowA);
       float* d = details.data() + w4 * (y - rowA);
