@@ -77,7 +77,7 @@ void BackgroundReading::Run(const std::function<void()>& work) {
   if (!reading->done) loop.exec();
   qApp->removeEventFilter(this);
   busy_ = false;
-  if (!reading->done && cancelled_) throw ZoltError("Reading was cancelled.");
+  if (!reading->done && cancelled_) throw ReadingCancelled();
   cancelled_ = false;
   if (reading->error) std::rethrow_exception(reading->error);
 }

@@ -8,9 +8,17 @@
 
 #include <functional>
 
+#include "error.h"
+
 class QEvent;
 
 namespace zolt::app {
+
+// The user gave a reading up (Escape): no fault of the file.
+class ReadingCancelled : public ZoltError {
+ public:
+  ReadingCancelled() : ZoltError("Reading was cancelled.") {}
+};
 
 class BackgroundReading : public QObject {
   Q_OBJECT
@@ -19,8 +27,8 @@ class BackgroundReading : public QObject {
   explicit BackgroundReading(QObject* parent = nullptr) : QObject(parent) {}
 
   // Runs work on a thread of its own and returns when it is done, rethrowing
-  // what it threw. Escape meanwhile makes it throw ZoltError("Reading was
-  // cancelled.") at once; work then runs on to its end unwatched, so it must
+  // what it threw. Escape meanwhile makes it throw ReadingCancelled at
+  // once; work then runs on to its end unwatched, so it must
   // own everything it touches. Throws nothing else of its own.
   void Run(const std::function<void()>& work);
   // True while Run waits.

@@ -393,7 +393,8 @@ bool MainWindow::SculptLoad(const QString& fn) {
     // Nothing was read: the project stays as it was (grid, texture, type,
     // history and modified mark).
     QString why = QString::fromStdString(e.what());
-    if (picture) why += "\n\n" + tr("To start a relief from a picture, use File > Load Base Picture.");
+    const bool cancelled = dynamic_cast<const ReadingCancelled*>(&e) != nullptr;
+    if (picture && !cancelled) why += "\n\n" + tr("To start a relief from a picture, use File > Load Base Picture.");
     ShowError(why);
     EditPaneUpdate();
     return false;

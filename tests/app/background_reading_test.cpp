@@ -151,6 +151,8 @@ class BackgroundReadingTest : public QObject {
     QVERIFY(!w->IsModified());
     QCOMPARE(host_->messages.size(), 1);
     QVERIFY2(host_->messages[0].contains("Reading was cancelled."), qPrintable(host_->messages[0]));
+    // A give-up is no fault of the file: no hint at another command.
+    QVERIFY2(!host_->messages[0].contains("Load Base Picture"), qPrintable(host_->messages[0]));
 
     // A reading that runs to its end takes the map into the project.
     QVERIFY(w->SculptLoad(QString::fromStdString(mapName)));
