@@ -69,7 +69,7 @@ struct Document {
   // Threads the long jobs (texture painting, picture encoding) may use: 0 for
   // every core; a batch running several documents at once gives each a share.
   int workerThreads = 0;
-  // Runs the reading of a base picture or texture file (work) and returns
+  // Runs the reading of a base picture, texture or sculpted prim (work) and returns
   // when it is done, rethrowing what it threw; empty: on the calling thread.
   // The window runs it on a worker thread, repainting and taking Escape
   // meanwhile; on Escape it may throw before work ends, so work owns all it
