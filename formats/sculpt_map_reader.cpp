@@ -42,15 +42,20 @@ void DefaultGrid(ControlGrid& cs, TileLayout& layout, TextureImages& images) {
 // already (the FileError of a file that cannot be opened).
 struct Refusal {
   std::string reason;
+  std::string cause;  // a FileError's own cause, when reason names the file
   bool named = false;
   Refusal& Of(const std::string& fileName, const std::exception& e) {
     const auto* file = dynamic_cast<const FileError*>(&e);
     named = file != nullptr && file->File() == fileName;
     reason = e.what();
+    if (named) cause = file->Cause();
     return *this;
   }
   // "NAME: reason", or the reason alone when it names the file: once.
   std::string About(const std::string& fileName) const { return named ? reason : fileName + ": " + reason; }
+  FileError Error(const std::string& fileName) const {
+    return FileError(fileName, named ? cause : reason, About(fileName));
+  }
 };
 
 
@@ -167,10 +172,10 @@ ImportResult ImportSculptImage(ControlGrid& cs, TileLayout& layout, TextureImage
                                bool swappedAxes, int requested) {
   ImportResult result;
   int I = 0, J = 0, s = 0;
-  if (!SculptMapGridSize(image.Width(), image.Height(), I, J, s, &result.error)) {
-    result.ok = false;
+  std::string why;
+  if (!SculptMapGridSize(image.Width(), image.Height(), I, J, s, &why)) {
     DefaultGrid(cs, layout, images);
-    return result;
+    throw ZoltError(why);
   }
   cs.CPMaxI = I;
   cs.CPMaxJ = J;
@@ -195,21 +200,24 @@ ImportResult ImportSculptMap(ControlGrid& cs, TileLayout& layout, TextureImages&
   bool zoltWritten = false;
   std::optional<Vec3> primSize;
   const int kind = LoadMapPicture(fileName, image, why, nullptr, nullptr, &zoltWritten, &primSize);
-  ImportResult result;
   if (kind == kSculptUnreadable) {
-    result.ok = false;
-    result.error = why.About(fileName);
     DefaultGrid(cs, layout, images);
-  } else {
-    result = ImportSculptImage(cs, layout, images, image, kind == kSculptEarlierTga, requested);
-    result.zoltWritten = zoltWritten;
-    if (result.ok && primSize) {
-      ApplyPrimProportions(cs, *primSize);
-      result.primSize = primSize;
-    }
+    throw why.Error(fileName);
   }
-  // The grid size's reason does not name the file; the reading's does.
-  if (!result.ok && kind != kSculptUnreadable) result.error = fileName + ": " + result.error;
+  ImportResult result;
+  try {
+    result = ImportSculptImage(cs, layout, images, image, kind == kSculptEarlierTga, requested);
+  } catch (const ZoltError& e) {
+    // The grid size's reason does not name the file; the reading's does.
+    why.reason = e.what();
+    why.named = false;
+    throw why.Error(fileName);
+  }
+  result.zoltWritten = zoltWritten;
+  if (primSize) {
+    ApplyPrimProportions(cs, *primSize);
+    result.primSize = primSize;
+  }
   return result;
 }
 
@@ -220,7 +228,6 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   const int kind =
       LoadMapPicture(fileName, image, why, &info.width, &info.height, &info.zoltWritten, &info.primSize);
   if (kind == kSculptUnreadable) {
-    info.error = why.About(fileName);
     info.reason = why.reason;
     return info;
   }
@@ -232,10 +239,10 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
   auto cs = std::make_unique<ControlGrid>();
   TileLayout layout;
   TextureImages images;
-  ImportResult r = ImportSculptImage(*cs, layout, images, image, info.swappedAxes, -1);
-  if (!r.ok) {
-    info.error = fileName + ": " + r.error;
-    info.reason = r.error;
+  try {
+    ImportSculptImage(*cs, layout, images, image, info.swappedAxes, -1);
+  } catch (const ZoltError& e) {
+    info.reason = e.what();
     return info;
   }
   info.ok = true;

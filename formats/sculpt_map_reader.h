@@ -21,11 +21,9 @@
 
 namespace zolt {
 
-// The outcome of an import. On failure the grid is the default 33 x 33
-// sphere and error says why, naming the file.
+// What an import found besides the grid. A failure is thrown instead (see
+// ImportSculptImage, ImportSculptMap).
 struct ImportResult {
-  bool ok = true;
-  std::string error;
   bool zoltWritten = false;  // from a file: a sculpt map ZOLT wrote (see SculptMapInfo)
   // The prim size the map states (ZOLT's maps saved with Auto Maximize,
   // prim_size.h); the grid then has those proportions.
@@ -65,11 +63,14 @@ Vec3 DecodeSculptPixel(const std::uint8_t* bgra, bool swappedAxes);
 // Fills the grid from a sculpt map picture in memory: size from the table,
 // points from the sampled pixels, the stitching type requested (0..3) or
 // detected from the points (any other value), the seams copied. SP, RP, GP
-// and Count are kept. On failure the grid becomes the default 33 x 33 sphere.
+// and Count are kept. A picture of no map's size throws ZoltError saying why
+// (without a file's name), the grid then the default 33 x 33 sphere.
 ImportResult ImportSculptImage(ControlGrid& cs, TileLayout& layout, TextureImages& images, const Bitmap& image,
                                bool swappedAxes, int requested);
 // The same from a file (TGA, PNG, BMP, ...). A map that states its prim size
-// comes back in its proportions (ApplyPrimProportions).
+// comes back in its proportions (ApplyPrimProportions). A file that cannot be
+// read or is no sculpt map throws FileError (the file, the cause, and a
+// message naming the file once), the grid then the default 33 x 33 sphere.
 ImportResult ImportSculptMap(ControlGrid& cs, TileLayout& layout, TextureImages& images, const std::string& fileName,
                              int requested);
 inline ImportResult ImportSculptMap(Document& doc, const std::string& fileName, int requested) {
@@ -79,8 +80,10 @@ inline ImportResult ImportSculptMap(Document& doc, const std::string& fileName, 
 // What a picture file is as a sculpt map, without touching any document.
 struct SculptMapInfo {
   bool ok = false;       // a sculpt map of an accepted size
-  std::string error;     // why not, when !ok ("NAME: reason", naming the file once)
-  std::string reason;    // the same without the "NAME: " before it
+  // Why not, when !ok, without the file's name: the probe's verdict for
+  // `zolt info` and the window's choice of reading, no failure; so it is a
+  // field, where a reading that fails throws (ImportSculptMap).
+  std::string reason;
   int width = 0;         // picture size (0 when it could not be read)
   int height = 0;
   int pointsI = 0;       // points along i and j

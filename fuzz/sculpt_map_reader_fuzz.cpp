@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "document.h"
+#include "error.h"
 #include "grid_init.h"
 #include "sculpt_map_reader.h"
 
@@ -32,10 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto cs = std::make_unique<ControlGrid>();
   TileLayout layout;
   TextureImages images;
-  ImportResult r = ImportSculptImage(*cs, layout, images, img, flags & 1, (flags >> 1) & 7);
+  try {
+    ImportSculptImage(*cs, layout, images, img, flags & 1, (flags >> 1) & 7);
+  } catch (const ZoltError& e) {
+    if (std::string(e.what()).empty()) std::abort();
+  }
   // Whatever the input, the grid is a valid one.
   if (cs->CPMaxI < 2 || cs->CPMaxI > kMaxPoints || cs->CPMaxJ < 2 || cs->CPMaxJ > kMaxPoints) std::abort();
-  if (r.ok != r.error.empty()) std::abort();
   for (int i = 0; i < cs->CPMaxI; ++i)
     for (int j = 0; j < cs->CPMaxJ; ++j)
       for (double v : cs->P(i, j))

@@ -80,13 +80,8 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
           if (IsFile(tex)) r.texture = tex;
         }
       } else {
-        ImportResult ir = ImportSculptMap(doc, fn, -1);
-        if (!ir.ok) {
-          backup.Restore();
-          // The reader's message names the file.
-          throw FileError(fn, ir.error, ir.error);
-        }
-        r.zoltWritten = ir.zoltWritten;
+        // A failure is a FileError naming the file (restored below).
+        r.zoltWritten = ImportSculptMap(doc, fn, -1).zoltWritten;
       }
     } catch (const ZoltError&) {
       backup.Restore();

@@ -121,8 +121,8 @@ TEST(SculptTgaRoundTrip, EveryProjectTypeReadsBackAsItWasSaved) {
         doc->settings.AutoMaximize = autoMax;
         std::string name = d / "map.tga";
         ASSERT_TRUE(SaveSculptMap(*doc, name).ok()) << what;
-        ImportResult r = ImportSculptMap(*back, name, -1);
-        ASSERT_TRUE(r.ok) << what << ": " << r.error;
+        ImportResult r;
+        ASSERT_NO_THROW(r = ImportSculptMap(*back, name, -1)) << what;
         ASSERT_EQ(back->grid.CPMaxI, 33) << what;
         ASSERT_EQ(back->grid.CPMaxJ, 33) << what;
         EXPECT_EQ(back->grid.ScType, doc->grid.ScType) << what;
@@ -171,8 +171,8 @@ TEST(SculptTgaRoundTrip, EditedProjectsKeepTheirType) {
         doc->settings.AutoMaximize = autoMax;
         std::string name = d / (std::string("edited.") + ext);
         ASSERT_TRUE(SaveSculptMap(*doc, name).ok()) << what;
-        ImportResult r = ImportSculptMap(*back, name, -1);
-        ASSERT_TRUE(r.ok) << what << ": " << r.error;
+        ImportResult r;
+        ASSERT_NO_THROW(r = ImportSculptMap(*back, name, -1)) << what;
         EXPECT_EQ(Recognize(back->grid), type) << what;
         ExpectPointsReadBack(r, back->grid, doc->grid, 0, 0, 33, 33, autoMax, what);
       }
@@ -196,8 +196,8 @@ TEST(SculptTgaRoundTrip, DividedMapTilesReadBack) {
         for (int n = 1; n <= 4; ++n) {
           const std::string what = std::string(t.name) + " tile " + std::to_string(n) + ", Tga Size " +
                                    std::to_string(tgaSize) + ", Auto Maximize " + (autoMax ? "on" : "off");
-          ImportResult r = ImportSculptMap(*back, SculptTileName(name, n), SCTYPE_PLANE);
-          ASSERT_TRUE(r.ok) << what << ": " << r.error;
+          ImportResult r;
+          ASSERT_NO_THROW(r = ImportSculptMap(*back, SculptTileName(name, n), SCTYPE_PLANE)) << what;
           ASSERT_EQ(back->grid.CPMaxI, 33) << what;
           ExpectPointsReadBack(r, back->grid, doc->grid, (n - 1) % 2 * 32, (n - 1) / 2 * 32, 33, 33, autoMax, what);
         }

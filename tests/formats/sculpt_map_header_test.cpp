@@ -25,13 +25,17 @@ TEST(SculptMapHeader, HugePicturesAreRefusedByTheirSizeUnderAMemoryLimit) {
     const int code = test::UnderMemoryLimit(500, [&] {
       const SculptMapInfo info = ProbeSculptMap(name);
       if (info.ok || info.width != 16384 || info.height != 16384) return 1;
-      if (info.error != name + ": a picture of 16384 x 16384 pixels is not a sculpt map: a map of 33 x 33 points "
-                               "is 64, 128, 256 or 512 pixels wide")
-        return 2;
+      const std::string reason =
+          "a picture of 16384 x 16384 pixels is not a sculpt map: a map of 33 x 33 points "
+          "is 64, 128, 256 or 512 pixels wide";
+      if (info.reason != reason) return 2;
       auto doc = NewDocument();
-      const ImportResult r = ImportSculptMap(*doc, name, -1);
-      if (r.ok || r.error != info.error) return 3;
-      return 0;
+      try {
+        ImportSculptMap(*doc, name, -1);
+      } catch (const FileError& e) {
+        return e.what() == name + ": " + reason && e.File() == name && e.Cause() == reason ? 0 : 3;
+      }
+      return 3;
     });
     EXPECT_EQ(code, 0);
   }

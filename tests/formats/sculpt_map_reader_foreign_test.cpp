@@ -98,15 +98,15 @@ void CheckMaps(const std::vector<Map>& maps) {
   for (const Map& m : maps) {
     SCOPED_TRACE(m.file + " s=" + std::to_string(m.s) + " type=" + std::to_string(m.type));
     SculptMapInfo info = ProbeSculptMap(m.file);
-    ASSERT_TRUE(info.ok) << info.error;
+    ASSERT_TRUE(info.ok) << info.reason;
     EXPECT_FALSE(info.zoltTga);
     EXPECT_EQ(info.pointsI, m.ratio.I);
     EXPECT_EQ(info.pointsJ, m.ratio.J);
     EXPECT_EQ(info.blockSize, m.s);
     EXPECT_EQ(info.type, m.type);
 
-    ImportResult r = ImportSculptMap(*doc, m.file, -1);
-    ASSERT_TRUE(r.ok) << r.error;
+    ImportResult r;
+    ASSERT_NO_THROW(r = ImportSculptMap(*doc, m.file, -1));
     const ControlGrid& cs = doc->grid;
     ASSERT_EQ(cs.CPMaxI, m.ratio.I);
     ASSERT_EQ(cs.CPMaxJ, m.ratio.J);

@@ -78,8 +78,7 @@ int Byte(double v) { return static_cast<int>(std::lround(v * 127.5 + 127.5)); }
 TEST(ImportSculptImage, SamplesTheBlockPixels) {
   auto doc = NewDocument();
   // 64 x 64: columns 0, 2, ..., 62 and 63; rows 0, 1, 3, ..., 63 (top row = highest j).
-  ImportResult r = ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(64, 64), false, SCTYPE_PLANE);
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_NO_THROW(ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(64, 64), false, SCTYPE_PLANE));
   const ControlGrid& cs = doc->grid;
   ASSERT_EQ(cs.CPMaxI, 33);
   ASSERT_EQ(cs.CPMaxJ, 33);
@@ -167,9 +166,12 @@ TEST(ImportSculptImage, FailureGivesTheDefaultSphereAndKeepsFlags) {
   auto ref = NewDocument();
   GridInit(*ref, SCTYPE_SPHERE, 33, 33);
   for (auto [w, h] : {std::pair{1024, 1024}, {48, 48}, {96, 32}, {0, 0}}) {
-    ImportResult r = ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(w, h), false, -1);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
+    try {
+      ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(w, h), false, -1);
+      ADD_FAILURE() << w << " x " << h << " read";
+    } catch (const ZoltError& e) {
+      EXPECT_NE(std::string(e.what()), "") << w << " x " << h;
+    }
     const ControlGrid& cs = doc->grid;
     ASSERT_EQ(cs.CPMaxI, 33);
     ASSERT_EQ(cs.CPMaxJ, 33);
@@ -270,21 +272,29 @@ TEST(ImportSculptMap, FileFailuresSayWhy) {
   auto doc = NewDocument();
   for (const Case& c : cases) {
     GridInit(*doc, SCTYPE_PLANE, 9, 9);
-    ImportResult r = ImportSculptMap(*doc, c.file, -1);
-    EXPECT_FALSE(r.ok) << c.file;
+    std::string error, cause;
+    try {
+      ImportSculptMap(*doc, c.file, -1);
+      ADD_FAILURE() << c.file << " read";
+    } catch (const FileError& e) {
+      error = e.what();
+      cause = e.Cause();
+      EXPECT_EQ(e.File(), c.file);
+    }
     // The file is named once, at the start or in the reader's own words.
-    const std::size_t at = r.error.find(c.file);
-    EXPECT_NE(at, std::string::npos) << r.error;
-    EXPECT_EQ(r.error.find(c.file, at + 1), std::string::npos) << r.error;
-    EXPECT_GT(r.error.size(), c.file.size() + 2) << r.error;
+    const std::size_t at = error.find(c.file);
+    EXPECT_NE(at, std::string::npos) << error;
+    EXPECT_EQ(error.find(c.file, at + 1), std::string::npos) << error;
+    EXPECT_GT(error.size(), c.file.size() + 2) << error;
+    EXPECT_NE(cause, "") << error;
+    EXPECT_EQ(cause.find(c.file), std::string::npos) << cause;  // the cause alone
     EXPECT_EQ(doc->grid.CPMaxI, 33);
     EXPECT_EQ(doc->grid.ScType, SCTYPE_SPHERE);
     SculptMapInfo info = ProbeSculptMap(c.file);
     EXPECT_FALSE(info.ok);
-    EXPECT_EQ(info.error, r.error);
     // The reason alone: the error less the file's name before it.
-    EXPECT_TRUE(info.error == info.reason || info.error == c.file + ": " + info.reason) << info.error;
-    EXPECT_EQ(info.reason == info.error, c.file == d / "missing.png") << info.reason;  // only the FileError names it
+    EXPECT_TRUE(error == info.reason || error == c.file + ": " + info.reason) << error;
+    EXPECT_EQ(info.reason == error, c.file == d / "missing.png") << info.reason;  // only the FileError names it
   }
 }
 
