@@ -18,18 +18,6 @@
 using namespace zolt;
 using namespace zolt::app;
 
-namespace {
-
-class QuietHost : public MainWindowHost {
- public:
-  QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
-  void Message(QWidget*, Box, const QString&, const QString&) override {}
-  bool Ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return true; }
-};
-
-}  // namespace
-
 class EditActionsTest : public QObject {
   Q_OBJECT
   QTemporaryDir dir_;

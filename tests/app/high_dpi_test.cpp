@@ -25,7 +25,7 @@ using namespace zolt::app;
 namespace {
 
 // Answers every dialog without showing it: no file, yes.
-class QuietHost : public MainWindowHost {
+class RecordingHost : public MainWindowHost {
  public:
   QStringList messages;
   QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
@@ -45,7 +45,7 @@ class HighDpiTest : public QObject {
   QTemporaryDir dir_;
 
   std::unique_ptr<MainWindow> Open() {
-    QuietHost* host = nullptr;
+    RecordingHost* host = nullptr;
     return ShowTestWindow(TestWindowOptions(dir_.path(), &host));
   }
 

@@ -26,6 +26,16 @@
 
 namespace zolt::app {
 
+// A host that asks nothing of the user: no file chosen, messages dropped,
+// every question answered yes.
+class QuietHost : public MainWindowHost {
+ public:
+  QString OpenFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&, int&) override { return {}; }
+  void Message(QWidget*, Box, const QString&, const QString&) override {}
+  bool Ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return true; }
+};
+
 // Options with settings.ini and the state folder in `dir`, and a host of
 // type H made here; *host receives it (the window owns it).
 template <class H>
