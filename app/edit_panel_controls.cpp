@@ -142,32 +142,24 @@ void EditPanelControls::Build() {
     rows[k]->setSpacing(6);
     lb->addWidget(w_.BottomRow[k], 1);
   }
-  auto* evBox = new QVBoxLayout;
-  evBox->addWidget(w_.LBEv);
-  evBox->addWidget(w_.CBEv);
-  rows[tabGravon]->addLayout(evBox);
-  auto* t0 = new QVBoxLayout;
-  t0->addWidget(w_.LBThickness);
-  t0->addWidget(w_.ThicknessSlider);
-  rows[tabGravon]->addLayout(t0, 1);
-  auto* t1 = new QVBoxLayout;
-  t1->addWidget(w_.LBReliefHeight);
-  t1->addWidget(w_.ReliefHeightSlider);
-  rows[tabGravon]->addLayout(t1, 1);
+  // A caption over its control, as one column of a tab's row.
+  auto column = [&](int tab, QWidget* caption, QWidget* control, int stretch) {
+    auto* box = new QVBoxLayout;
+    box->addWidget(caption);
+    box->addWidget(control);
+    rows[tab]->addLayout(box, stretch);
+  };
+  column(tabGravon, w_.LBEv, w_.CBEv, 0);
+  column(tabGravon, w_.LBThickness, w_.ThicknessSlider, 1);
+  column(tabGravon, w_.LBReliefHeight, w_.ReliefHeightSlider, 1);
   rows[tabGravon]->addWidget(w_.SideButton);
   // ZOLT: pen height, width, type.
   w_.LBPenHeight = new QLabel(bottom);
   w_.PenHeightSlider = slider(0, 255);
   w_.LBPenWidth = new QLabel(bottom);
   w_.PenWidthSlider = slider(1, 127);
-  auto* p0 = new QVBoxLayout;
-  p0->addWidget(w_.LBPenHeight);
-  p0->addWidget(w_.PenHeightSlider);
-  rows[tabZolt]->addLayout(p0, 1);
-  auto* p1 = new QVBoxLayout;
-  p1->addWidget(w_.LBPenWidth);
-  p1->addWidget(w_.PenWidthSlider);
-  rows[tabZolt]->addLayout(p1, 1);
+  column(tabZolt, w_.LBPenHeight, w_.PenHeightSlider, 1);
+  column(tabZolt, w_.LBPenWidth, w_.PenWidthSlider, 1);
   w_.PenGroup = new QButtonGroup(&w_);
   w_.PenGroup->setExclusive(true);
   const char* penText[3] = {"Abs", "Rel", "Blur"};
