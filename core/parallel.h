@@ -10,7 +10,10 @@
 // can be started the calling thread does all the tasks.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -82,5 +85,107 @@ template <class Task>
 void ParallelFor(int count, int threads, Task&& task) {
   ParallelFor(count, threads, std::forward<Task>(task), [] {});
 }
+
+// Tasks run one after another, in the order posted, on one thread beside the
+// calling one: a save hands each file's making and writing to it while it
+// builds the next.
+//
+//   SerialWorker writer;                 // declared after what its tasks use
+//   writer.Post([&] { set.Add(name, Bytes(level)); });
+//   ...
+//   writer.Finish();                     // waits; throws the first task's exception
+//
+// A task that throws stops the rest (they are dropped); Finish throws that
+// exception again on the calling thread. When no thread can be started each
+// task runs at once inside Post (its exception kept for Finish all the same).
+// The destructor drops the tasks not yet begun and waits for the one running;
+// it throws nothing.
+class SerialWorker {
+ public:
+  SerialWorker() {
+    try {
+      thread_ = std::jthread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // no thread to be had: Post runs the tasks itself
+    }
+  }
+  ~SerialWorker() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.clear();
+      stop_ = true;
+    }
+    wake_.notify_all();
+  }  // the jthread joins
+  SerialWorker(const SerialWorker&) = delete;
+  SerialWorker& operator=(const SerialWorker&) = delete;
+
+  void Post(std::function<void()> task) {
+    if (!thread_.joinable()) {
+      if (error_) return;
+      try {
+        task();
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (error_) return;
+      tasks_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+  }
+
+  // Waits until every task posted has run (or one has failed); rethrows the
+  // first failure once.
+  void Finish() {
+    std::exception_ptr error;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      idle_.wait(lock, [this] { return (tasks_.empty() && !busy_) || (error_ && !busy_); });
+      error = std::exchange(error_, nullptr);
+      if (error) tasks_.clear();
+    }
+    if (error) std::rethrow_exception(error);
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;  // stopped
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        task();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      task = nullptr;  // what it holds goes before the calling thread is told
+      lock.lock();
+      busy_ = false;
+      if (failure && !error_) {
+        error_ = failure;
+        tasks_.clear();
+      }
+      idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a task posted, or the end
+  std::condition_variable idle_;  // a task done
+  std::deque<std::function<void()>> tasks_;
+  std::exception_ptr error_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::jthread thread_;  // last: it stops before the members it uses go
+};
 
 }  // namespace zolt

@@ -10,6 +10,7 @@
 #include "mesh_levels.h"
 #include "mesh_text.h"
 #include "obj_writer.h"
+#include "parallel.h"
 #include "save_set.h"
 
 namespace zolt {
@@ -316,38 +317,49 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
                          SaveReport& report) {
   const Settings& s = doc.settings;
   ColladaMesh mesh;
-  std::string text;  // one text buffer for every document
+  std::string text;  // one text buffer for every document, the writer's
   const std::string stem = RemoveFileExt(documentFile);
   const std::string timeStamp = ColladaTimeStamp(std::time(nullptr));
   std::size_t n = 0;
   std::vector<std::string> skipped;
   int levelsWritten = 0;
-  auto addDocument = [&](bool level) {
-    const std::string& file = names.at(n++);
-    if (CountInUse(mesh).triangles == 0) {
-      skipped.push_back(file);
-      return;
-    }
-    text.clear();
-    AppendColladaDocument(text, stem, file, textureFile, mesh, s.Scale, timeStamp);
-    set.Add(file, text);
-    levelsWritten += level;
-  };
   // The levels as the uploader will see them, for the estimate.
   std::array<ColladaMesh, 4> kept;
   std::array<const ColladaMesh*, 4> levels{};
+  ColladaMesh box;
+  // Room for the full-detail mesh and its text from the start.
+  const std::size_t points = static_cast<std::size_t>(std::clamp(grid.CPMaxI, 1, kMaxPoints)) *
+                             static_cast<std::size_t>(std::clamp(grid.CPMaxJ, 1, kMaxPoints));
+  text.reserve(points * 380);
+  // Each document's text is made and written on the writer's thread, in the
+  // order of the names, while the next level is built. The text numbers the
+  // entries of the mesh it is given (their field p, which nothing else reads);
+  // the calling thread leaves that mesh's entries as they are until the
+  // writer has finished.
+  SerialWorker writer;
+  auto addDocument = [&](ColladaMesh& m, bool level) {
+    const std::string* file = &names.at(n++);
+    if (CountInUse(m).triangles == 0) {
+      skipped.push_back(*file);
+      return;
+    }
+    writer.Post([&, mesh = &m, file] {
+      text.clear();
+      AppendColladaDocument(text, stem, *file, textureFile, *mesh, s.Scale, timeStamp);
+      set.Add(*file, text);
+    });
+    levelsWritten += level;
+  };
   {
-    // Room for the full-detail mesh and its text from the start.
-    const std::size_t points = static_cast<std::size_t>(std::clamp(grid.CPMaxI, 1, kMaxPoints)) *
-                               static_cast<std::size_t>(std::clamp(grid.CPMaxJ, 1, kMaxPoints));
-    text.reserve(points * 380);
     LevelBuilder builder(grid, LevelOptionsFor(doc));
     for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
       builder.Build(level, mesh);
-      addDocument(true);
       if (level < 3) {
         kept[level] = mesh;
         levels[level] = &kept[level];
+        addDocument(kept[level], true);
+      } else {
+        addDocument(mesh, true);
       }
     }
     levels[3] = &mesh;
@@ -361,24 +373,23 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
     std::array<const ColladaMesh*, 4> present{};
     for (int l = 0; l < 4; ++l)
       if (levels[l] != nullptr && CountInUse(*levels[l]).triangles > 0) present[l] = levels[l];
-    ColladaMesh box;
+    // Every corner normal of the box averages all faces at its vertex.
     if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
     SlReportOf(doc, present, s.SaveCubePhisics ? &box : nullptr, "Material").AddTo(report);
   }
   // The arrays still hold the full-detail mesh.
   if (s.SaveOBJ2) {
-    const std::string& obj = names.at(n++);
-    const std::string& mtl = names.at(n++);
-    text.clear();
-    AppendObjMeshText(text, mesh, ExtractFileName(mtl));
-    set.Add(obj, text);
-    set.Add(mtl, ObjBesideDaeMaterialText(mtl, textureFile));
+    const std::string* obj = &names.at(n++);
+    const std::string* mtl = &names.at(n++);
+    writer.Post([&, obj, mtl] {
+      text.clear();
+      AppendObjMeshText(text, mesh, ExtractFileName(*mtl));
+      set.Add(*obj, text);
+      set.Add(*mtl, ObjBesideDaeMaterialText(*mtl, textureFile));
+    });
   }
-  if (s.SaveCubePhisics) {
-    // Every corner normal of the box averages all faces at its vertex.
-    BuildPhysicsMesh(grid, mesh, 180.0);
-    addDocument(false);
-  }
+  if (s.SaveCubePhisics) addDocument(box, false);
+  writer.Finish();
   ClearColladaMesh(mesh);
   report.skipped = std::move(skipped);
 }

@@ -20,6 +20,7 @@
 #include "mesh_levels.h"
 #include "save_set.h"
 #include "png_codec.h"
+#include "parallel.h"
 
 #ifndef ZOLT_VERSION
 #define ZOLT_VERSION ""
@@ -359,47 +360,57 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
   const std::vector<std::string> names = PlanSave(doc, SaveKind::Glb, stem + ".glb", nullptr, inputs);
   FileSet set(&doc.fileFaults);
   std::size_t n = 0;
-  auto write = [&](const ColladaMesh& mesh, const GlbContent& c) {
-    const std::string& file = names.at(n++);
-    const std::vector<std::uint8_t> bytes = GlbFileBytes(mesh, c);
-    if (bytes.empty()) {
-      result.skipped.push_back(file);
-      return;
-    }
-    set.Add(file, bytes);
-  };
+  std::vector<std::string> skipped;  // the writer's, until it has finished
 
   ColladaMesh mesh;
   // With "Save Normal Map" every level file carries the map baked onto its
   // own surface.
   const NormalMapSize mapSize = ProjectNormalMapSize(doc);
   DetailSurface detail;
-  GlbTexture normalMap;
+  std::array<GlbTexture, 4> normalMaps;
   if (s.SaveNormalMap) {
     detail = ProjectDetail(doc, grid, !doc.txSource.IsBlank());
     const std::string capped = CappedNormalMapNote(doc, mapSize);
     if (!capped.empty()) result.notes.push_back(capped);
   }
+  std::array<ColladaMesh, 4> kept;  // the lower levels, as written and for the estimate
+  ColladaMesh box;
+  // Each file's bytes are made and written on the writer's thread, in the
+  // order of the names, while the next level is built; it only reads the mesh
+  // it is given, which nothing changes until it has finished.
+  SerialWorker writer;
+  auto write = [&](const ColladaMesh& m, const GlbContent& c, bool textured) {
+    const std::string* file = &names.at(n++);
+    writer.Post([&, mesh = &m, file, given = c, textured] {
+      GlbContent c = given;
+      if (textured) c.texture = &texture();
+      const std::vector<std::uint8_t> bytes = GlbFileBytes(*mesh, c);
+      if (bytes.empty()) {
+        skipped.push_back(*file);
+        return;
+      }
+      set.Add(*file, bytes);
+    });
+  };
   // The levels lowest to high (or High alone), by error (mesh_levels.h).
   LevelBuilder levels(grid, LevelOptionsFor(doc));
-  std::array<ColladaMesh, 4> kept;
   std::array<const ColladaMesh*, 4> built{};
   for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
     levels.Build(level, mesh);
-    if (s.SaveNormalMap && CountInUse(mesh).triangles > 0) {
+    const bool any = CountInUse(mesh).triangles > 0;
+    if (s.SaveNormalMap && any) {
       const NormalMap map = BakeNormalMap(BakeMeshOf(mesh), detail, mapSize.width, mapSize.height, doc.workerThreads);
-      normalMap.png = EncodePNG(NormalMapBitmap(map), "TORVA PROJECT", false, doc.workerThreads);
-      content.normalMap = &normalMap;
+      normalMaps[level].png = EncodePNG(NormalMapBitmap(map), "TORVA PROJECT", false, doc.workerThreads);
+      content.normalMap = &normalMaps[level];
     }
-    content.texture = &texture();
-    write(mesh, content);
-    if (level < 3 && CountInUse(mesh).triangles > 0) {
+    const ColladaMesh* m = &mesh;
+    if (level < 3) {
       kept[level] = mesh;
-      built[level] = &kept[level];
+      m = &kept[level];
     }
+    write(*m, content, true);
+    if (any) built[level] = m;
   }
-  if (CountInUse(mesh).triangles > 0) built[3] = &mesh;
-  ColladaMesh box;
   if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
   SlReportOf(doc, built, s.SaveCubePhisics ? &box : nullptr, content.name + "-Material", kSlGltfFaceVertexLimit)
       .AddTo(result);
@@ -409,8 +420,10 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
     boxContent.texture = nullptr;
     boxContent.normalMap = nullptr;
     boxContent.doubleSided = false;
-    write(box, boxContent);
+    write(box, boxContent, false);
   }
+  writer.Finish();
+  result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
   ClearColladaMesh(mesh);
   CommitSet(set, result);
   return result;
