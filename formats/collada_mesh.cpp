@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "parallel.h"
 #include "rounding.h"
 
 namespace zolt {
@@ -432,7 +433,33 @@ void JoinSeams(const ControlGrid& w, ColladaMesh& mesh) {
   DropDegenerateAndUnused(mesh);
 }
 
-void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle) {
+namespace {
+
+void DropUnusedTexCoords(ColladaMesh& mesh) {
+  std::vector<char> used(mesh.texCoords.size(), 0);
+  for (const MeshFace& f : mesh.triangles)
+    if (f.isUse)
+      for (int k = 0; k < 3; ++k)
+        if (f.tp[k] >= 0 && static_cast<std::size_t>(f.tp[k]) < used.size()) used[f.tp[k]] = 1;
+  for (std::size_t t = 0; t < used.size(); ++t)
+    if (!used[t]) mesh.texCoords[t].isUse = false;
+}
+
+}  // namespace
+
+void DropUnusedPoints(ColladaMesh& mesh) {
+  const std::size_t nV = mesh.vertices.size();
+  std::vector<char> used(nV, 0);
+  for (const MeshFace& f : mesh.triangles)
+    if (f.isUse)
+      for (int k = 0; k < 3; ++k)
+        if (f.vp[k] >= 0 && static_cast<std::size_t>(f.vp[k]) < nV) used[f.vp[k]] = 1;
+  for (std::size_t x = 0; x < nV; ++x)
+    if (!used[x]) mesh.vertices[x].isUse = false;
+  DropUnusedTexCoords(mesh);
+}
+
+void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle, int threads) {
   const double h = HardCos(hardAngle);
   const std::size_t nV = mesh.vertices.size();
   MeshFaces& tris = mesh.triangles;
@@ -454,15 +481,21 @@ void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle) {
           if (valid(tris[t].vp[k])) list[fill[tris[t].vp[k]]++] = static_cast<int>(t);
   }
 
-  mesh.normals.clear();
-  mesh.normals.reserve(list.size());
+  // The normals of a vertex follow those of the vertices before it, one per
+  // corner: where each vertex's first goes is known before any is made.
+  std::vector<int> firstNormal(nV + 1, 0);
   for (std::size_t x = 0; x < nV; ++x) {
-    if (!mesh.vertices[x].isUse) continue;
-    const int b = start[x], e = start[x + 1];
-    if (b == e) {
-      mesh.vertices[x].isUse = false;
-      continue;
+    int n = 0;
+    if (mesh.vertices[x].isUse) {
+      n = start[x + 1] - start[x];
+      if (n == 0) mesh.vertices[x].isUse = false;
     }
+    firstNormal[x + 1] = firstNormal[x] + n;
+  }
+  mesh.normals.assign(static_cast<std::size_t>(firstNormal[nV]), MeshNormal{});
+  auto vertexNormals = [&](std::size_t x) {
+    if (!mesh.vertices[x].isUse) return;
+    const int b = start[x], e = start[x + 1];
     for (int a = b; a < e; ++a) {
       MeshFace& T = tris[list[a]];
       int k = 0;
@@ -472,25 +505,28 @@ void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle) {
         const MeshFace& U = tris[list[c]];
         if (list[c] == list[a] || Vec3Cos(T.n, U.n) >= h) Vec3AddTo(sum, U.n);
       }
-      mesh.normals.push_back(MeshNormal{true, Vec3Normalize(sum), 0});
-      T.np[k] = static_cast<int>(mesh.normals.size() - 1);
+      const int at = firstNormal[x] + (a - b);
+      mesh.normals[at] = MeshNormal{true, Vec3Normalize(sum), 0};
+      T.np[k] = at;
     }
-  }
-
-  std::vector<char> used(mesh.texCoords.size(), 0);
-  for (const MeshFace& f : tris)
-    if (f.isUse)
-      for (int k = 0; k < 3; ++k)
-        if (f.tp[k] >= 0 && static_cast<std::size_t>(f.tp[k]) < used.size()) used[f.tp[k]] = 1;
-  for (std::size_t t = 0; t < used.size(); ++t)
-    if (!used[t]) mesh.texCoords[t].isUse = false;
+  };
+  // Vertices in blocks; a triangle's corners are each written by their own
+  // vertex alone.
+  constexpr std::size_t kBlock = 2048;
+  const int blocks = static_cast<int>((nV + kBlock - 1) / kBlock);
+  const int workers = blocks > 1 ? std::min(WorkerCount(threads), blocks) : 1;
+  ParallelFor(blocks, workers, [&](int k) {
+    const std::size_t to = std::min(nV, (static_cast<std::size_t>(k) + 1) * kBlock);
+    for (std::size_t x = static_cast<std::size_t>(k) * kBlock; x < to; ++x) vertexNormals(x);
+  });
+  DropUnusedTexCoords(mesh);
 }
 
-void BuildColladaMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize) {
+void BuildColladaMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize, int threads) {
   BuildCellMesh(work, mesh, hardAngle, optimize);
   if (mesh.vertices.empty()) return;
   JoinSeams(work, mesh);
-  ComputeVertexNormals(mesh, hardAngle);
+  ComputeVertexNormals(mesh, hardAngle, threads);
 }
 
 void BuildPhysicsMesh(const ControlGrid& src, ColladaMesh& mesh, double hardAngle) {

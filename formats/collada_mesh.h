@@ -100,7 +100,9 @@ void LODGridSize(int I, int J, int level, int& outI, int& outJ, StitchType type 
 
 // Builds the mesh of a (work) grid. hardAngle in degrees (0..180);
 // optimize is one of the "Optimize Mesh" values.
-void BuildColladaMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize);
+// The vertex normals on `threads` threads (ComputeVertexNormals; the mesh the
+// same on any number).
+void BuildColladaMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize, int threads = 1);
 // The box of the grid's points as a 12-triangle mesh. The export passes a hard
 // angle of 180: every corner normal is the average of all faces at its vertex.
 void BuildPhysicsMesh(const ControlGrid& src, ColladaMesh& mesh, double hardAngle = 180.0);
@@ -115,7 +117,12 @@ void BuildCellMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle,
 void JoinSeams(const ControlGrid& work, ColladaMesh& mesh);
 // Rebuilds the normals: one per triangle corner, the average of the faces at
 // its vertex within the hard angle; then drops unused texture coordinates.
-void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle);
+// On `threads` threads (0: every core) for a large mesh; the normals and
+// their numbering are the same on any number.
+void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle, int threads = 1);
+// What ComputeVertexNormals drops without the normals: vertices no triangle
+// uses and texture coordinates no triangle uses.
+void DropUnusedPoints(ColladaMesh& mesh);
 
 // Counts of entries in use.
 struct MeshCounts {

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <meshoptimizer.h>
 #include <numbers>
 #include <numeric>
+#include <system_error>
 
 #include "number_format.h"
 #include "parallel.h"
@@ -328,6 +330,7 @@ struct LevelBuilder::Impl {
   std::unique_ptr<ControlGrid> work = std::make_unique<ControlGrid>();
   ColladaMesh full;
   bool fullBuilt = false;
+  bool fullNormals = false;
   bool simplified = false;
   std::vector<char> locked;  // per vertex of the full mesh
   std::array<std::vector<Tri>, 3> levels;
@@ -347,10 +350,16 @@ struct LevelBuilder::Impl {
     return std::fabs(p[0] - q[0]) > kSameTexture || std::fabs(p[1] - q[1]) > kSameTexture;
   }
 
+  // The full-detail mesh without its vertex normals (the levels do not need
+  // them; FullDetail adds them).
   void MakeFull() {
     if (fullBuilt) return;
     MakeLODGrid(grid, *work, 0);
-    BuildColladaMesh(*work, full, opt.hardAngle, kOptimizeNone);
+    BuildCellMesh(*work, full, opt.hardAngle, kOptimizeNone);
+    if (!full.vertices.empty()) {
+      JoinSeams(*work, full);
+      DropUnusedPoints(full);
+    }
     fullBuilt = true;
   }
 
@@ -634,11 +643,14 @@ struct LevelBuilder::Impl {
     }
     for (std::size_t v = 0; v < used.size(); ++v)
       if (!used[v]) mesh.vertices[v].isUse = false;
-    ComputeVertexNormals(mesh, opt.hardAngle);
+    ComputeVertexNormals(mesh, opt.hardAngle, opt.threads);
   }
 
   std::vector<Vec3> samples;  // of the full-detail mesh, made once
   std::array<bool, 3> reachedExact{};
+  // High, while it is made on a thread of its own; reads `work`, so it is
+  // declared after it (and waited for before it goes).
+  std::future<ColladaMesh> high;
 
   // The largest deviation of the triangles (the root mean square left out),
   // exact up to stopAbove.
@@ -653,6 +665,19 @@ struct LevelBuilder::Impl {
     if (simplified) return;
     simplified = true;
     MakeFull();
+    // High is made from the same grid as the full-detail mesh: on a thread of
+    // its own meanwhile, when there is more than one.
+    if (WorkerCount(opt.threads) > 1) {
+      try {
+        high = std::async(std::launch::async, [this] {
+          ColladaMesh mesh;
+          BuildColladaMesh(*work, mesh, opt.hardAngle, opt.optimize);
+          return mesh;
+        });
+      } catch (const std::system_error&) {
+        // no thread to be had: Build(3) makes it
+      }
+    }
     const Vec3 objectSize = MeshBoxSize(full, opt.size);
     for (int sl = 2; sl >= 0; --sl) {
       budget[sl] = SlLevelErrorBudget(sl, objectSize, opt.pixelError);
@@ -703,14 +728,24 @@ LevelBuilder::LevelBuilder(const ControlGrid& grid, const LevelOptions& options)
 LevelBuilder::~LevelBuilder() = default;
 
 const ColladaMesh& LevelBuilder::FullDetail() {
-  impl_->MakeFull();
-  return impl_->full;
+  Impl& m = *impl_;
+  m.MakeFull();
+  if (!m.fullNormals) {
+    if (!m.full.vertices.empty()) ComputeVertexNormals(m.full, m.opt.hardAngle, m.opt.threads);
+    m.fullNormals = true;
+  }
+  return m.full;
 }
 
 void LevelBuilder::Build(int slLevel, ColladaMesh& mesh) {
   Impl& m = *impl_;
   slLevel = std::clamp(slLevel, 0, 3);
+  if (slLevel == 3 && m.high.valid()) {
+    mesh = m.high.get();  // made beside the lower levels (from the level-0 grid in work)
+    return;
+  }
   if (slLevel == 3 || !m.opt.byError) {
+    if (m.high.valid()) m.high.wait();  // before `work` is changed
     MakeLODGrid(m.grid, *m.work, 3 - slLevel);
     BuildColladaMesh(*m.work, mesh, m.opt.hardAngle, m.opt.optimize);
     return;
@@ -736,8 +771,11 @@ SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*
   const ColladaMesh* top = levels[3];
   for (int l = 3; l >= 0 && top == nullptr; --l) top = levels[l];
   if (top != nullptr) r.estimate.size = MeshBoxSize(*top, doc.sizeFactor);
-  for (int l = 0; l < 4; ++l)
+  // Each level's bytes (its LLSD deflated) on a thread of its own.
+  ParallelFor(4, WorkerCount(doc.workerThreads), [&](int k) {
+    const int l = 3 - k;  // High, the longest, first
     if (levels[l] != nullptr) AddSlLevel(r.estimate, l, *levels[l], doc.sizeFactor, material, faceVertexLimit);
+  });
   r.estimate.downloadWeight = SlSetWeight(r.estimate);
   r.problems = SlPreCheck(r.estimate, physics, 0, 0);
   r.textureNote = SlTextureNote(doc.images.TxBitmap.Width(), doc.images.TxBitmap.Height());

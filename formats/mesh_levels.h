@@ -49,7 +49,7 @@ struct LevelOptions {
   double hardAngle = 75;   // "Hard Angle"
   int optimize = kOptimizeKeepUV;  // "Optimize Mesh" of High
   bool byError = true;     // false: the lower levels by decimating the grid (MakeLODGrid)
-  int threads = 0;         // threads of the deviation check (Document::workerThreads; 0: every core)
+  int threads = 0;         // threads of the levels (Document::workerThreads; 0: every core); the meshes the same on any number
 };
 
 // Radians per pixel of the view the error is measured in: the viewer's
