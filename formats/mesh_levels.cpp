@@ -695,13 +695,16 @@ struct LevelBuilder::Impl {
       for (double t = (budget[sl] - sourceDev.max) * kFirstAim; attempts < 6 && t > 0; t *= 0.6) targets[attempts++] = t;
       std::vector<Tri> best = source;
       Deviation bestDev = sourceDev;
-      // The attempts two at a time on threads of their own (the second one in
-      // case the first goes over); the first within the error is kept.
-      const int together = WorkerCount(opt.threads) > 1 ? 2 : 1;
+      // The attempts a few at a time on threads of their own (the later ones
+      // in case the first goes over: two on two cores, four on four or more);
+      // the first within the error is kept, as if they were made one by one.
+      constexpr int kTogether = 4;
+      const int cores = WorkerCount(opt.threads);
+      const int together = cores >= kTogether ? kTogether : std::min(cores, 2);
       for (int a = 0; a < attempts; a += together) {
         const int n = std::min(together, attempts - a);
-        std::array<std::vector<Tri>, 2> tris;
-        std::array<Deviation, 2> dev;
+        std::array<std::vector<Tri>, kTogether> tris;
+        std::array<Deviation, kTogether> dev;
         ParallelFor(n, n, [&](int k) {
           tris[k] = Simplify(source, targets[a + k]);
           dev[k] = Measure(tris[k], budget[sl]);

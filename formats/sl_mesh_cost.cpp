@@ -40,9 +40,9 @@
 //   textures over 2048 pixels are scaled down on upload.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <numbers>
 #include <zlib.h>
 
@@ -140,16 +140,41 @@ namespace {
 // A vertex of the uploader: position, normal and texture coordinate as the
 // loader compares them (equal floats are one vertex).
 using VertexKey = std::array<float, 8>;
-struct VertexKeyHash {
-  std::size_t operator()(const VertexKey& k) const {
-    std::size_t h = 1469598103934665603ull;
-    for (float f : k) {
-      std::uint32_t bits;
-      std::memcpy(&bits, &f, 4);
-      h = (h ^ bits) * 1099511628211ull;
-    }
-    return h;
+std::uint64_t HashKey(const VertexKey& k) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (float f : k) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    h = (h ^ bits) * 1099511628211ull;
   }
+  return h ^ (h >> 29);
+}
+
+// The vertices of the face being filled, found by key: open addressing
+// over the face's own arrays (a slot holds a vertex's number in the face).
+class FaceVertices {
+ public:
+  explicit FaceVertices(std::size_t most) : slots_(std::bit_ceil(std::max<std::size_t>(2 * most, 16)), -1) {}
+  void Clear() { std::fill(slots_.begin(), slots_.end(), -1); }
+  // The slot of the key: its vertex's, or the empty one it would take.
+  std::size_t Find(const VertexKey& k, const SlFace& face) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t h = HashKey(k) & mask;; h = (h + 1) & mask) {
+      const std::int32_t v = slots_[h];
+      if (v < 0) return h;
+      const auto& p = face.positions[v];
+      const auto& n = face.normals[v];
+      const auto& t = face.texCoords[v];
+      if (p[0] == k[0] && p[1] == k[1] && p[2] == k[2] && n[0] == k[3] && n[1] == k[4] && n[2] == k[5] &&
+          t[0] == k[6] && t[1] == k[7])
+        return h;
+    }
+  }
+  std::int32_t At(std::size_t slot) const { return slots_[slot]; }
+  void Set(std::size_t slot, std::int32_t v) { slots_[slot] = v; }
+
+ private:
+  std::vector<std::int32_t> slots_;
 };
 
 }  // namespace
@@ -157,7 +182,9 @@ struct VertexKeyHash {
 SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size, int faceVertexLimit) {
   SlLevel level;
   const std::size_t nV = mesh.vertices.size(), nT = mesh.texCoords.size(), nN = mesh.normals.size();
-  std::unordered_map<VertexKey, std::uint16_t, VertexKeyHash> local;
+  std::size_t corners = 0;
+  for (const MeshFace& f : mesh.triangles) corners += f.isUse ? 3 : 0;
+  FaceVertices local(std::min(corners, static_cast<std::size_t>(std::max(faceVertexLimit, 1))));
   SlFace* face = nullptr;
   for (const MeshFace& f : mesh.triangles) {
     if (!f.isUse) continue;
@@ -171,22 +198,25 @@ SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size, int faceVerte
       keys[k] = {static_cast<float>(p[0] * size[0] / 2), static_cast<float>(p[1] * size[1] / 2),
                  static_cast<float>(p[2] * size[2] / 2), static_cast<float>(n[0]), static_cast<float>(n[1]),
                  static_cast<float>(n[2]), static_cast<float>(t[0]), static_cast<float>(t[1])};
-      fresh += local.count(keys[k]) == 0;
+      fresh += face == nullptr || local.At(local.Find(keys[k], *face)) < 0;
     }
     if (face == nullptr || face->positions.size() + fresh > static_cast<std::size_t>(faceVertexLimit)) {
       level.faces.emplace_back();
       face = &level.faces.back();
-      local.clear();
+      local.Clear();
     }
     for (int k = 0; k < 3; ++k) {
-      auto [it, added] = local.try_emplace(keys[k], static_cast<std::uint16_t>(face->positions.size()));
-      if (added) {
-        const VertexKey& v = keys[k];
-        face->positions.push_back({v[0], v[1], v[2]});
-        face->normals.push_back({v[3], v[4], v[5]});
-        face->texCoords.push_back({v[6], v[7]});
+      const std::size_t slot = local.Find(keys[k], *face);
+      std::int32_t v = local.At(slot);
+      if (v < 0) {
+        v = static_cast<std::int32_t>(face->positions.size());
+        local.Set(slot, v);
+        const VertexKey& key = keys[k];
+        face->positions.push_back({key[0], key[1], key[2]});
+        face->normals.push_back({key[3], key[4], key[5]});
+        face->texCoords.push_back({key[6], key[7]});
       }
-      face->indices.push_back(it->second);
+      face->indices.push_back(static_cast<std::uint16_t>(v));
     }
   }
   return level;
