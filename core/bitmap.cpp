@@ -19,10 +19,11 @@ void CheckSize(int w, int h) {
                     " pixels is too large (at most 268435456 pixels).");
 }
 
-void Resize(std::vector<std::uint8_t>& data, int& w, int& h, int nw, int nh, int bpp, std::uint8_t fill) {
+void Resize(PixelBytes& data, int& w, int& h, int nw, int nh, int bpp, std::uint8_t fill) {
   CheckSize(nw, nh);
   if (nw == w && nh == h) return;
-  std::vector<std::uint8_t> next(static_cast<std::size_t>(nw) * nh * bpp, fill);
+  PixelBytes next(static_cast<std::size_t>(nw) * nh * bpp);  // zeros untouched
+  if (fill != 0) std::memset(next.data(), fill, next.size());
   const int cw = std::min(w, nw);
   const int ch = std::min(h, nh);
   for (int y = 0; y < ch; ++y)

@@ -4,9 +4,42 @@
 //   Bitmap   32 bits per pixel, bytes blue, green, red, alpha; row 0 at the top.
 //   Bitmap8  8 bits per pixel (alpha images: the byte is the alpha value).
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace zolt {
+
+// The storage of pixels: fresh bytes come zeroed from the system (calloc;
+// a large picture's pages are the system's zero pages until written), so a
+// new picture is not written over once for its zeros on one thread: the
+// threads that paint it fault its pages in.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  // A value-initialised element is the zero calloc gave it.
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+using PixelBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 class Bitmap {
  public:
@@ -39,7 +72,7 @@ class Bitmap {
  private:
   int w_ = 0;
   int h_ = 0;
-  std::vector<std::uint8_t> data_;
+  PixelBytes data_;
 };
 
 class Bitmap8 {
@@ -63,7 +96,7 @@ class Bitmap8 {
  private:
   int w_ = 0;
   int h_ = 0;
-  std::vector<std::uint8_t> data_;
+  PixelBytes data_;
 };
 
 }  // namespace zolt

@@ -146,8 +146,21 @@ void TxRefreshCopies(Document& doc) {
 }
 
 void TxInitImages(Document& doc) {
-  doc.images.TxBitmap.Fill(255, 255, 255, 255);
-  doc.images.TxAlpha.Fill(255);
+  // White and opaque: every byte 255. A big texture (4096 x 4096: 80 MB, its
+  // pages fresh from the system) is filled in bands on several threads, so
+  // that faulting its pages in is shared too; small ones on this thread.
+  Bitmap& tx = doc.images.TxBitmap;
+  Bitmap8& alpha = doc.images.TxAlpha;
+  constexpr int kBandRows = 64;
+  const std::size_t bytes = static_cast<std::size_t>(tx.Width()) * tx.Height() * 5;
+  const int threads = static_cast<int>(std::min<std::size_t>(WorkerCount(doc.workerThreads), 1 + (bytes >> 23)));
+  const int bands = (std::max(tx.Height(), alpha.Height()) + kBandRows - 1) / kBandRows;
+  ParallelFor(bands, threads, [&](int k) {
+    for (int y = k * kBandRows, end = y + kBandRows; y < end; ++y) {
+      if (y < tx.Height()) std::memset(tx.ScanLine(y), 255, static_cast<std::size_t>(tx.Width()) * 4);
+      if (y < alpha.Height()) std::memset(alpha.ScanLine(y), 255, static_cast<std::size_t>(alpha.Width()));
+    }
+  });
   TxRefreshCopies(doc);
   doc.txSource.Fill(255);
   doc.textureKind = TextureKind::Blank;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "document.h"
 #include "parallel.h"
 #include "texture.h"
 
@@ -75,6 +77,29 @@ TEST(TxPaintRangeThreads, SameBytesAndProgressForAnyThreadCount) {
       ASSERT_TRUE(paint(threads, &more) == one) << threads << " threads";
       EXPECT_EQ(more, expected) << threads << " threads";
     }
+  }
+}
+
+// A new texture is white and opaque in every byte, whatever its size (bands
+// of rows filled on several threads; the alpha image may differ in size).
+TEST(TxInitImagesThreads, EveryByteWhiteAndOpaque) {
+  const struct {
+    int w, h, aw, ah, threads;
+  } cases[] = {{16, 16, 16, 16, 4}, {2048, 1100, 2048, 1100, 8}, {2048, 1100, 64, 1200, 3}, {4096, 65, 0, 0, 0}};
+  for (const auto& c : cases) {
+    const std::unique_ptr<Document> owned = NewDocument();
+    Document& doc = *owned;
+    doc.workerThreads = c.threads;
+    doc.images.TxBitmap.SetSize(c.w, c.h);
+    doc.images.TxAlpha.SetSize(c.aw, c.ah);
+    doc.images.TxBitmap.Fill(1, 2, 3, 4);
+    doc.images.TxAlpha.Fill(5);
+    TxInitImages(doc);
+    const Bitmap& tx = doc.images.TxBitmap;
+    const Bitmap8& alpha = doc.images.TxAlpha;
+    const std::size_t n = static_cast<std::size_t>(c.w) * c.h * 4, an = static_cast<std::size_t>(c.aw) * c.ah;
+    EXPECT_EQ(std::count(tx.Bits(), tx.Bits() + n, 255), static_cast<std::ptrdiff_t>(n)) << c.w << "x" << c.h;
+    EXPECT_EQ(std::count(alpha.Bits(), alpha.Bits() + an, 255), static_cast<std::ptrdiff_t>(an)) << c.aw << "x" << c.ah;
   }
 }
 
