@@ -4,11 +4,13 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 #include <meshoptimizer.h>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <system_error>
 
 #include "number_format.h"
@@ -648,9 +650,39 @@ struct LevelBuilder::Impl {
 
   std::vector<Vec3> samples;  // of the full-detail mesh, made once
   std::array<bool, 3> reachedExact{};
-  // High, while it is made on a thread of its own; reads `work`, so it is
-  // declared after it (and waited for before it goes).
-  std::future<ColladaMesh> high;
+  // High, while it is made on a thread of its own (with its figures when
+  // asked for); reads `work`, so it is declared after it (and waited for
+  // before it goes).
+  struct HighMade {
+    ColladaMesh mesh;
+    std::optional<LevelBuilder::Figures> figures;
+  };
+  std::future<HighMade> high;
+  std::optional<ColladaMesh> highKept;  // taken from `high` by SlFigures before Build(3)
+  // The levels' figures (LevelOptions::figuresFaceVertexLimit): made, and
+  // being made on threads of their own (declared last: waited for first).
+  std::array<std::optional<LevelBuilder::Figures>, 4> figuresMade;
+  std::array<std::future<LevelBuilder::Figures>, 4> figuresComing;
+
+  bool FiguresAhead() const { return opt.figuresFaceVertexLimit > 0 && WorkerCount(opt.threads) > 1; }
+  LevelBuilder::Figures FiguresOf(const ColladaMesh& mesh, int faceVertexLimit, const Vec3& size) const {
+    SlSetEstimate e;
+    AddSlLevel(e, 0, mesh, size, "", faceVertexLimit);
+    e.levels[0].materials.clear();
+    return {e.levels[0], MeshBoxSize(mesh, size)};
+  }
+  // The figures of a level on a thread of their own.
+  void FiguresBeside(int slLevel, std::function<void(ColladaMesh&)> make) {
+    try {
+      figuresComing[slLevel] = std::async(std::launch::async, [this, make = std::move(make)] {
+        ColladaMesh mesh;
+        make(mesh);
+        return FiguresOf(mesh, opt.figuresFaceVertexLimit, opt.size);
+      });
+    } catch (const std::system_error&) {
+      // no thread to be had: SlFigures works them out
+    }
+  }
 
   // The largest deviation of the triangles (the root mean square left out),
   // exact up to stopAbove.
@@ -670,9 +702,10 @@ struct LevelBuilder::Impl {
     if (WorkerCount(opt.threads) > 1) {
       try {
         high = std::async(std::launch::async, [this] {
-          ColladaMesh mesh;
-          BuildColladaMesh(*work, mesh, opt.hardAngle, opt.optimize);
-          return mesh;
+          HighMade made;
+          BuildColladaMesh(*work, made.mesh, opt.hardAngle, opt.optimize);
+          if (FiguresAhead()) made.figures = FiguresOf(made.mesh, opt.figuresFaceVertexLimit, opt.size);
+          return made;
         });
       } catch (const std::system_error&) {
         // no thread to be had: Build(3) makes it
@@ -720,6 +753,7 @@ struct LevelBuilder::Impl {
       }
       levels[sl] = best;
       reached[sl] = bestDev;
+      if (FiguresAhead()) FiguresBeside(sl, [this, sl](ColladaMesh& mesh) { ToMesh(levels[sl], mesh); });
       source = std::move(best);
       sourceDev = bestDev;
     }
@@ -743,18 +777,46 @@ const ColladaMesh& LevelBuilder::FullDetail() {
 void LevelBuilder::Build(int slLevel, ColladaMesh& mesh) {
   Impl& m = *impl_;
   slLevel = std::clamp(slLevel, 0, 3);
+  if (slLevel == 3 && m.highKept) {
+    mesh = std::move(*m.highKept);
+    m.highKept.reset();
+    return;
+  }
   if (slLevel == 3 && m.high.valid()) {
-    mesh = m.high.get();  // made beside the lower levels (from the level-0 grid in work)
+    // made beside the lower levels (from the level-0 grid in work)
+    Impl::HighMade made = m.high.get();
+    if (made.figures) m.figuresMade[3] = made.figures;
+    mesh = std::move(made.mesh);
     return;
   }
   if (slLevel == 3 || !m.opt.byError) {
     if (m.high.valid()) m.high.wait();  // before `work` is changed
     MakeLODGrid(m.grid, *m.work, 3 - slLevel);
     BuildColladaMesh(*m.work, mesh, m.opt.hardAngle, m.opt.optimize);
+    if (slLevel == 3 && m.FiguresAhead() && !m.figuresMade[3] && !m.figuresComing[3].valid())
+      m.FiguresBeside(3, [copy = mesh](ColladaMesh& out) { out = copy; });
     return;
   }
   m.MakeLevels();
   m.ToMesh(m.levels[slLevel], mesh);
+}
+
+LevelBuilder::Figures LevelBuilder::SlFigures(int slLevel, int faceVertexLimit, const Vec3& size) {
+  Impl& m = *impl_;
+  slLevel = std::clamp(slLevel, 0, 3);
+  if (faceVertexLimit == m.opt.figuresFaceVertexLimit && size == m.opt.size) {
+    if (slLevel < 3 && m.opt.byError) m.MakeLevels();  // their figures on their way
+    if (slLevel == 3 && m.high.valid() && !m.figuresMade[3]) {
+      Impl::HighMade made = m.high.get();
+      m.figuresMade[3] = made.figures;
+      m.highKept = std::move(made.mesh);
+    }
+    if (!m.figuresMade[slLevel] && m.figuresComing[slLevel].valid()) m.figuresMade[slLevel] = m.figuresComing[slLevel].get();
+    if (m.figuresMade[slLevel]) return *m.figuresMade[slLevel];
+  }
+  ColladaMesh mesh;
+  Build(slLevel, mesh);
+  return m.FiguresOf(mesh, faceVertexLimit, size);
 }
 
 LevelOptions LevelOptionsFor(const Document& doc) {
@@ -785,19 +847,32 @@ SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*
   return r;
 }
 
+SlMeshReport SlReportOf(const Document& doc, LevelBuilder& levels, bool lowerLevels, const ColladaMesh* physics,
+                        const std::string& material, int faceVertexLimit) {
+  SlMeshReport r;
+  r.made = true;
+  // Lowest first: asking for it makes the lower levels, and High beside them.
+  for (int l = lowerLevels ? 0 : 3; l < 4; ++l) {
+    LevelBuilder::Figures f = levels.SlFigures(l, faceVertexLimit, doc.sizeFactor);
+    if (f.level.triangles == 0) continue;  // left out
+    r.estimate.size = f.box;  // the box of the highest level present
+    f.level.materials.assign(f.level.faces > 0 ? 1 : 0, material);
+    r.estimate.levels[l] = f.level;
+  }
+  r.estimate.downloadWeight = SlSetWeight(r.estimate);
+  r.problems = SlPreCheck(r.estimate, physics, 0, 0);
+  r.textureNote = SlTextureNote(doc.images.TxBitmap.Width(), doc.images.TxBitmap.Height());
+  return r;
+}
+
 SlMeshReport EstimateSlMesh(const Document& doc, const ControlGrid& grid, double pixelError) {
   LevelOptions o = LevelOptionsFor(doc);
   o.pixelError = pixelError;
+  o.figuresFaceVertexLimit = kSlFaceVertexLimit;
   LevelBuilder levels(grid, o);
-  std::array<ColladaMesh, 4> meshes;
-  std::array<const ColladaMesh*, 4> present{};
-  for (int l = doc.settings.SaveLOD ? 0 : 3; l < 4; ++l) {
-    levels.Build(l, meshes[l]);
-    present[l] = &meshes[l];
-  }
   ColladaMesh box;
   if (doc.settings.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
-  return SlReportOf(doc, present, doc.settings.SaveCubePhisics ? &box : nullptr, "Material");
+  return SlReportOf(doc, levels, doc.settings.SaveLOD, doc.settings.SaveCubePhisics ? &box : nullptr, "Material");
 }
 
 WeightBudgetChoice PixelErrorForWeight(const Document& doc, const ControlGrid& grid, double maxWeight) {

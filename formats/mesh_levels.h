@@ -49,6 +49,11 @@ struct LevelOptions {
   double hardAngle = 75;   // "Hard Angle"
   int optimize = kOptimizeKeepUV;  // "Optimize Mesh" of High
   bool byError = true;     // false: the lower levels by decimating the grid (MakeLODGrid)
+  // Above 0: the uploader's figures of each level (SlLevelFigures) are
+  // worked out beside, on a thread of their own, as soon as the level is
+  // made, with faces of at most this many vertices (kSlFaceVertexLimit,
+  // kSlGltfFaceVertexLimit); 0: when asked for.
+  int figuresFaceVertexLimit = 0;
   int threads = 0;         // threads of the levels (Document::workerThreads; 0: every core); the meshes the same on any number
 };
 
@@ -95,6 +100,15 @@ class LevelBuilder {
   // (0 .. 2), in metres.
   double Budget(int slLevel);
   Deviation Reached(int slLevel);
+  // What AddSlLevel gives for level slLevel (0 lowest .. 3 high) with faces
+  // of at most faceVertexLimit vertices and the grid spanning `size` (the
+  // material left out), and the level's box (MeshBoxSize): ready made when
+  // the options asked for that limit and size, else worked out now.
+  struct Figures {
+    SlSetLevel level;
+    Vec3 box{0, 0, 0};
+  };
+  Figures SlFigures(int slLevel, int faceVertexLimit, const Vec3& size);
 
  private:
   struct Impl;
@@ -113,6 +127,13 @@ SlMeshReport EstimateSlMesh(const Document& doc, const ControlGrid& grid, double
 SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*, 4>& levels,
                         const ColladaMesh* physics, const std::string& material,
                         int faceVertexLimit = kSlFaceVertexLimit);
+
+// The same from the builder of the levels the save wrote (Build(0 .. 3), or
+// Build(3) alone without lowerLevels): with LevelOptions::figuresFaceVertexLimit
+// equal to faceVertexLimit, the levels' figures were made while the save went
+// on. A level without triangles is one left out, as above.
+SlMeshReport SlReportOf(const Document& doc, LevelBuilder& levels, bool lowerLevels, const ColladaMesh* physics,
+                        const std::string& material, int faceVertexLimit = kSlFaceVertexLimit);
 
 // The smallest pixel error (the best look) whose estimate stays at or under
 // maxWeight; when even the largest error (100) does not, met is false and

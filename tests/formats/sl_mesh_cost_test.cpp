@@ -190,6 +190,74 @@ TEST(SlEstimate, OwnSetsPassAndTheBudgetPicksTheBestLook) {
   EXPECT_NEAR(none.weight, EstimateSlMesh(*doc, doc->grid, 100).estimate.downloadWeight, 1e-9);
 }
 
+// The report from the builder (its levels' figures made beside while the
+// save goes on) is the report of the meshes it builds, whether the figures
+// were asked for ahead with the same face limit and size, with another, or
+// not at all, on one thread or several, and whichever levels were built.
+TEST(SlEstimate, BuilderFiguresAreTheMeshesFigures) {
+  auto doc = test::GridDoc(SCTYPE_SPHERE, 65, 65, 0.01, 8);
+  test::ReliefSphere(doc->grid);
+  doc->images.TxBitmap.SetSize(512, 512);
+  doc->sizeFactor = {1.5, 2, 0.5};
+  struct Case {
+    int ahead, limit, threads;
+    bool lower, builtFirst;
+  };
+  const Case cases[] = {
+      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, true, true},
+      {kSlGltfFaceVertexLimit, kSlGltfFaceVertexLimit, 4, true, true},
+      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, true, false},  // asked for before any level is built
+      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, false, true},  // High alone
+      {kSlFaceVertexLimit, 300, 4, true, true},                  // another limit: worked out when asked
+      {0, kSlFaceVertexLimit, 4, true, true},
+      {kSlFaceVertexLimit, kSlFaceVertexLimit, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ahead << " " << c.limit << " " << c.threads << " " << c.lower << " "
+                                    << c.builtFirst);
+    LevelOptions o = LevelOptionsFor(*doc);
+    o.threads = c.threads;
+    LevelBuilder plain(doc->grid, o);
+    std::array<ColladaMesh, 4> meshes;
+    std::array<const ColladaMesh*, 4> present{};
+    for (int l = c.lower ? 0 : 3; l < 4; ++l) {
+      plain.Build(l, meshes[l]);
+      present[l] = &meshes[l];
+    }
+    const SlMeshReport want = SlReportOf(*doc, present, nullptr, "M", c.limit);
+
+    o.figuresFaceVertexLimit = c.ahead;
+    LevelBuilder ahead(doc->grid, o);
+    ColladaMesh mesh;
+    if (c.builtFirst)
+      for (int l = c.lower ? 0 : 3; l < 4; ++l) {
+        ahead.Build(l, mesh);
+        ASSERT_EQ(CountInUse(mesh).triangles, CountInUse(meshes[l]).triangles) << l;
+      }
+    const SlMeshReport got = SlReportOf(*doc, ahead, c.lower, nullptr, "M", c.limit);
+    EXPECT_EQ(got.estimate.size, want.estimate.size);
+    EXPECT_EQ(got.estimate.downloadWeight, want.estimate.downloadWeight);
+    for (int l = 0; l < 4; ++l) {
+      const SlSetLevel& g = got.estimate.levels[l];
+      const SlSetLevel& w = want.estimate.levels[l];
+      EXPECT_EQ(g.present, w.present) << l;
+      EXPECT_EQ(g.triangles, w.triangles) << l;
+      EXPECT_EQ(g.vertices, w.vertices) << l;
+      EXPECT_EQ(g.faces, w.faces) << l;
+      EXPECT_EQ(g.bytes, w.bytes) << l;
+      EXPECT_EQ(g.materials, w.materials) << l;
+    }
+    EXPECT_EQ(got.problems, want.problems);
+    EXPECT_GT(want.estimate.levels[3].bytes, 0);
+    if (c.limit == 300) EXPECT_GT(want.estimate.levels[3].faces, 1);
+    // High built after its figures were asked for is High still.
+    if (!c.builtFirst) {
+      ahead.Build(3, mesh);
+      EXPECT_EQ(CountInUse(mesh).triangles, CountInUse(meshes[3]).triangles);
+    }
+  }
+}
+
 // With "SL Names" the set is NAME (High), NAME_LOD2, NAME_LOD1, NAME_LOD0 and
 // NAME_PHYS, the files the uploader fills its levels from.
 TEST(SlNames, TheUploadersNamesForBothFormats) {
