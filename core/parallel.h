@@ -14,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -84,6 +85,40 @@ void ParallelFor(int count, int threads, Task&& task, AfterEach&& afterEach) {
 template <class Task>
 void ParallelFor(int count, int threads, Task&& task) {
   ParallelFor(count, threads, std::forward<Task>(task), [] {});
+}
+
+// std::sort on a few threads: pieces sorted side by side, then merged in
+// pairs, each round's merges side by side. For an order where no two values
+// are equivalent (ties broken, e.g. by an index) the result is std::sort's.
+template <class T, class Less>
+void ParallelSort(std::vector<T>& v, int threads, Less less) {
+  constexpr std::size_t kLeast = 1 << 15;  // fewer values: one thread
+  const std::size_t n = v.size();
+  int pieces = 1;
+  while (pieces * 2 <= std::max(threads, 1) && n / static_cast<std::size_t>(pieces * 2) >= kLeast / 2) pieces *= 2;
+  if (pieces == 1) {
+    std::sort(v.begin(), v.end(), less);
+    return;
+  }
+  auto bound = [&](int k) { return n * static_cast<std::size_t>(k) / static_cast<std::size_t>(pieces); };
+  ParallelFor(pieces, pieces, [&](int k) { std::sort(v.begin() + bound(k), v.begin() + bound(k + 1), less); });
+  std::vector<T> other(n);
+  std::vector<T>* from = &v;
+  std::vector<T>* to = &other;
+  for (int width = 1; width < pieces; width *= 2) {
+    const int merges = pieces / (2 * width);
+    ParallelFor(merges, merges, [&](int m) {
+      const std::size_t a = bound(2 * m * width), b = bound((2 * m + 1) * width), c = bound((2 * m + 2) * width);
+      std::merge(from->begin() + a, from->begin() + b, from->begin() + b, from->begin() + c, to->begin() + a, less);
+    });
+    std::swap(from, to);
+  }
+  if (from != &v) v.swap(other);
+}
+
+template <class T>
+void ParallelSort(std::vector<T>& v, int threads) {
+  ParallelSort(v, threads, std::less<T>());
 }
 
 // Tasks run one after another, in the order posted, on one thread beside the

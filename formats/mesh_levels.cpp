@@ -383,7 +383,7 @@ struct LevelBuilder::Impl {
         const Vec3& p = full.vertices[v].v;
         return std::array<double, 3>{p[0], p[1], p[2]};
       };
-      std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+      ParallelSort(order, WorkerCount(opt.threads), [&](std::int32_t a, std::int32_t b) {
         const auto pa = pos(a), pb = pos(b);
         return pa != pb ? pa < pb : a < b;
       });
@@ -407,7 +407,7 @@ struct LevelBuilder::Impl {
         edges.emplace_back(std::min(a, b) << 32 | std::max(a, b), static_cast<std::int32_t>(n));
       }
     }
-    std::sort(edges.begin(), edges.end());
+    ParallelSort(edges, WorkerCount(opt.threads));
     Parts parts(ids.size());
     const double crease = std::cos(kCreaseDegrees * std::numbers::pi / 180);
     for (std::size_t e = 0; e < edges.size();) {
