@@ -148,9 +148,10 @@ double BoxDistance2(const Vec3& p, const double* lo, const double* hi, double pa
 // root mean square is left out and a sample's search ends as soon as it is
 // known not to raise the largest distance found so far (the largest stays
 // exact). The samples go in chunks of a fixed size, each chunk's sums apart,
-// added in chunk order: the result does not depend on the threads.
+// added in chunk order: the result does not depend on the threads. When
+// `cancel` turns true the measure stops and its largest is infinite.
 Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array<Vec3, 3>>& tris, double stopAbove,
-                  bool maxOnly, int threads) {
+                  bool maxOnly, int threads, const std::atomic<bool>* cancel = nullptr) {
   Deviation d;
   if (tris.empty() || samples.empty()) return d;
   Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
@@ -221,7 +222,8 @@ Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array
     Part& part = parts[chunk];
     const std::size_t to = std::min(samples.size(), (chunk + 1) * kChunk);
     for (std::size_t n = chunk * kChunk; n < to; ++n) {
-      if (over.load(std::memory_order_relaxed)) return;
+      if (over.load(std::memory_order_relaxed) || (cancel != nullptr && cancel->load(std::memory_order_relaxed)))
+        return;
       const Vec3& p = samples[n];
       if (++query == 0) {
         std::fill(stamp.begin(), stamp.end(), 0);
@@ -309,6 +311,7 @@ Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array
     count += part.count;
   }
   d.rms = maxOnly ? 0 : (count > 0 ? std::sqrt(sum2 / count) : 0);
+  if (cancel != nullptr && cancel->load()) d.max = std::numeric_limits<double>::infinity();
   return d;
 }
 
@@ -685,12 +688,12 @@ struct LevelBuilder::Impl {
   }
 
   // The largest deviation of the triangles (the root mean square left out),
-  // exact up to stopAbove.
-  Deviation Measure(const std::vector<Tri>& tris, double stopAbove) {
+  // exact up to stopAbove (infinite once `cancel` turns true).
+  Deviation Measure(const std::vector<Tri>& tris, double stopAbove, const std::atomic<bool>* cancel = nullptr) {
     std::vector<std::array<Vec3, 3>> at(tris.size());
     for (std::size_t t = 0; t < tris.size(); ++t)
       for (int k = 0; k < 3; ++k) at[t][k] = Metres(full.vertices[tris[t].vp[k]].v, opt.size);
-    return Deviate(samples, at, stopAbove, true, opt.threads);
+    return Deviate(samples, at, stopAbove, true, opt.threads, cancel);
   }
 
   void MakeLevels() {
@@ -738,9 +741,14 @@ struct LevelBuilder::Impl {
         const int n = std::min(together, attempts - a);
         std::array<std::vector<Tri>, kTogether> tris;
         std::array<Deviation, kTogether> dev;
+        // An attempt within the error stops the measures of the later ones
+        // (not kept whatever they give).
+        std::array<std::atomic<bool>, kTogether> needless{};
         ParallelFor(n, n, [&](int k) {
           tris[k] = Simplify(source, targets[a + k]);
-          dev[k] = Measure(tris[k], budget[sl]);
+          dev[k] = Measure(tris[k], budget[sl], &needless[k]);
+          if (dev[k].max <= budget[sl])
+            for (int later = k + 1; later < n; ++later) needless[later] = true;
         });
         int pass = -1;
         for (int k = 0; k < n && pass < 0; ++k)
