@@ -395,6 +395,43 @@ TEST(ColladaMesh, FastSeamsAndNormalsMatchTheSlowReference) {
   }
 }
 
+// The mesh of a large grid (cells and vertex normals on threads) is the mesh
+// made on one thread, for every type and "Optimize Mesh" mode.
+TEST(ColladaMesh, ThreadsMakeTheSameMesh) {
+  const StitchType types[] = {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER};
+  unsigned seed = 40;
+  for (StitchType type : types) {
+    auto doc = GridDoc(type, 129, 161, 0.02, ++seed);
+    for (int mode : {kOptimizeNone, kOptimizeKeepUV, kOptimizeShape}) {
+      ColladaMesh one, many;
+      BuildColladaMesh(doc->grid, one, 60, mode, 1);
+      BuildColladaMesh(doc->grid, many, 60, mode, 7);
+      const std::string what = std::to_string(type) + " mode " + std::to_string(mode);
+      ASSERT_EQ(one.vertices.size(), many.vertices.size()) << what;
+      for (std::size_t x = 0; x < one.vertices.size(); ++x) {
+        ASSERT_EQ(one.vertices[x].isUse, many.vertices[x].isUse) << what << " vertex " << x;
+        ASSERT_EQ(one.vertices[x].v, many.vertices[x].v) << what << " vertex " << x;
+        ASSERT_EQ(one.texCoords[x].isUse, many.texCoords[x].isUse) << what << " texture coordinate " << x;
+        ASSERT_EQ(one.texCoords[x].t, many.texCoords[x].t) << what << " texture coordinate " << x;
+      }
+      ASSERT_EQ(one.triangles.size(), many.triangles.size()) << what;
+      for (std::size_t t = 0; t < one.triangles.size(); ++t) {
+        const MeshFace &a = one.triangles[t], &b = many.triangles[t];
+        ASSERT_EQ(a.isUse, b.isUse) << what << " triangle " << t;
+        ASSERT_EQ(a.vp, b.vp) << what << " triangle " << t;
+        ASSERT_EQ(a.np, b.np) << what << " triangle " << t;
+        ASSERT_EQ(a.n, b.n) << what << " triangle " << t;
+        ASSERT_EQ(a.area, b.area) << what << " triangle " << t;
+      }
+      ASSERT_EQ(one.normals.size(), many.normals.size()) << what;
+      for (std::size_t n = 0; n < one.normals.size(); ++n) ASSERT_EQ(one.normals[n].n, many.normals[n].n) << what;
+      for (int i = 0; i < 128; ++i)
+        for (int j = 0; j < 160; ++j)
+          for (int k = 0; k < 4; ++k) ASSERT_EQ(one.Cell(i, j).cornerN[k], many.Cell(i, j).cornerN[k]) << what;
+    }
+  }
+}
+
 TEST(ColladaMesh, ClearEmptiesEverything) {
   auto doc = GridDoc(SCTYPE_TORUS, 17, 17);
   ColladaMesh mesh;
