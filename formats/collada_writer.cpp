@@ -323,10 +323,13 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
   std::size_t n = 0;
   std::vector<std::string> skipped;
   int levelsWritten = 0;
-  // The levels as the uploader will see them, for the estimate.
-  std::array<ColladaMesh, 4> kept;
-  std::array<const ColladaMesh*, 4> levels{};
+  std::array<ColladaMesh, 4> kept;  // the lower levels, as the writer gets them
   ColladaMesh box;
+  // The levels, with the uploader's figures of each worked out beside as
+  // soon as it is made, for the estimate.
+  LevelOptions options = LevelOptionsFor(doc);
+  options.figuresFaceVertexLimit = kSlFaceVertexLimit;
+  LevelBuilder builder(grid, options);
   // Room for the full-detail mesh and its text from the start.
   const std::size_t points = static_cast<std::size_t>(std::clamp(grid.CPMaxI, 1, kMaxPoints)) *
                              static_cast<std::size_t>(std::clamp(grid.CPMaxJ, 1, kMaxPoints));
@@ -350,33 +353,23 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
     });
     levelsWritten += level;
   };
-  {
-    LevelBuilder builder(grid, LevelOptionsFor(doc));
-    for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
-      builder.Build(level, mesh);
-      if (level < 3) {
-        kept[level] = mesh;
-        levels[level] = &kept[level];
-        addDocument(kept[level], true);
-      } else {
-        addDocument(mesh, true);
-      }
+  for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
+    builder.Build(level, mesh);
+    if (level < 3) {
+      kept[level] = mesh;
+      addDocument(kept[level], true);
+    } else {
+      addDocument(mesh, true);
     }
-    levels[3] = &mesh;
   }
   if (levelsWritten == 0) {
     std::string lines;
     for (const std::string& f : skipped) lines += "\"" + f + "\" is not written: its mesh has no triangles.\n";
     throw ZoltError(lines + "Nothing was written: no level of detail has a triangle.");
   }
-  {
-    std::array<const ColladaMesh*, 4> present{};
-    for (int l = 0; l < 4; ++l)
-      if (levels[l] != nullptr && CountInUse(*levels[l]).triangles > 0) present[l] = levels[l];
-    // Every corner normal of the box averages all faces at its vertex.
-    if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
-    SlReportOf(doc, present, s.SaveCubePhisics ? &box : nullptr, "Material").AddTo(report);
-  }
+  // Every corner normal of the box averages all faces at its vertex.
+  if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
+  SlReportOf(doc, builder, s.SaveLOD, s.SaveCubePhisics ? &box : nullptr, "Material").AddTo(report);
   // The arrays still hold the full-detail mesh.
   if (s.SaveOBJ2) {
     const std::string* obj = &names.at(n++);

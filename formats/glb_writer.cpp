@@ -373,7 +373,7 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
     const std::string capped = CappedNormalMapNote(doc, mapSize);
     if (!capped.empty()) result.notes.push_back(capped);
   }
-  std::array<ColladaMesh, 4> kept;  // the lower levels, as written and for the estimate
+  std::array<ColladaMesh, 4> kept;  // the lower levels, as the writer gets them
   ColladaMesh box;
   // Each file's bytes are made and written on the writer's thread, in the
   // order of the names, while the next level is built; it only reads the mesh
@@ -393,8 +393,11 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
     });
   };
   // The levels lowest to high (or High alone), by error (mesh_levels.h).
-  LevelBuilder levels(grid, LevelOptionsFor(doc));
-  std::array<const ColladaMesh*, 4> built{};
+  // The uploader's figures of each level are worked out beside, as soon as it
+  // is made, for the estimate.
+  LevelOptions options = LevelOptionsFor(doc);
+  options.figuresFaceVertexLimit = kSlGltfFaceVertexLimit;
+  LevelBuilder levels(grid, options);
   for (int level = s.SaveLOD ? 0 : 3; level < 4; ++level) {
     levels.Build(level, mesh);
     const bool any = CountInUse(mesh).triangles > 0;
@@ -409,10 +412,10 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
       m = &kept[level];
     }
     write(*m, content, true);
-    if (any) built[level] = m;
   }
   if (s.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
-  SlReportOf(doc, built, s.SaveCubePhisics ? &box : nullptr, content.name + "-Material", kSlGltfFaceVertexLimit)
+  SlReportOf(doc, levels, s.SaveLOD, s.SaveCubePhisics ? &box : nullptr, content.name + "-Material",
+             kSlGltfFaceVertexLimit)
       .AddTo(result);
   if (s.SaveCubePhisics) {
     // The box as the Collada save builds it, without material.
