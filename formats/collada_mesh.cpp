@@ -110,7 +110,7 @@ bool ValidSize(const ControlGrid& cs) { return cs.CPMaxI >= 1 && cs.CPMaxI <= kM
 // every corner starts from the cell's own face normal and takes, from each
 // neighbour touching it, that neighbour's face normal when the two agree, else
 // the cell's own again.
-void CornerNormalsPlaneTorus(const ControlGrid& w, ColladaMesh& mesh, double h, int threads) {
+void CornerNormalsPlaneTorus(const ControlGrid& w, ColladaMesh& mesh, double h) {
   const int ci = w.CPMaxI - 1, cj = w.CPMaxJ - 1;
   const bool wrap = w.ScType == SCTYPE_TORUS;
   struct Nb {
@@ -122,7 +122,7 @@ void CornerNormalsPlaneTorus(const ControlGrid& w, ColladaMesh& mesh, double h, 
       {-1, -1, {0, 0}, 1}, {0, -1, {0, 1}, 2}, {1, -1, {1, 0}, 1}, {-1, 0, {0, 2}, 2},
       {1, 0, {1, 3}, 2},   {-1, 1, {2, 0}, 1}, {0, 1, {2, 3}, 2},  {1, 1, {3, 0}, 1},
   };
-  ParallelFor(ci, threads, [&](int i) {
+  for (int i = 0; i < ci; ++i)
     for (int j = 0; j < cj; ++j) {
       MeshCell& c = mesh.Cell(i, j);
       const Vec3 f = c.faceN;
@@ -141,19 +141,17 @@ void CornerNormalsPlaneTorus(const ControlGrid& w, ColladaMesh& mesh, double h, 
       }
       for (int k = 0; k < 4; ++k) c.cornerN[k] = Vec3Normalize(sum[k]);
     }
-  });
 }
 
 // Corner normals of the sphere and the cylinder (i wraps, j does not). Each
 // cell C sets its upper corners 2 and 3 together with the lower corners 0 and 1
 // of the cell U above it; the left (L) and right (R) neighbours of both rows
 // add their face normals where they agree.
-// A column of cells writes its own corners alone: the columns go on threads.
-void CornerNormalsSphereCylinder(const ControlGrid& w, ColladaMesh& mesh, double h, int threads) {
+void CornerNormalsSphereCylinder(const ControlGrid& w, ColladaMesh& mesh, double h) {
   const int ci = w.CPMaxI - 1, cj = w.CPMaxJ - 1;
   auto agree = [h](const Vec3& a, const Vec3& b) { return Vec3Cos(a, b) > h; };
-  ParallelFor(ci, threads, [&](int i) {
-    for (int j = 0; j < cj; ++j) {
+  for (int j = 0; j < cj; ++j)
+    for (int i = 0; i < ci; ++i) {
       MeshCell& C = mesh.Cell(i, j);
       const Vec3 fC = C.faceN;
       const int L = (i - 1 + ci) % ci, R = (i + 1) % ci;
@@ -200,11 +198,9 @@ void CornerNormalsSphereCylinder(const ControlGrid& w, ColladaMesh& mesh, double
         C.cornerN[3] = c3;
       }
     }
-  });
-  ParallelFor(ci, threads, [&](int i) {
+  for (int i = 0; i < ci; ++i)
     for (int j = 0; j < cj; ++j)
       for (Vec3& n : mesh.Cell(i, j).cornerN) n = Vec3Normalize(n);
-  });
 }
 
 bool SameCornerNormals(const MeshCell& c, const Vec3 (&N)[4]) {
@@ -311,7 +307,7 @@ void MakeLODGrid(const ControlGrid& src, ControlGrid& work, int level) {
     for (int i = 0; i < I2; ++i) work.P(i, j) = src.P(RoundEven(ri * i), RoundEven(rj * j));
 }
 
-void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, int optimize, int threadsWanted) {
+void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, int optimize) {
   mesh.vertices.clear();
   mesh.texCoords.clear();
   mesh.normals.clear();
@@ -321,12 +317,9 @@ void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, in
   const int I = w.CPMaxI, J = w.CPMaxJ;
   const int ci = I - 1, cj = J - 1;
   const double h = HardCos(hardAngle);
-  // Every step but the merge writes each cell (or point) from its own row or
-  // column alone: those go on threads for a large grid.
-  const int threads = I * J >= 16384 ? WorkerCount(threadsWanted) : 1;
 
   // Cells and their face normals.
-  ParallelFor(ci, threads, [&](int i) {
+  for (int i = 0; i < ci; ++i)
     for (int j = 0; j < cj; ++j) {
       MeshCell& c = mesh.Cell(i, j);
       c = MeshCell{};
@@ -336,17 +329,16 @@ void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, in
       c.farJ = j;
       c.isUse = true;
     }
-  });
 
   if (ci > 0 && cj > 0) {
     if (w.ScType == SCTYPE_SPHERE || w.ScType == SCTYPE_CYLINDER)
-      CornerNormalsSphereCylinder(w, mesh, h, threads);
+      CornerNormalsSphereCylinder(w, mesh, h);
     else
-      CornerNormalsPlaneTorus(w, mesh, h, threads);
+      CornerNormalsPlaneTorus(w, mesh, h);
   }
 
   // Collapsed cells: two opposite edges shrunk to points, or the diagonals.
-  ParallelFor(ci, threads, [&](int i) {
+  for (int i = 0; i < ci; ++i)
     for (int j = 0; j < cj; ++j) {
       MeshCell& c = mesh.Cell(i, j);
       const Vec3& A = w.P(i, j);
@@ -356,12 +348,11 @@ void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, in
       c.isUse = !((Vec3Equal(A, B) && Vec3Equal(C, D)) || (Vec3Equal(A, C) && Vec3Equal(B, D)) ||
                   (Vec3Equal(A, D) && Vec3Equal(B, C)));
     }
-  });
 
   if (optimize == kOptimizeKeepUV || optimize == kOptimizeShape) MergeCells(w, mesh, optimize);
 
   // Triangle flags.
-  ParallelFor(ci, threads, [&](int i) {
+  for (int i = 0; i < ci; ++i)
     for (int j = 0; j < cj; ++j) {
       MeshCell& c = mesh.Cell(i, j);
       c.useT1 = c.useT2 = false;
@@ -370,21 +361,19 @@ void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, in
       c.useT1 = PairwiseDistinct(w.P(i, j), w.P(e, j), w.P(e, f));
       c.useT2 = PairwiseDistinct(w.P(e, f), w.P(i, f), w.P(i, j));
     }
-  });
 
   // Arrays: vertex (i, j) is entry i + j * I; two triangle entries per cell.
   mesh.vertices.resize(static_cast<std::size_t>(I) * J);
   mesh.texCoords.resize(static_cast<std::size_t>(I) * J);
-  ParallelFor(J, threads, [&](int j) {
+  for (int j = 0; j < J; ++j)
     for (int i = 0; i < I; ++i) {
       const std::size_t x = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * I;
       mesh.vertices[x] = MeshVertex{true, w.P(i, j), 0};
       mesh.texCoords[x] = MeshTexCoord{true, {ci > 0 ? static_cast<double>(i) / ci : 0.0, cj > 0 ? static_cast<double>(j) / cj : 0.0}, 0};
     }
-  });
   mesh.triangles.assign(static_cast<std::size_t>(2) * ci * cj, MeshFace{});
   auto index = [I](int i, int j) { return i + j * I; };
-  ParallelFor(cj, threads, [&](int j) {
+  for (int j = 0; j < cj; ++j)
     for (int i = 0; i < ci; ++i) {
       const MeshCell& c = mesh.Cell(i, j);
       const std::size_t k = static_cast<std::size_t>(j) * ci + i;
@@ -402,7 +391,6 @@ void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, in
         FinishTriangle(t, mesh.vertices);
       }
     }
-  });
 }
 
 void JoinSeams(const ControlGrid& w, ColladaMesh& mesh) {

@@ -111,9 +111,7 @@ void ClearColladaMesh(ColladaMesh& mesh);
 
 // The steps of BuildColladaMesh, for tests and tools.
 // Cells, corner normals, collapsed cells, merging, triangle flags, the arrays.
-// All but the merge on `threads` threads (0: every core) for a large grid; the
-// mesh the same on any number.
-void BuildCellMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize, int threads = 1);
+void BuildCellMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize);
 // Joins the vertices the stitching type makes one, then drops triangles with a
 // repeated vertex and vertices no triangle uses.
 void JoinSeams(const ControlGrid& work, ColladaMesh& mesh);

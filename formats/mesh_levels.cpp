@@ -360,7 +360,7 @@ struct LevelBuilder::Impl {
   void MakeFull() {
     if (fullBuilt) return;
     MakeLODGrid(grid, *work, 0);
-    BuildCellMesh(*work, full, opt.hardAngle, kOptimizeNone, opt.threads);
+    BuildCellMesh(*work, full, opt.hardAngle, kOptimizeNone);
     if (!full.vertices.empty()) {
       JoinSeams(*work, full);
       DropUnusedPoints(full);

@@ -395,8 +395,8 @@ TEST(ColladaMesh, FastSeamsAndNormalsMatchTheSlowReference) {
   }
 }
 
-// The mesh of a large grid (cells and vertex normals on threads) is the mesh
-// made on one thread, for every type and "Optimize Mesh" mode.
+// The mesh of a large grid (its vertex normals on threads) is the mesh made
+// on one thread, for every type and "Optimize Mesh" mode.
 TEST(ColladaMesh, ThreadsMakeTheSameMesh) {
   const StitchType types[] = {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER};
   unsigned seed = 40;
