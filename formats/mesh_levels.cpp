@@ -732,11 +732,13 @@ struct LevelBuilder::Impl {
       std::vector<Tri> best = source;
       Deviation bestDev = sourceDev;
       // The attempts a few at a time on threads of their own (the later ones
-      // in case the first goes over: two on two cores, four on four or more);
-      // the first within the error is kept, as if they were made one by one.
+      // in case the first goes over: two, and for Medium, whose simplifier
+      // runs are the long ones, four on four cores or more); the first within
+      // the error is kept, as if they were made one by one. (Four for Low and
+      // Lowest too took 10 ms longer on 8 cores: their measures crowd out.)
       constexpr int kTogether = 4;
       const int cores = WorkerCount(opt.threads);
-      const int together = cores >= kTogether ? kTogether : std::min(cores, 2);
+      const int together = sl == 2 && cores >= kTogether ? kTogether : std::min(cores, 2);
       for (int a = 0; a < attempts; a += together) {
         const int n = std::min(together, attempts - a);
         std::array<std::vector<Tri>, kTogether> tris;
