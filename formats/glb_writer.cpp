@@ -9,6 +9,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <nlohmann/json.hpp>
@@ -310,7 +311,7 @@ std::string GlbDocumentName(const std::string& chosenName) { return ChangeFileEx
 namespace {
 
 // The set; texture() gives the picture every level carries, asked for when
-// the first level is written.
+// a level's bytes are made (on several threads at once).
 SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string& glbFile,
                        const std::function<const GlbTexture&()>& texture,
                        const std::vector<std::string>& inputs);
@@ -330,9 +331,11 @@ SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& 
     pending = std::async(std::launch::deferred, [&tx, threads] { return MakeGlbTexture(tx, threads); });
   }
   std::optional<GlbTexture> made;
+  std::mutex madeMutex;
   return WriteGlbSet(
       doc, grid, glbFile,
       [&]() -> const GlbTexture& {
+        const std::lock_guard<std::mutex> lock(madeMutex);
         if (!made) made = pending.get();
         return *made;
       },
@@ -375,21 +378,30 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
   }
   std::array<ColladaMesh, 4> kept;  // the lower levels, as the writer gets them
   ColladaMesh box;
-  // Each file's bytes are made and written on the writer's thread, in the
-  // order of the names, while the next level is built; it only reads the mesh
-  // it is given, which nothing changes until it has finished.
+  // Each file's bytes are made on a thread of their own as soon as its level
+  // is built, and written by the writer's thread in the order of the names,
+  // while the next level is built. They only read the mesh they are given,
+  // which nothing changes until the writer has finished.
   SerialWorker writer;
   auto write = [&](const ColladaMesh& m, const GlbContent& c, bool textured) {
     const std::string* file = &names.at(n++);
-    writer.Post([&, mesh = &m, file, given = c, textured] {
+    auto make = [&texture, mesh = &m, given = c, textured] {
       GlbContent c = given;
       if (textured) c.texture = &texture();
-      const std::vector<std::uint8_t> bytes = GlbFileBytes(*mesh, c);
-      if (bytes.empty()) {
+      return GlbFileBytes(*mesh, c);
+    };
+    std::shared_future<std::vector<std::uint8_t>> bytes;
+    try {
+      bytes = std::async(std::launch::async, make).share();
+    } catch (const std::system_error&) {
+      bytes = std::async(std::launch::deferred, make).share();  // made by the writer
+    }
+    writer.Post([&, file, bytes] {
+      if (bytes.get().empty()) {
         skipped.push_back(*file);
         return;
       }
-      set.Add(*file, bytes);
+      set.Add(*file, bytes.get());
     });
   };
   // The levels lowest to high (or High alone), by error (mesh_levels.h).
