@@ -132,9 +132,32 @@ std::string ColladaTimeStamp(std::time_t t) {
   return buf;
 }
 
+namespace {
+
+// Appends put(text, k) for k = 0 .. count - 1 to out, in that order; a long
+// list in pieces made side by side on `threads` threads, then joined.
+template <class Put>
+void AppendItems(std::string& out, std::size_t count, int threads, Put&& put) {
+  constexpr std::size_t kPiece = 8192;  // items
+  const std::size_t pieces = (count + kPiece - 1) / kPiece;
+  if (threads <= 1 || pieces <= 1) {
+    for (std::size_t k = 0; k < count; ++k) put(out, k);
+    return;
+  }
+  std::vector<std::string> text(pieces);
+  ParallelFor(static_cast<int>(pieces), threads, [&](int piece) {
+    const std::size_t begin = static_cast<std::size_t>(piece) * kPiece, end = std::min(count, begin + kPiece);
+    for (std::size_t k = begin; k < end; ++k) put(text[static_cast<std::size_t>(piece)], k);
+  });
+  for (const std::string& t : text) out += t;
+}
+
+}  // namespace
+
 void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
                            const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
-                           const std::string& timeStamp) {
+                           const std::string& timeStamp, int threads) {
+  threads = std::max(1, threads);
   // Ids. The node id must not clash with the scene's id, nor with the image's.
   std::string N = ColladaId(stem);
   if (N == "Scene") N += "_";
@@ -246,16 +269,19 @@ void AppendColladaDocument(std::string& out, const std::string& stem, const std:
     L("      </source>");
   };
   source("positions", [&] {
-    for (const MeshVertex& v : mesh.vertices)
-      if (v.isUse) AppendFixedList(out, v.v.data(), 3, 5);
+    AppendItems(out, mesh.vertices.size(), threads, [&](std::string& o, std::size_t k) {
+      if (mesh.vertices[k].isUse) AppendFixedList(o, mesh.vertices[k].v.data(), 3, 5);
+    });
   }, nv, 3, {"X", "Y", "Z"});
   source("normals", [&] {
-    for (const MeshNormal& v : mesh.normals)
-      if (v.isUse) AppendFixedList(out, v.n.data(), 3, 5);
+    AppendItems(out, mesh.normals.size(), threads, [&](std::string& o, std::size_t k) {
+      if (mesh.normals[k].isUse) AppendFixedList(o, mesh.normals[k].n.data(), 3, 5);
+    });
   }, nn, 3, {"X", "Y", "Z"});
   source("map", [&] {
-    for (const MeshTexCoord& v : mesh.texCoords)
-      if (v.isUse) AppendFixedList(out, v.t.data(), 2, 5);
+    AppendItems(out, mesh.texCoords.size(), threads, [&](std::string& o, std::size_t k) {
+      if (mesh.texCoords[k].isUse) AppendFixedList(o, mesh.texCoords[k].t.data(), 2, 5);
+    });
   }, nt, 2, {"U", "V"});
   L("      <vertices id=\"" + g + "-vertices\">");
   L("        <input semantic=\"POSITION\" source=\"#" + g + "-positions\"/>");
@@ -265,17 +291,18 @@ void AppendColladaDocument(std::string& out, const std::string& stem, const std:
   L("        <input offset=\"1\" semantic=\"NORMAL\" source=\"#" + g + "-normals\"/>");
   L("        <input offset=\"2\" semantic=\"TEXCOORD\" source=\"#" + g + "-map\"/>");
   out += "        <p>";
-  for (const MeshFace& f : mesh.triangles) {
-    if (!f.isUse) continue;
+  AppendItems(out, mesh.triangles.size(), threads, [&](std::string& o, std::size_t i) {
+    const MeshFace& f = mesh.triangles[i];
+    if (!f.isUse) return;
     for (int k = 0; k < 3; ++k) {
-      out += ' ';
-      AppendInt(out, mesh.vertices[f.vp[k]].p);
-      out += ' ';
-      AppendInt(out, mesh.normals[f.np[k]].p);
-      out += ' ';
-      AppendInt(out, mesh.texCoords[f.tp[k]].p);
+      o += ' ';
+      AppendInt(o, mesh.vertices[f.vp[k]].p);
+      o += ' ';
+      AppendInt(o, mesh.normals[f.np[k]].p);
+      o += ' ';
+      AppendInt(o, mesh.texCoords[f.tp[k]].p);
     }
-  }
+  });
   L("</p>");
   L("      </triangles>");
   L("    </mesh>");
@@ -348,7 +375,7 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
     }
     writer.Post([&, mesh = &m, file] {
       text.clear();
-      AppendColladaDocument(text, stem, *file, textureFile, *mesh, s.Scale, timeStamp);
+      AppendColladaDocument(text, stem, *file, textureFile, *mesh, s.Scale, timeStamp, WorkerCount(doc.workerThreads));
       set.Add(*file, text);
     });
     levelsWritten += level;

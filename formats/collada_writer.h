@@ -36,10 +36,11 @@ std::string ColladaTimeStamp(std::time_t t);
 // The text of one document (UTF-8 with its byte-order mark, CR LF lines),
 // appended to out. Numbers the entries in use of the mesh (their field p).
 // documentFile is the file the text goes to (for the texture reference);
-// stem gives the ids.
+// stem gives the ids. The long lists of a large mesh are made on `threads`
+// threads (the same text on any number).
 void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
                            const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
-                           const std::string& timeStamp);
+                           const std::string& timeStamp, int threads = 1);
 // The COLLADA save of the window and the command line: the texture
 // (TxBitmap as the "-tx" picture of the document name D, ".dae") and the
 // documents of a grid, by the settings "Save LOD", "Save Cube Phisics",

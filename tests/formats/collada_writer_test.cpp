@@ -230,6 +230,25 @@ TEST(ColladaDocument, TemplateLineForLine) {
   EXPECT_EQ(Lines(noTex), SquareDocument(false));
 }
 
+// A mesh whose lists run to several pieces (129 x 129 points, some entries
+// out of use): the same text on any number of threads, and the numbering
+// (field p) the same.
+TEST(ColladaDocument, SameTextOnAnyThreadCount) {
+  auto doc = GridDoc(SCTYPE_SPHERE, 129, 129);
+  ColladaMesh mesh;
+  BuildColladaMesh(doc->grid, mesh, 75, kOptimizeNone);
+  for (std::size_t k = 0; k < mesh.triangles.size(); k += 7) mesh.triangles[k].isUse = false;
+  for (std::size_t k = 3; k < mesh.vertices.size(); k += 11) mesh.vertices[k].isUse = false;
+  ASSERT_GT(mesh.triangles.size(), 3 * 8192u);
+  std::string one;
+  AppendColladaDocument(one, "house", "house.dae", "house-tx.png", mesh, 2, "2012-03-04T17:05:09", 1);
+  for (int threads : {2, 5, 16}) {
+    std::string many = "kept ";
+    AppendColladaDocument(many, "house", "house.dae", "house-tx.png", mesh, 2, "2012-03-04T17:05:09", threads);
+    EXPECT_TRUE(many == "kept " + one) << threads << " threads";
+  }
+}
+
 TEST(ColladaDocument, NumbersIgnoreTheLocale) {
   // A global C++ locale with a decimal comma, and the C library's when the
   // machine has one.
