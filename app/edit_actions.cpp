@@ -69,11 +69,11 @@ void EditActions::Build() {
   // through the menus (one key cannot run two commands).
   gauss = w_.NewAction("ActEditSmoothGauss", tr("&Gauss Smooth"));
   connect(gauss, &QAction::triggered, this, run(E::SmoothGauss));
-  sm1 = w_.NewAction("ActEditSmooth1", tr("&Moving Average"), QKeySequence(S | C | Qt::Key_F));
+  sm1 = w_.NewAction("ActEditSmoothMovingAverage", tr("&Moving Average"), QKeySequence(S | C | Qt::Key_F));
   connect(sm1, &QAction::triggered, this, run(E::SmoothMovingAverage));
-  sm2 = w_.NewAction("ActEditSmooth2", tr("&Horizontal Moving Average"));
+  sm2 = w_.NewAction("ActEditSmoothHorizontal", tr("&Horizontal Moving Average"));
   connect(sm2, &QAction::triggered, this, run(E::SmoothHorizontal));
-  sm3 = w_.NewAction("ActEditSmooth3", tr("&Vertical Moving Average"));
+  sm3 = w_.NewAction("ActEditSmoothVertical", tr("&Vertical Moving Average"));
   connect(sm3, &QAction::triggered, this, run(E::SmoothVertical));
   magnet = w_.NewAction("ActEditMagnet", tr("&Magnet"), QKeySequence(C | Qt::Key_B));
   connect(magnet, &QAction::triggered, this, run(E::Magnet));
@@ -136,13 +136,13 @@ void EditActions::Build() {
 
 
   // ---- Pens: the ZOLT context menu and the three buttons.
-  const char* pmNames[3] = {"ActDrawPMAbsoluteHeight", "ActDrawPMRelativeHeight", "ActDrawPMGaussianBlur"};
+  const char* pmNames[3] = {"ActDrawAbsoluteHeight", "ActDrawRelativeHeight", "ActDrawGaussianBlur"};
   const char* sbNames[3] = {"ActDrawSBAbsoluteHeight", "ActDrawSBRelativeHeight", "ActDrawSBGaussianBlur"};
   const char* penCaptions[3] = {"Absolute Height", "Relative Height", "Gaussian Blur"};
   for (int k = 0; k < 3; ++k) {
     auto setPen = [this, k] {
       w_.doc_->settings.PenType = k;
-      w_.DrawTypeDisp();
+      w_.RefreshPenType();
     };
     penMenu[k] = w_.NewAction(pmNames[k], tr(penCaptions[k]));
     penMenu[k]->setCheckable(true);
@@ -155,14 +155,14 @@ void EditActions::Build() {
   }
   disconnect(w_.PenGroup, nullptr, &w_, nullptr);
   connect(w_.PenGroup, &QButtonGroup::idClicked, this, [this](int id) { penButton[std::clamp(id, 0, 2)]->trigger(); });
-  pick = w_.NewAction("ActDrawPMHeightPicker", tr("Height Pick"));
+  pick = w_.NewAction("ActDrawHeightPick", tr("Height Pick"));
   connect(pick, &QAction::triggered, this, [this] {
     const QPoint p = w_.EditArea->ToDevice(w_.EditArea->mapFromGlobal(QPointF(w_.pm)));
     w_.Guard([&] {
       w_.doc_->settings.PenDepth[0] = w_.Editor().HeightPicker(p.x(), p.y());
       w_.doc_->settings.PenType = 0;
     });
-    w_.DrawTypeDisp();
+    w_.RefreshPenType();
   });
   w_.PopupPen->addAction(pick);
 

@@ -104,7 +104,7 @@ void EditPanelControls::Build() {
   connect(w_.EditArea, &EditViewWidget::mousePressed, this, &EditPanelControls::ImageMouseDown);
   connect(w_.EditArea, &EditViewWidget::mouseMoved, this, &EditPanelControls::ImageMouseMove);
   connect(w_.EditArea, &EditViewWidget::mouseReleased, this, &EditPanelControls::ImageMouseUp);
-  connect(w_.EditArea, &EditViewWidget::pixelScaleChanged, this, &EditPanelControls::ImageDisp);
+  connect(w_.EditArea, &EditViewWidget::pixelScaleChanged, this, &EditPanelControls::RefreshEditView);
   connect(w_.TabBar, &QTabBar::currentChanged, this, &EditPanelControls::TabChange);
 
   auto* bottom = new QWidget(w_.EditPanel);
@@ -123,10 +123,10 @@ void EditPanelControls::Build() {
     return s;
   };
   // GRAVON: Edit Level, thickness, Side.
-  w_.LBEv = new QLabel(tr("Edit Level"), bottom);
-  w_.CBEv = new QComboBox(bottom);
-  w_.CBEv->addItems({"Near", "Middle", "Far"});
-  w_.CBEv->setCurrentIndex(1);
+  w_.EditLevelLabel = new QLabel(tr("Edit Level"), bottom);
+  w_.EditLevelBox = new QComboBox(bottom);
+  w_.EditLevelBox->addItems({"Near", "Middle", "Far"});
+  w_.EditLevelBox->setCurrentIndex(1);
   w_.LBThickness = new QLabel(tr("Overall Thickness"), bottom);
   w_.ThicknessSlider = slider(0, 255);
   w_.LBReliefHeight = new QLabel(tr("Relief Height"), bottom);
@@ -149,7 +149,7 @@ void EditPanelControls::Build() {
     box->addWidget(control);
     rows[tab]->addLayout(box, stretch);
   };
-  column(tabGravon, w_.LBEv, w_.CBEv, 0);
+  column(tabGravon, w_.EditLevelLabel, w_.EditLevelBox, 0);
   column(tabGravon, w_.LBThickness, w_.ThicknessSlider, 1);
   column(tabGravon, w_.LBReliefHeight, w_.ReliefHeightSlider, 1);
   rows[tabGravon]->addWidget(w_.SideButton);
@@ -196,17 +196,17 @@ void EditPanelControls::Build() {
   connect(w_.ReliefHeightSlider, &QSlider::valueChanged, this, &EditPanelControls::TrackBarThicknessChange);
   connect(w_.PenHeightSlider, &QSlider::valueChanged, this, [this] { TrackBarPenChange(2); });
   connect(w_.PenWidthSlider, &QSlider::valueChanged, this, [this] { TrackBarPenChange(3); });
-  connect(w_.CBEv, &QComboBox::activated, this, &EditPanelControls::CBEvChange);
+  connect(w_.EditLevelBox, &QComboBox::activated, this, &EditPanelControls::CBEvChange);
   connect(w_.SideButton, &QPushButton::clicked, this, &EditPanelControls::SideClick);
   connect(w_.PenGroup, &QButtonGroup::idClicked, this, [this](int id) {
     w_.doc_->settings.PenType = id;
-    DrawTypeDisp();
+    RefreshPenType();
   });
   connect(w_.PaneSplitter, &QSplitter::splitterMoved, this, [this] { w_.SplitterMoved(); });
   // The keyboard goes back to the edit view once a size is confirmed with
   // Enter (or a bar is released: the window's event filter), so that the
   // shortcuts, arrows and Space reach it.
-  for (QDoubleSpinBox* box : w_.BMDSpinEdit)
+  for (QDoubleSpinBox* box : w_.SizeBox)
     if (auto* edit = box->findChild<QLineEdit*>())
       connect(edit, &QLineEdit::returnPressed, w_.EditPanel, [this] { w_.EditPanel->setFocus(); });
 
@@ -219,10 +219,10 @@ void EditPanelControls::LayoutTabArea() {
   w_.EditArea->setGeometry(0, 0, iw, ih);
   w_.ScrollBarH->setGeometry(0, ih, iw, sb);
   w_.ScrollBarV->setGeometry(iw, 0, sb, ih);
-  ImageDisp();
+  RefreshEditView();
 }
 
-void EditPanelControls::ImageDisp() {
+void EditPanelControls::RefreshEditView() {
   if (!w_.EditArea || !w_.ops_) return;
   w_.Guard(
       [&] {
@@ -234,7 +234,7 @@ void EditPanelControls::ImageDisp() {
           ReliefEditor& ed = w_.Editor();
           if (ed.FullRedraw) (ed.*ed.FullRedraw)(w_.doc_->grid, c);
           if (w_.TabIndex() == tabGravon)
-            CBLBSet();
+            RefreshEditLevelBox();
           else
             ed.DrawInit(w_.EditArea);
         }
@@ -247,23 +247,23 @@ void EditPanelControls::EditPaneUpdate() {
   const int tab = w_.TabIndex();
   if (tab != tabBitmap) w_.Guard([&] { w_.Editor().Setup(w_.doc_->grid); }, true);
   const bool gravon = tab == tabGravon, zolt = tab == tabZolt, bitmap = tab == tabBitmap;
-  for (QWidget* w : std::initializer_list<QWidget*>{w_.LBThickness, w_.LBReliefHeight, w_.ThicknessSlider, w_.ReliefHeightSlider, w_.LBEv, w_.CBEv, w_.SideButton})
+  for (QWidget* w : std::initializer_list<QWidget*>{w_.LBThickness, w_.LBReliefHeight, w_.ThicknessSlider, w_.ReliefHeightSlider, w_.EditLevelLabel, w_.EditLevelBox, w_.SideButton})
     w->setVisible(gravon);
   w_.SideButton->setEnabled(w_.ZoltType() == ntHCylin || w_.ZoltType() == ntHSpher);
-  RotateBtnDisp();
+  RefreshSideButton();
   for (QWidget* w : std::initializer_list<QWidget*>{w_.SpeedButton[0], w_.SpeedButton[1], w_.SpeedButton[2], w_.PenHeightSlider,
                                                     w_.PenWidthSlider, w_.LBPenHeight, w_.LBPenWidth})
     w->setVisible(zolt);
   if (zolt) {
-    DrawTypeDisp();
-    DrawLbelDisp();
+    RefreshPenType();
+    RefreshPenWidthLabel();
   }
   for (QWidget* w : std::initializer_list<QWidget*>{w_.LBCellX, w_.LBCellY, w_.LBCellZ}) w->setVisible(bitmap);
   for (int k = 0; k < 3; ++k) w_.BottomRow[k]->setVisible(k == tab);
-  ImageDisp();
+  RefreshEditView();
 }
 
-void EditPanelControls::DrawTypeDisp() {
+void EditPanelControls::RefreshPenType() {
   Settings& s = w_.doc_->settings;
   const int t = std::clamp(s.PenType, 0, 2);
   w_.SpeedButton[t]->setChecked(true);
@@ -275,10 +275,10 @@ void EditPanelControls::DrawTypeDisp() {
   }
   w_.PenHeightSlider->setValue(s.PenDepth[t]);
   w_.PenWidthSlider->setValue(s.PenWidth[t]);
-  DrawTBarDisp();
+  RefreshPenHeightLabel();
 }
 
-void EditPanelControls::DrawTBarDisp() {
+void EditPanelControls::RefreshPenHeightLabel() {
   const Settings& s = w_.doc_->settings;
   const int t = std::clamp(s.PenType, 0, 2);
   if (t != penBlur)
@@ -287,27 +287,27 @@ void EditPanelControls::DrawTBarDisp() {
     w_.LBPenHeight->setText("Degree:" + QString::number(s.PenDepth[t] / 10.0, 'f', 1));
 }
 
-void EditPanelControls::DrawLbelDisp() {
+void EditPanelControls::RefreshPenWidthLabel() {
   const Settings& s = w_.doc_->settings;
   w_.LBPenWidth->setText("Pen Width:" + QString::number(s.PenWidth[std::clamp(s.PenType, 0, 2)]));
 }
 
-void EditPanelControls::CBLBSet() {
+void EditPanelControls::RefreshEditLevelBox() {
   const int lv = w_.doc_->settings.EditLevel;
-  const QSignalBlocker b(w_.CBEv);
-  w_.CBEv->setCurrentIndex(lv == levelNear ? 0 : lv == levelFar ? 2 : 1);
+  const QSignalBlocker b(w_.EditLevelBox);
+  w_.EditLevelBox->setCurrentIndex(lv == levelNear ? 0 : lv == levelFar ? 2 : 1);
 }
 
-void EditPanelControls::RotateBtnDisp() { w_.SideButton->setText("Side\n" + QString::number(w_.Editor().HDIndex)); }
+void EditPanelControls::RefreshSideButton() { w_.SideButton->setText("Side\n" + QString::number(w_.Editor().side)); }
 void EditPanelControls::TrackBarThicknessChange() {
   Settings& s = w_.doc_->settings;
   if (!w_.isFirst) {
-    s.ScThickness0 = w_.ThicknessSlider->value() / 255.0 * 2;
-    s.ScThickness1 = w_.ReliefHeightSlider->value() / 255.0 * 2;
+    s.OverallThickness = w_.ThicknessSlider->value() / 255.0 * 2;
+    s.ReliefHeight = w_.ReliefHeightSlider->value() / 255.0 * 2;
     w_.EditPanel->setFocus();
   }
-  if (s.ScThickness0 > s.ScThickness1) {
-    s.ScThickness1 = s.ScThickness0;
+  if (s.OverallThickness > s.ReliefHeight) {
+    s.ReliefHeight = s.OverallThickness;
     const QSignalBlocker b(w_.ReliefHeightSlider);
     w_.ReliefHeightSlider->setValue(w_.ThicknessSlider->value());
   }
@@ -324,11 +324,11 @@ void EditPanelControls::TrackBarPenChange(int which) {
   if (which == 2) {
     s.PenDepth[t] = w_.PenHeightSlider->value();
     w_.EditPanel->setFocus();
-    DrawTBarDisp();
+    RefreshPenHeightLabel();
   } else {
     s.PenWidth[t] = w_.PenWidthSlider->value();
     w_.EditPanel->setFocus();
-    DrawLbelDisp();
+    RefreshPenWidthLabel();
   }
 }
 
@@ -405,7 +405,7 @@ void EditPanelControls::ScrollBarChange(bool horizontal, int value) {
     else
       w_.Editor().Scroll1V(value);
   });
-  ImageDisp();
+  RefreshEditView();
 }
 
 void EditPanelControls::ScrollStep(int dx, int dy) {
@@ -416,7 +416,7 @@ void EditPanelControls::ScrollStep(int dx, int dy) {
     else
       w_.Editor().Scroll0(dx, dy, size.width(), size.height());
   });
-  ImageDisp();
+  RefreshEditView();
 }
 
 void EditPanelControls::ImageMouseDown(Qt::MouseButton button, ShiftState shift, int x, int y, QPoint global) {
@@ -495,9 +495,9 @@ void EditPanelControls::ImageMouseUp(Qt::MouseButton button, ShiftState shift, i
   if (tab == tabGravon) {
     bool band = false;
     w_.Guard([&] { band = w_.Editor().MouseUp(w_.doc_->grid, w_.EditArea, shift, x, y); });
-    w_.isTxPaint = band;
+    w_.isTexturePaint = band;
     if (band) w_.PreviewRecompose();
-    w_.TxUpdateAuto();
+    w_.AutoUpdateTexture();
     w_.isMesh = true;
   } else if (tab == tabZolt) {
     w_.Guard([&] { w_.Editor().DrawUp(w_.doc_->grid, w_.EditArea, shift, x, y); });
@@ -505,11 +505,11 @@ void EditPanelControls::ImageMouseUp(Qt::MouseButton button, ShiftState shift, i
   } else {
     w_.Guard([&] {
       SculptMapViewUp(*w_.doc_, w_.doc_->grid, nullptr, shift.shift, x, y);
-      w_.Editor().ScCount(w_.doc_->grid);
+      w_.Editor().CountSelected(w_.doc_->grid);
     });
-    ImageDisp();
+    RefreshEditView();
     w_.PreviewRecompose();
-    w_.isTxPaint = true;
+    w_.isTexturePaint = true;
   }
   w_.UndoPushIfChanged();
   w_.EditArea->setCursor(Qt::ArrowCursor);
@@ -522,7 +522,7 @@ void EditPanelControls::WheelAt(QPoint globalPos, int delta) {
   if (inSplitter.x() >= splitX) {
     if (w_.TabIndex() == tabBitmap) return;
     w_.Guard([&] { w_.Editor().ZoomWheel(delta); });
-    ImageDisp();
+    RefreshEditView();
     ScrollBarUpdate();
   } else {
     try {
@@ -544,7 +544,7 @@ void EditPanelControls::GravonKey(int key, Qt::KeyboardModifiers mods) {
   }
   w_.Guard([&] { w_.Editor().MouseKey(w_.doc_->grid, dx, dy, ShiftStateOf(mods, w_.spaceDown_)); });
   w_.isMesh = true;
-  ImageDisp();
+  RefreshEditView();
   w_.UndoPushIfChanged();
 }
 

@@ -26,13 +26,13 @@ class EditPanelControls : public QObject {
   bool FilterEvent(QObject* watched, QEvent* event);
 
   void LayoutTabArea();
-  void ImageDisp();
+  void RefreshEditView();
   void EditPaneUpdate();
-  void DrawTypeDisp();
-  void DrawTBarDisp();
-  void DrawLbelDisp();
-  void CBLBSet();
-  void RotateBtnDisp();
+  void RefreshPenType();
+  void RefreshPenHeightLabel();
+  void RefreshPenWidthLabel();
+  void RefreshEditLevelBox();
+  void RefreshSideButton();
   void TrackBarThicknessChange();
   void TrackBarPenChange(int which);
   void CBEvChange(int index);

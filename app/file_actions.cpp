@@ -148,7 +148,7 @@ void FileActions::Build() {
   connect(newProject, &QAction::triggered, this, [this, &s] {
     if (!MayDiscardChanges()) return;
     int type = TypeIndexOf(w_.ZoltType());
-    int w = w_.doc_->grid.CPMaxI - 1, h = w_.doc_->grid.CPMaxJ - 1;
+    int w = w_.doc_->grid.columns - 1, h = w_.doc_->grid.rows - 1;
     if (!w_.host_->NewProject(&w_, s, type, w, h)) return;
     // A fresh project: no file of its own yet, nothing in it to lose, and
     // nothing of the project before it to undo.
@@ -210,20 +210,20 @@ void FileActions::Build() {
 
   // ---- Texture menu.
   textureReset = w_.NewAction("ActTextureReset", tr("&Reset"));
-  connect(textureReset, &QAction::triggered, this, [this] { w_.TxInit(); });
+  connect(textureReset, &QAction::triggered, this, [this] { w_.ClearTexture(); });
 
   textureUpdate = w_.NewAction("ActTextureUpdate", tr("&Update"));
   connect(textureUpdate, &QAction::triggered, this, [this] {
-    w_.TxUpdate(false);
+    w_.UpdateTexture(false);
     // A white texture source paints white: say what gives the colours.
-    if (w_.doc_->txSource.IsBlank()) w_.host_->Message(&w_, MainWindowHost::boxInformation, "ZOLT", w_.BlankTextureText());
+    if (w_.doc_->textureSource.IsBlank()) w_.host_->Message(&w_, MainWindowHost::boxInformation, "ZOLT", w_.BlankTextureText());
   });
 
   textureLoad = w_.NewAction("ActTextureLoad", tr("&Load ..."));
   connect(textureLoad, &QAction::triggered, this, [this, &s] {
     int fi = 0;
     const QString fn = w_.host_->OpenFile(&w_, "Load Texture", QtNameFilters(kPictureFilter, true), Q(s.TxtrFile), fi);
-    if (!fn.isEmpty() && w_.TxLoad(fn)) s.TxtrFile = S(fn);
+    if (!fn.isEmpty() && w_.OpenTexture(fn)) s.TxtrFile = S(fn);
   });
 
   textureSave = w_.NewAction("ActTextureSave", tr("&Save ..."));
@@ -242,7 +242,7 @@ void FileActions::Build() {
 
   textureDividedSave = w_.NewAction("ActTextureDividedSave", tr("&Divided Save ..."));
   connect(textureDividedSave, &QAction::triggered, this, [this, &s] {
-    if ((w_.doc_->grid.CPMaxI - 1) * (w_.doc_->grid.CPMaxJ - 1) <= kMapCells) return;  // one map: nothing to divide
+    if ((w_.doc_->grid.columns - 1) * (w_.doc_->grid.rows - 1) <= kMapCells) return;  // one map: nothing to divide
     int fi = LowerExt(s.TxtrFile) == ".tga" ? 1 : 0;
     const QString fn =
         w_.host_->SaveFile(&w_, "Save Divided Textures", QtNameFilters(kTextureSaveFilter), Q(s.TxtrFile), fi);
@@ -261,7 +261,7 @@ void FileActions::Build() {
   w_.MenuTexture->addActions({textureReset, textureUpdate, textureLoad, textureSave, textureDividedSave});
 
   // ---- Height data, at the end of the View menu.
-  loadHeightData = w_.NewAction("ActViewLoadHightData", tr("L&oad Height Data ..."));
+  loadHeightData = w_.NewAction("ActViewLoadHeightData", tr("L&oad Height Data ..."));
   connect(loadHeightData, &QAction::triggered, this, [this, &s] {
     if (w_.TabIndex() == tabBitmap) return;
     int fi = 0;
@@ -391,7 +391,7 @@ bool FileActions::SaveObjectTo(const QString& fn, int fi) {
 static bool HoldsWholeProject(const Document& doc, const std::string& file) {
   const std::string ext = LowerExt(file);
   if (ext == ".txt" || ext == ".obj") return true;
-  if ((doc.grid.CPMaxI - 1) * (doc.grid.CPMaxJ - 1) > kMapCells) return false;
+  if ((doc.grid.columns - 1) * (doc.grid.rows - 1) > kMapCells) return false;
   const std::string stem = RemoveFileExt(file);
   const bool numbered = stem.size() > 3 && stem[stem.size() - 3] == '-' &&
                         std::isdigit(static_cast<unsigned char>(stem[stem.size() - 2])) &&
@@ -421,7 +421,7 @@ bool FileActions::MayDiscardChanges() {
 void FileActions::Update() {
   const ControlGrid& g = w_.doc_->grid;
   textureUpdate->setVisible(w_.doc_->settings.ManualTextureUpdate);
-  textureDividedSave->setEnabled((g.CPMaxI - 1) * (g.CPMaxJ - 1) > kMapCells);
+  textureDividedSave->setEnabled((g.columns - 1) * (g.rows - 1) > kMapCells);
   const bool heights = w_.TabIndex() != tabBitmap;
   loadHeightData->setEnabled(heights);
   saveHeightData->setEnabled(heights);

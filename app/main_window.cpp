@@ -86,8 +86,8 @@ MainWindow::MainWindow(MainWindowOptions options) : QMainWindow(nullptr), opts_(
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
   connect(&idleTimer_, &QTimer::timeout, this, &MainWindow::IdleJob);
-  for (IdleFlag* f : {&isTxPaint, &isMesh, &isInitTx}) f->OnRaise([this] { RequestIdle(); });
-  isTxPaint = false;
+  for (IdleFlag* f : {&isTexturePaint, &isMesh, &isTextureReset}) f->OnRaise([this] { RequestIdle(); });
+  isTexturePaint = false;
   isMesh = false;
   MouseDown = isDrawing = false;
   isFirst = true;
@@ -140,14 +140,14 @@ MainWindow::MainWindow(MainWindowOptions options) : QMainWindow(nullptr), opts_(
   }
 
   // 9. The frame cube.
-  CBCubeDisp->setChecked(doc_->settings.CubeOnPreview);
+  DisplayFrameBox->setChecked(doc_->settings.CubeOnPreview);
   if (Preview3D) Preview3D->SetFrameVisible(doc_->settings.CubeOnPreview);
   if (Preview3D) Preview3D->SetShaded(doc_->settings.ViewShaded);
-  BMDSpinEditSet();
+  RefreshPreviewFrame();
 
   // 10. The thickness bars.
-  ThicknessSlider->setValue(RoundEven(doc_->settings.ScThickness0 / 2 * 255));
-  ReliefHeightSlider->setValue(RoundEven(doc_->settings.ScThickness1 / 2 * 255));
+  ThicknessSlider->setValue(RoundEven(doc_->settings.OverallThickness / 2 * 255));
+  ReliefHeightSlider->setValue(RoundEven(doc_->settings.ReliefHeight / 2 * 255));
 
   // 11. The save dialog asks before overwriting only when the program
   // itself does not rename.
@@ -250,20 +250,20 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 
 void MainWindow::Apply(const CommandResult& r) {
   const unsigned c = r.changed;
-  if (c & kTexturePainted) isInitTx = false;
-  if (c & kTextureOwed) isInitTx = true;
+  if (c & kTexturePainted) isTextureReset = false;
+  if (c & kTextureOwed) isTextureReset = true;
   if (c & kChangedTexture) {
     ProgressBar->setValue(0);
     PreviewRecompose();
-    isTxPaint = true;
+    isTexturePaint = true;
   }
   if (c & kChangedMesh) isMesh = true;
   if (c & kChangedProject) {
-    ZoltTypeDisp();
-    RotateBtnDisp();
+    RefreshTypePanels();
+    RefreshSideButton();
   }
-  if (c & kChangedView) ImageDisp();
-  if (c & kChangedHistory) ModifiedDisp();
+  if (c & kChangedView) RefreshEditView();
+  if (c & kChangedHistory) RefreshModified();
   // Once per project: an edit gives a white texture until a picture is loaded.
   if (r.blankTexture && !blankTextureNoted_) {
     blankTextureNoted_ = true;
@@ -272,13 +272,13 @@ void MainWindow::Apply(const CommandResult& r) {
 }
 
 
-void MainWindow::ProjectInit(ProjectType type, bool isHDInit, int width, int height) {
+void MainWindow::ProjectInit(ProjectType type, bool resetHeights, int width, int height) {
   // The editor refuses a grid too small for the type before it changes anything.
-  Apply(ops_->NewProject(type, width, height, isHDInit));
+  Apply(ops_->NewProject(type, width, height, resetHeights));
   ShowInitialStatus();
 }
 
-bool MainWindow::ParentLoad(const QString& fn) {
+bool MainWindow::LoadBasePicture(const QString& fn) {
   CommandResult r;
   QString why;
   bool loaded = false;
@@ -310,18 +310,18 @@ bool MainWindow::ParentLoad(const QString& fn) {
   } else {
     ShowError(why);
   }
-  ZoltTypeDisp();
-  ImageDisp();
+  RefreshTypePanels();
+  RefreshEditView();
   return loaded;
 }
 
-void MainWindow::TxInit() {
+void MainWindow::ClearTexture() {
   Guard([&] { Apply(ops_->ResetTexture()); });
   StatusPanel[statusTexture]->setText("Texture:Initial Data");
   StatusPanel[statusTexture]->setToolTip(QString());
 }
 
-bool MainWindow::TxLoad(const QString& fn) {
+bool MainWindow::OpenTexture(const QString& fn) {
   CommandResult r;
   if (!Guard([&] { r = ops_->LoadTexture(fn.toStdString()); })) return false;
   Apply(r);
@@ -340,9 +340,9 @@ void MainWindow::TextureStatus(const QString& fn) {
                : tr("A base picture: every texture update projects it through the points.")));
 }
 
-void MainWindow::TxUpdate(bool) { Apply(ops_->UpdateTexture()); }
+void MainWindow::UpdateTexture(bool) { Apply(ops_->UpdateTexture()); }
 
-void MainWindow::TxUpdateAuto() { Apply(ops_->AutoUpdateTexture()); }
+void MainWindow::AutoUpdateTexture() { Apply(ops_->AutoUpdateTexture()); }
 
 QString MainWindow::BlankTextureText() const {
   return tr("The texture takes its colours from a picture, and none is loaded: load a base picture (File > "
@@ -381,7 +381,7 @@ bool MainWindow::SaveProject() { return fileActions_->SaveProject(); }
 
 void MainWindow::MarkSaved() {
   UndoMarkSaved(*doc_);
-  ModifiedDisp();
+  RefreshModified();
 }
 
 bool MainWindow::SculptLoad(const QString& fn) {
@@ -581,23 +581,23 @@ void MainWindow::ShowDirections() {
 // The parts' functions, for the actions, the tests and each other
 
 void MainWindow::LayoutTabArea() { editPanel_->LayoutTabArea(); }
-void MainWindow::ImageDisp() { editPanel_->ImageDisp(); }
+void MainWindow::RefreshEditView() { editPanel_->RefreshEditView(); }
 void MainWindow::EditPaneUpdate() { editPanel_->EditPaneUpdate(); }
-void MainWindow::DrawTypeDisp() { editPanel_->DrawTypeDisp(); }
-void MainWindow::DrawTBarDisp() { editPanel_->DrawTBarDisp(); }
-void MainWindow::DrawLbelDisp() { editPanel_->DrawLbelDisp(); }
-void MainWindow::CBLBSet() { editPanel_->CBLBSet(); }
-void MainWindow::RotateBtnDisp() { editPanel_->RotateBtnDisp(); }
+void MainWindow::RefreshPenType() { editPanel_->RefreshPenType(); }
+void MainWindow::RefreshPenHeightLabel() { editPanel_->RefreshPenHeightLabel(); }
+void MainWindow::RefreshPenWidthLabel() { editPanel_->RefreshPenWidthLabel(); }
+void MainWindow::RefreshEditLevelBox() { editPanel_->RefreshEditLevelBox(); }
+void MainWindow::RefreshSideButton() { editPanel_->RefreshSideButton(); }
 void MainWindow::SideClick() { editPanel_->SideClick(); }
 void MainWindow::ScrollBarSet() { editPanel_->ScrollBarSet(); }
 void MainWindow::ScrollBarUpdate() { editPanel_->ScrollBarUpdate(); }
 void MainWindow::WheelAt(QPoint globalPos, int delta) { editPanel_->WheelAt(globalPos, delta); }
-void MainWindow::BMDSpinEditSet() { previewPanel_->BMDSpinEditSet(); }
+void MainWindow::RefreshPreviewFrame() { previewPanel_->RefreshPreviewFrame(); }
 void MainWindow::SplitterMoved() { previewPanel_->SplitterMoved(); }
 void MainWindow::StripClick() { previewPanel_->StripClick(); }
 void MainWindow::PaintStrip() { previewPanel_->PaintStrip(); }
 void MainWindow::LayoutStatusBar() { statusPanels_->LayoutStatusBar(); }
-void MainWindow::ZoltTypeDisp() { statusPanels_->ZoltTypeDisp(); }
+void MainWindow::RefreshTypePanels() { statusPanels_->RefreshTypePanels(); }
 void MainWindow::ShowInitialStatus() { statusPanels_->ShowInitialStatus(); }
 void MainWindow::Progress(int pos, int max) { statusPanels_->Progress(pos, max); }
 bool MainWindow::IdlePending() const { return redraw_->IdlePending(); }

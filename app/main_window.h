@@ -168,25 +168,25 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   // ---- Window operations called by the actions ----
-  void ProjectInit(ProjectType type, bool isHDInit, int width, int height);
+  void ProjectInit(ProjectType type, bool resetHeights, int width, int height);
   // The three loads return true when the file was read.
-  bool ParentLoad(const QString& fn);
+  bool LoadBasePicture(const QString& fn);
   bool SculptLoad(const QString& fn);
-  void TxInit();
-  bool TxLoad(const QString& fn);
-  void TxUpdate(bool isInit);
-  void TxUpdateAuto();
+  void ClearTexture();
+  bool OpenTexture(const QString& fn);
+  void UpdateTexture(bool isInit);
+  void AutoUpdateTexture();
   // What to load when the texture has no picture to take colours from.
   QString BlankTextureText() const;
   void EditPaneUpdate();
-  void ZoltTypeDisp();
-  void ImageDisp();
-  void DrawTypeDisp();
-  void DrawTBarDisp();
-  void DrawLbelDisp();
-  void CBLBSet();
-  void RotateBtnDisp();
-  void BMDSpinEditSet();
+  void RefreshTypePanels();
+  void RefreshEditView();
+  void RefreshPenType();
+  void RefreshPenHeightLabel();
+  void RefreshPenWidthLabel();
+  void RefreshEditLevelBox();
+  void RefreshSideButton();
+  void RefreshPreviewFrame();
   // The preview texture recomposed from the texture (with the grid overlay
   // when it is shown).
   void PreviewRecompose();
@@ -255,9 +255,6 @@ class MainWindow : public QMainWindow {
   void ShowDirections();
 
   // ---- Desktop (main_window_desktop.cpp) ----
-  // Load Base Picture of a file: the picture, and the names proposed for
-  // the next sculpt map and texture saves; false when it was not read.
-  bool LoadBasePicture(const QString& fn);
   // Opens a dropped file as Load Sculpted Prim or Load Base Picture does.
   void OpenDroppedFile(const QString& fn, QPoint globalPos);
   // Opens the file named on the command line: a project text, an OBJ or a
@@ -298,9 +295,9 @@ class MainWindow : public QMainWindow {
   QMenu* MenuView = nullptr;
   QMenu* MenuHelp = nullptr;
   PreviewPane* Preview3D = nullptr;
-  QDoubleSpinBox* BMDSpinEdit[3] = {};
+  QDoubleSpinBox* SizeBox[3] = {};
   QLabel* LBSize[3] = {};
-  QCheckBox* CBCubeDisp = nullptr;
+  QCheckBox* DisplayFrameBox = nullptr;
   QSplitter* PaneSplitter = nullptr;
   QTabBar* TabBar = nullptr;
   QWidget* TabArea = nullptr;
@@ -308,8 +305,8 @@ class MainWindow : public QMainWindow {
   QScrollBar* ScrollBarH = nullptr;
   QScrollBar* ScrollBarV = nullptr;
   QWidget* BottomRow[3] = {};  // the controls under the tabs, one row per tab
-  QLabel* LBEv = nullptr;
-  QComboBox* CBEv = nullptr;
+  QLabel* EditLevelLabel = nullptr;
+  QComboBox* EditLevelBox = nullptr;
   QLabel* LBThickness = nullptr;
   QLabel* LBReliefHeight = nullptr;
   QSlider* ThicknessSlider = nullptr;
@@ -331,13 +328,14 @@ class MainWindow : public QMainWindow {
   QMenu* PopupEdit = nullptr;    // GRAVON
   QMenu* PopupPen = nullptr;     // ZOLT
 
-  // Flags (see the field table of the window).
+  // Flags: the deferred redraws (IdleFlag, redraw_scheduler.h), the mouse
+  // gesture in progress and its last position.
   bool isFirst = true;
-  IdleFlag isTxPaint;
+  IdleFlag isTexturePaint;
   IdleFlag isMesh;
   bool MouseDown = false;
   bool isDrawing = false;
-  IdleFlag isInitTx;
+  IdleFlag isTextureReset;
   bool isScrollBarChange = true;
   int mx = 0, my = 0;
   QPoint pm;
@@ -369,7 +367,7 @@ class MainWindow : public QMainWindow {
   void ShowInitialStatus();
   // The title's modified mark from the undo position; the autosave goes when
   // nothing is left to lose.
-  void ModifiedDisp();
+  void RefreshModified();
   // A new QAction named `name` (its object name) with caption and shortcut.
   QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut = {});
   void LoadSettingsFromStore();

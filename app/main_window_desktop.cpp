@@ -82,10 +82,10 @@ void MainWindow::SetModified(bool modified) {
     return;
   }
   UndoMarkUnsaved(*doc_);
-  ModifiedDisp();
+  RefreshModified();
 }
 
-void MainWindow::ModifiedDisp() {
+void MainWindow::RefreshModified() {
   const bool modified = IsModified();
   setWindowModified(modified);
   if (!modified && !restorePending_ && !autosaveDir_.isEmpty()) RemoveAutosave(autosaveDir_.toStdString());
@@ -208,9 +208,7 @@ void MainWindow::RebuildRecentMenu() {
 }
 
 // ---------------------------------------------------------------------------
-// Load Base Picture and dropped files
-
-bool MainWindow::LoadBasePicture(const QString& fn) { return ParentLoad(fn); }
+// Dropped files
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
   if (e->mimeData()->hasUrls() && !e->mimeData()->urls().isEmpty() && e->mimeData()->urls().first().isLocalFile())

@@ -92,36 +92,36 @@ void PreviewPanelControls::Build() {
     w_.LBSize[k] = ColouredLabel(names[k], colours[k], w_.PreviewPanel);
     auto* size = new RangeSpinBox(w_.PreviewPanel);
     size->SetLimits(0.01, 10, 0.01, 2);
-    w_.BMDSpinEdit[k] = size;
-    w_.BMDSpinEdit[k]->setValue(1);
-    w_.BMDSpinEdit[k]->setProperty("tag", k);
+    w_.SizeBox[k] = size;
+    w_.SizeBox[k]->setValue(1);
+    w_.SizeBox[k]->setProperty("tag", k);
     sizeRow->addWidget(w_.LBSize[k]);
-    sizeRow->addWidget(w_.BMDSpinEdit[k], 1);
-    connect(w_.BMDSpinEdit[k], &QDoubleSpinBox::valueChanged, this, [this, k](double v) { SpinEditChange(k, v); });
+    sizeRow->addWidget(w_.SizeBox[k], 1);
+    connect(w_.SizeBox[k], &QDoubleSpinBox::valueChanged, this, [this, k](double v) { SpinEditChange(k, v); });
   }
   previewCol->addLayout(sizeRow);
-  w_.CBCubeDisp = new QCheckBox(tr("Display Frame"), w_.PreviewPanel);
+  w_.DisplayFrameBox = new QCheckBox(tr("Display Frame"), w_.PreviewPanel);
   auto* cubeRow = new QHBoxLayout;
   cubeRow->setContentsMargins(4, 0, 4, 4);
-  cubeRow->addWidget(w_.CBCubeDisp);
+  cubeRow->addWidget(w_.DisplayFrameBox);
   previewCol->addLayout(cubeRow);
-  connect(w_.CBCubeDisp, &QCheckBox::clicked, this, &PreviewPanelControls::CubeDispClick);
+  connect(w_.DisplayFrameBox, &QCheckBox::clicked, this, &PreviewPanelControls::DisplayFrameClicked);
 
 }
 
-void PreviewPanelControls::BMDSpinEditSet() {
+void PreviewPanelControls::RefreshPreviewFrame() {
   if (w_.Preview3D)
     w_.Preview3D->SetFrameSize(w_.doc_->sizeFactor[0], w_.doc_->sizeFactor[1], w_.doc_->sizeFactor[2]);
 }
 
 void PreviewPanelControls::SpinEditChange(int tag, double value) {
   w_.doc_->sizeFactor[tag] = value;
-  w_.ImageDisp();
-  BMDSpinEditSet();
+  w_.RefreshEditView();
+  RefreshPreviewFrame();
   w_.isMesh = true;
 }
 
-void PreviewPanelControls::CubeDispClick(bool checked) {
+void PreviewPanelControls::DisplayFrameClicked(bool checked) {
   w_.doc_->settings.CubeOnPreview = checked;
   w_.Preview3D->SetFrameVisible(checked);
 }
@@ -134,8 +134,8 @@ void PreviewPanelControls::StripClick() {
   QList<int> sizes = w_.PaneSplitter->sizes();
   const int total = sizes.value(0) + sizes.value(1);
   const bool collapse = !w_.stripCollapsed_;
-  for (QWidget* w : std::initializer_list<QWidget*>{w_.Preview3D, w_.BMDSpinEdit[0], w_.BMDSpinEdit[1], w_.BMDSpinEdit[2],
-                                                    w_.LBSize[0], w_.LBSize[1], w_.LBSize[2], w_.CBCubeDisp, w_.TextureMenuBar})
+  for (QWidget* w : std::initializer_list<QWidget*>{w_.Preview3D, w_.SizeBox[0], w_.SizeBox[1], w_.SizeBox[2],
+                                                    w_.LBSize[0], w_.LBSize[1], w_.LBSize[2], w_.DisplayFrameBox, w_.TextureMenuBar})
     w->setVisible(!collapse);
   w_.stripCollapsed_ = collapse;
   w_.CollapseStrip->setToolTip(collapse ? tr("Show preview") : tr("Hide preview"));

@@ -15,9 +15,9 @@ class PreviewPanelControls : public QObject {
   // Creates the panel's controls (the left side of the window).
   void Build();
 
-  void BMDSpinEditSet();
+  void RefreshPreviewFrame();
   void SpinEditChange(int tag, double value);
-  void CubeDispClick(bool checked);
+  void DisplayFrameClicked(bool checked);
   void SplitterMoved();
   void StripClick();
   void PaintStrip();

@@ -54,7 +54,7 @@ void RedrawScheduler::UpdateNormalMap(const PreviewMesh& mesh) {
     w_.Preview3D->ClearNormalMap();
 }
 
-bool RedrawScheduler::IdlePending() const { return w_.isMesh || w_.isTxPaint || w_.isInitTx; }
+bool RedrawScheduler::IdlePending() const { return w_.isMesh || w_.isTexturePaint || w_.isTextureReset; }
 void RedrawScheduler::RequestIdle() {
   if (IdlePending() && !w_.idleTimer_.isActive()) w_.idleTimer_.start();
 }
@@ -83,8 +83,8 @@ void RedrawScheduler::IdleJob() {
         },
         true);
     ++w_.meshBuilds_;
-  } else if (w_.isTxPaint) {
-    w_.isTxPaint = false;
+  } else if (w_.isTexturePaint) {
+    w_.isTexturePaint = false;
     w_.Guard(
         [&] {
           // The buffer goes back and forth between the window and the pane:
@@ -95,9 +95,9 @@ void RedrawScheduler::IdleJob() {
         },
         true);
     ++w_.textureSends_;
-  } else if (w_.isInitTx) {
-    w_.isInitTx = false;
-    if (!w_.doc_->settings.ManualTextureUpdate) w_.TxUpdate(false);  // owed, not asked for: no note
+  } else if (w_.isTextureReset) {
+    w_.isTextureReset = false;
+    if (!w_.doc_->settings.ManualTextureUpdate) w_.UpdateTexture(false);  // owed, not asked for: no note
   }
   w_.UpdateActions();
   emit w_.idleJobDone();

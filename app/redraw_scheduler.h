@@ -1,8 +1,8 @@
 #pragma once
 // The deferred redraws of the window: the preview mesh, the preview texture
 // and the owed texture update wait behind the window's flags (isMesh,
-// isTxPaint, isInitTx) and are served one per pass of the event loop, the
-// mesh first, so that a burst of edits costs one rebuild.
+// isTexturePaint, isTextureReset) and are served one per pass of the event
+// loop, the mesh first, so that a burst of edits costs one rebuild.
 #include <QObject>
 
 namespace zolt {

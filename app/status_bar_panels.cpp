@@ -105,9 +105,9 @@ void StatusBarPanels::LayoutStatusBar() {
   w_.ProgressBar->setVisible(w_.statusBar()->width() - used - 15 > 4);
 }
 
-void StatusBarPanels::ZoltTypeDisp() {
+void StatusBarPanels::RefreshTypePanels() {
   w_.StatusPanel[statusType]->setText(QString("Type:") + ZoltTypeName(w_.ZoltType()));
-  w_.StatusPanel[statusRatio]->setText(QString::number(w_.doc_->grid.CPMaxI - 1) + "x" + QString::number(w_.doc_->grid.CPMaxJ - 1));
+  w_.StatusPanel[statusRatio]->setText(QString::number(w_.doc_->grid.columns - 1) + "x" + QString::number(w_.doc_->grid.rows - 1));
 }
 
 void StatusBarPanels::ShowInitialStatus() {

@@ -17,7 +17,7 @@ class StatusBarPanels : public QObject {
   void Build();
 
   void LayoutStatusBar();
-  void ZoltTypeDisp();
+  void RefreshTypePanels();
   void ShowInitialStatus();
   void Progress(int pos, int max);
 

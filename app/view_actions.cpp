@@ -32,7 +32,7 @@ void ViewActions::Build() {
                         QKeySequence(C | Qt::KeypadModifier | Qt::Key_Plus)});
   connect(zoomUp, &QAction::triggered, this, [this] {
     w_.Guard([&] { w_.Editor().Zoom(1); });
-    w_.ImageDisp();
+    w_.RefreshEditView();
     w_.ScrollBarUpdate();
   });
   zoomDown = w_.NewAction("ActViewZoomDown", tr("Zoom &Out"), QKeySequence(C | Qt::Key_Minus));
@@ -40,19 +40,19 @@ void ViewActions::Build() {
                           QKeySequence(C | Qt::KeypadModifier | Qt::Key_Minus)});
   connect(zoomDown, &QAction::triggered, this, [this] {
     w_.Guard([&] { w_.Editor().Zoom(-1); });
-    w_.ImageDisp();
+    w_.RefreshEditView();
     w_.ScrollBarUpdate();
   });
-  resetZoom = w_.NewAction("ActPop1ResetZoom", tr("R&eset Zoom"));
+  resetZoom = w_.NewAction("ActViewResetZoom", tr("R&eset Zoom"));
   connect(resetZoom, &QAction::triggered, this, [this] {
     w_.Guard([&] { w_.Editor().DefaultZoom(); });
-    w_.ImageDisp();
+    w_.RefreshEditView();
     w_.ScrollBarUpdate();
   });
-  resetPos = w_.NewAction("ActPop1ResetPosition", tr("&Reset Position"));
+  resetPos = w_.NewAction("ActViewResetPosition", tr("&Reset Position"));
   connect(resetPos, &QAction::triggered, this, [this] {
     w_.Guard([&] { w_.Editor().DefaultPos(); });
-    w_.ImageDisp();
+    w_.RefreshEditView();
     w_.ScrollBarUpdate();
   });
   QMenu* zoom = w_.MenuView->addMenu(tr("&Zoom"));
@@ -72,7 +72,7 @@ void ViewActions::Build() {
     gridMenu->addAction(a);
     connect(a, &QAction::triggered, this, [this, step = grids[k].second] {
       SetViewGridStep(w_.doc_->settings, step);
-      w_.ImageDisp();
+      w_.RefreshEditView();
     });
   }
   QMenu* lod = w_.MenuView->addMenu(tr("&Level of Detail"));
@@ -88,7 +88,7 @@ void ViewActions::Build() {
     connect(a, &QAction::triggered, this, [this, level = lods[k].second] {
       w_.doc_->settings.ViewLevel = level;
       w_.doc_->settings.ViewSlLevel = -1;
-      w_.ImageDisp();
+      w_.RefreshEditView();
       w_.isMesh = true;
     });
   }
@@ -106,7 +106,7 @@ void ViewActions::Build() {
     lod->addAction(a);
     connect(a, &QAction::triggered, this, [this, level] {
       w_.doc_->settings.ViewSlLevel = level;
-      w_.ImageDisp();
+      w_.RefreshEditView();
       w_.isMesh = true;
     });
   }
@@ -115,7 +115,7 @@ void ViewActions::Build() {
   connect(dispMesh, &QAction::triggered, this, [this] {
     w_.doc_->ShowMeshOverlay = !w_.doc_->ShowMeshOverlay;
     w_.PreviewRecompose();
-    w_.isTxPaint = true;
+    w_.isTexturePaint = true;
   });
   w_.MenuView->addAction(dispMesh);
   // The preview lit as Second Life lights it; its normal map follows the
@@ -132,7 +132,7 @@ void ViewActions::Build() {
 
 
   // ---- Help.
-  about = w_.NewAction("HelpAbout", tr("&About ..."));
+  about = w_.NewAction("ActHelpAbout", tr("&About ..."));
   connect(about, &QAction::triggered, this, [this] {
     AboutDialog dlg(&w_);
     dlg.exec();

@@ -5,7 +5,7 @@
 
 #include "collada_writer.h"
 #include "mesh_bench_grid.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 
 namespace zolt {
 namespace {
@@ -28,16 +28,16 @@ BENCHMARK(BM_ColladaExport257)->Arg(kOptimizeNone)->Arg(kOptimizeKeepUV)->Arg(kO
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The mesh of the full-detail level alone, without writing.
-void BM_BuildColladaMesh257(benchmark::State& state) {
+void BM_BuildLodMesh257(benchmark::State& state) {
   auto doc = bench::NormalProject257();
-  ColladaMesh mesh;
+  LodMesh mesh;
   for (auto _ : state) {
-    BuildColladaMesh(doc->grid, mesh, 75, kOptimizeKeepUV);
+    BuildLodMesh(doc->grid, mesh, 75, kOptimizeKeepUV);
     benchmark::DoNotOptimize(mesh.normals.data());
   }
   state.counters["triangles"] = CountInUse(mesh).triangles;
 }
-BENCHMARK(BM_BuildColladaMesh257)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLodMesh257)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zolt

@@ -15,7 +15,7 @@
 #include "collada_writer.h"
 #include "glb_writer.h"
 #include "mesh_bench_grid.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 
 namespace zolt {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 // into almost nothing).
 std::unique_ptr<Document> BenchProject(bool photo) {
   auto doc = bench::NormalProject257();
-  Bitmap& tx = doc->images.TxBitmap;
+  Bitmap& tx = doc->images.TextureBitmap;
   tx.Fill(230, 230, 230, 255);
   for (int y = 0; y < tx.Height() && photo; ++y)
     for (int x = 0; x < tx.Width(); ++x) {
@@ -62,7 +62,7 @@ void BM_GlbSet(benchmark::State& state) {
   auto doc = BenchProject(state.range(1) != 0);
   const std::string dir = bench::BenchDir();
   const bool whole = state.range(0) != 0;
-  const GlbTexture made = MakeGlbTexture(doc->images.TxBitmap);
+  const GlbTexture made = MakeGlbTexture(doc->images.TextureBitmap);
   for (auto _ : state) {
     auto files = whole ? ExportGlb(*doc, doc->grid, dir + "/relief.glb").written
                        : ExportGlb(*doc, doc->grid, dir + "/relief.glb", made).written;

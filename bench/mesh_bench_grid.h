@@ -22,7 +22,7 @@ inline std::unique_ptr<Document> NormalProject257() {
       const double h = 128 + 90 * std::sin(x * 0.05) * std::cos(y * 0.04) + 30 * std::sin(x * 0.9 + y * 0.7);
       layer[HeightData::Cell(x, y)] = static_cast<std::uint8_t>(std::clamp(h, 0.0, 255.0));
     }
-  project.Active().ScThicknessMod(doc->grid);
+  project.Active().RebuildFromHeights(doc->grid);
   return doc;
 }
 

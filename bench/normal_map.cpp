@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "document.h"
 #include "normal_map.h"
 #include "project.h"
@@ -32,15 +32,15 @@ struct Plane257 {
         p[3] = 255;
       }
     SourceFromPicture(*doc, pic);
-    project.Active().TxCreate(doc->grid, false);
+    project.Active().PaintTexture(doc->grid, false);
   }
 };
 
 void BM_TextureBuild_Plane257(benchmark::State& state) {
   Plane257 n;
   for (auto _ : state) {
-    n.doc->txSource.MutableEntry(0, 0);  // a new source: the colour table made again
-    n.project.Active().TxCreate(n.doc->grid, false);
+    n.doc->textureSource.MutableEntry(0, 0);  // a new source: the colour table made again
+    n.project.Active().PaintTexture(n.doc->grid, false);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 4096LL * 4096LL);
@@ -51,8 +51,8 @@ BENCHMARK(BM_TextureBuild_Plane257)->Unit(benchmark::kMillisecond)->UseRealTime(
 // the texture, the level's mesh, the bake.
 void BM_NormalMapBake_Plane257(benchmark::State& state) {
   Plane257 n;
-  ColladaMesh mesh;
-  BuildColladaMesh(n.doc->grid, mesh, n.doc->settings.HardAngle, kOptimizeNone);
+  LodMesh mesh;
+  BuildLodMesh(n.doc->grid, mesh, n.doc->settings.HardAngle, kOptimizeNone);
   const NormalMapSize size = ProjectNormalMapSize(*n.doc);
   for (auto _ : state) {
     const DetailSurface detail = ProjectDetail(*n.doc, n.doc->grid, true);

@@ -33,7 +33,7 @@ void BM_ImportObjLattice257(benchmark::State& state) {
     const int r = ImportObj(*doc, file, -1, mtl);
     benchmark::DoNotOptimize(r);
   }
-  state.counters["points"] = doc->grid.CPMaxI * doc->grid.CPMaxJ;
+  state.counters["points"] = doc->grid.columns * doc->grid.rows;
 }
 BENCHMARK(BM_ImportObjLattice257)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,6 @@
 // The two big jobs of a 256 x 256-cell mesh save on 1, 2 and every thread,
 // side by side in one run: painting the 4096 x 4096 texture of a Normal
-// project (TxPaintRange, the colour table kept) and encoding it as PNG
+// project (PaintTextureRange, the colour table kept) and encoding it as PNG
 // (the banded encoder; one band on one thread is libpng's own stream, the
 // floor the threads are measured against). The ratio to the one-thread row
 // of the same run is the figure; bench/README.md has them.
@@ -46,7 +46,7 @@ struct Normal257 {
     doc->images.keepPreview = false;
     project.ProjectInit(ntSphere, true, 257, 257);
     SourceFromPicture(*doc, SourcePicture());
-    project.Active().TxCreate(doc->grid, false);  // the images touched, the colour table made
+    project.Active().PaintTexture(doc->grid, false);  // the images touched, the colour table made
   }
 };
 
@@ -59,13 +59,13 @@ void Threads(benchmark::internal::Benchmark* b) {
 void BM_PaintTexture(benchmark::State& state) {
   Normal257 n;
   n.doc->workerThreads = static_cast<int>(state.range(0));
-  for (auto _ : state) n.project.Active().TxCreate(n.doc->grid, false);
+  for (auto _ : state) n.project.Active().PaintTexture(n.doc->grid, false);
 }
 BENCHMARK(BM_PaintTexture)->Apply(Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EncodeTexturePng(benchmark::State& state) {
   Normal257 n;
-  const Bitmap& tx = n.doc->images.TxBitmap;
+  const Bitmap& tx = n.doc->images.TextureBitmap;
   const int threads = static_cast<int>(state.range(0));
   std::vector<std::uint8_t> out;
   EncodePNGInto(tx, "TORVA PROJECT", true, out, threads);  // the buffer's pages touched once
@@ -77,7 +77,7 @@ BENCHMARK(BM_EncodeTexturePng)->Apply(Threads)->Unit(benchmark::kMillisecond)->U
 // The floor: the same rows in one piece on one thread (libpng's stream).
 void BM_EncodeTexturePngOnePiece(benchmark::State& state) {
   Normal257 n;
-  const Bitmap& tx = n.doc->images.TxBitmap;
+  const Bitmap& tx = n.doc->images.TextureBitmap;
   std::vector<std::uint8_t> out;
   EncodePNGBands(tx, "TORVA PROJECT", true, 1, 1, out);
   for (auto _ : state) EncodePNGBands(tx, "TORVA PROJECT", true, 1, 1, out);

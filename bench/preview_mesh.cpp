@@ -23,21 +23,21 @@ using namespace zolt;
 // selected and a few locked points, and a texture of stripes.
 std::unique_ptr<Document> MarkedGrid(int I, int J) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, I, J);
+  GridInit(*doc, stitchSphere, I, J);
   ControlGrid& cs = doc->grid;
   for (int i = I / 4; i < I / 2; ++i)
-    for (int j = J / 4; j < J / 2; ++j) cs.SP[CellIndex(i, j)] = true;
-  for (int i = 0; i < I; i += 8) cs.RP[CellIndex(i, J / 2)] = true;
+    for (int j = J / 4; j < J / 2; ++j) cs.selected[CellIndex(i, j)] = true;
+  for (int i = 0; i < I; i += 8) cs.locked[CellIndex(i, J / 2)] = true;
   TextureImages& im = doc->images;
-  for (int y = 0; y < im.TxCopyBitmap.Height(); ++y) {
-    std::uint8_t* p = im.TxCopyBitmap.ScanLine(y);
-    for (int x = 0; x < im.TxCopyBitmap.Width(); ++x, p += 4) {
+  for (int y = 0; y < im.TextureCopy.Height(); ++y) {
+    std::uint8_t* p = im.TextureCopy.ScanLine(y);
+    for (int x = 0; x < im.TextureCopy.Width(); ++x, p += 4) {
       p[0] = static_cast<std::uint8_t>(x);
       p[1] = static_cast<std::uint8_t>(y);
       p[2] = static_cast<std::uint8_t>((x ^ y) >> 2);
       p[3] = 255;
     }
-    std::fill(im.TxCopyAlpha.ScanLine(y), im.TxCopyAlpha.ScanLine(y) + im.TxCopyAlpha.Width(), 255);
+    std::fill(im.TextureCopyAlpha.ScanLine(y), im.TextureCopyAlpha.ScanLine(y) + im.TextureCopyAlpha.Width(), 255);
   }
   return doc;
 }

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "file_set.h"
 #include "glb_writer.h"
 #include "mesh_bench_grid.h"
@@ -42,20 +42,20 @@ std::unique_ptr<Document> PhotoProject(int cells) {
   auto doc = NewDocument();
   ZoltProject project(*doc);
   project.ProjectInit(ntSphere, false, cells + 1, cells + 1);
-  project.Active().ParentLoad(doc->grid, PhotoPath());
-  project.Active().ScThicknessMod(doc->grid);
+  project.Active().LoadBasePicture(doc->grid, PhotoPath());
+  project.Active().RebuildFromHeights(doc->grid);
   return doc;
 }
 
 // The decimated level the saves made before (0 high .. 3 lowest).
-void OldLevel(const ControlGrid& grid, int step, int optimize, ColladaMesh& mesh) {
+void OldLevel(const ControlGrid& grid, int step, int optimize, LodMesh& mesh) {
   auto work = std::make_unique<ControlGrid>();
   MakeLODGrid(grid, *work, step);
-  BuildColladaMesh(*work, mesh, 75, optimize);
+  BuildLodMesh(*work, mesh, 75, optimize);
 }
 
 // meshoptimizer alone on the full-detail mesh's positions, to a triangle count.
-void PlainSimplified(const ColladaMesh& full, int triangles, ColladaMesh& out) {
+void PlainSimplified(const LodMesh& full, int triangles, LodMesh& out) {
   std::vector<float> pos;
   std::vector<std::uint32_t> idx, map(full.vertices.size(), 0);
   std::vector<std::int32_t> back;
@@ -90,8 +90,8 @@ void BM_LevelDeviation(benchmark::State& state) {
   LevelOptions o;
   o.size = size;
   LevelBuilder levels(doc->grid, o);
-  const ColladaMesh& full = levels.FullDetail();
-  ColladaMesh old, mesh;
+  const LodMesh& full = levels.FullDetail();
+  LodMesh old, mesh;
   OldLevel(doc->grid, 3 - sl, kOptimizeNone, old);
   Deviation d;
   for (auto _ : state) {
@@ -115,8 +115,8 @@ void BM_DownloadWeight(benchmark::State& state) {
   doc->sizeFactor = {metres, metres, metres};
   double before = 0, now = 0;
   for (auto _ : state) {
-    std::array<ColladaMesh, 4> old;
-    std::array<const ColladaMesh*, 4> levels{};
+    std::array<LodMesh, 4> old;
+    std::array<const LodMesh*, 4> levels{};
     for (int sl = 0; sl < 4; ++sl) {
       OldLevel(doc->grid, 3 - sl, doc->settings.OptimizeMesh, old[sl]);
       levels[sl] = &old[sl];
@@ -143,13 +143,13 @@ void BM_GlbSet(benchmark::State& state) {
       benchmark::DoNotOptimize(ExportGlb(*doc, doc->grid, dir + "/set.glb"));
       continue;
     }
-    const GlbTexture texture = MakeGlbTexture(doc->images.TxBitmap);
+    const GlbTexture texture = MakeGlbTexture(doc->images.TextureBitmap);
     const std::vector<std::string> names = PlanSave(*doc, SaveKind::Glb, dir + "/set.glb");
     FileSet set(&doc->fileFaults);
     GlbContent c;
     c.name = "set";
     c.texture = &texture;
-    ColladaMesh mesh;
+    LodMesh mesh;
     for (int step = 3; step >= 0; --step) {
       OldLevel(doc->grid, step, doc->settings.OptimizeMesh, mesh);
       set.Add(names.at(3 - step), GlbFileBytes(mesh, c));

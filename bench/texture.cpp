@@ -48,14 +48,14 @@ struct Normal257 {
     SourceFromPicture(*doc, pic);
     ReliefEditor& ed = project.Active();
     if (edited)
-      for (int i = ed.nr_i0; i <= ed.nr_i1; ++i)
-        for (int j = ed.nr_j0; j <= ed.nr_j1; ++j) {
+      for (int i = ed.range.i0; i <= ed.range.i1; ++i)
+        for (int j = ed.range.j0; j <= ed.range.j1; ++j) {
           Vec3& P = doc->grid.P(i, j);
           const double y = P[1], z = P[2];
           P[1] = std::clamp(y + 0.05 * std::sin(3 * z + 2 * y), -1.0, 1.0);
           P[2] = std::clamp(z + 0.05 * std::cos(4 * y - z), -1.0, 1.0);
         }
-    ed.TxCreate(doc->grid, false);  // touch the texture images
+    ed.PaintTexture(doc->grid, false);  // touch the texture images
   }
 };
 
@@ -63,34 +63,34 @@ struct Normal257 {
 // colour table kept with it is made again (the first update after loading a
 // picture); otherwise the table of the previous run is used (every later
 // update).
-void TxCreateLoop(benchmark::State& state, bool edited, bool newSource) {
+void PaintTextureLoop(benchmark::State& state, bool edited, bool newSource) {
   Normal257 n(edited);
   ReliefEditor& ed = n.project.Active();
   for (auto _ : state) {
-    if (newSource) n.doc->txSource.MutableEntry(0, 0);
-    ed.TxCreate(n.doc->grid, false);
+    if (newSource) n.doc->textureSource.MutableEntry(0, 0);
+    ed.PaintTexture(n.doc->grid, false);
     benchmark::ClobberMemory();
   }
-  const long long pixels = 256LL * (ed.nr_i1 - ed.nr_i0) * (ed.nr_j1 - ed.nr_j0);
+  const long long pixels = 256LL * (ed.range.i1 - ed.range.i0) * (ed.range.j1 - ed.range.j0);
   state.SetItemsProcessed(state.iterations() * pixels);  // texture pixels painted
 }
 
 // The new project: every cell of the range a rectangle on the source.
-void BM_TxCreate_Normal257(benchmark::State& state) { TxCreateLoop(state, false, false); }
-BENCHMARK(BM_TxCreate_Normal257)->Unit(benchmark::kMillisecond);
-void BM_TxCreate_Normal257_NewSource(benchmark::State& state) { TxCreateLoop(state, false, true); }
-BENCHMARK(BM_TxCreate_Normal257_NewSource)->Unit(benchmark::kMillisecond);
+void BM_PaintTexture_Normal257(benchmark::State& state) { PaintTextureLoop(state, false, false); }
+BENCHMARK(BM_PaintTexture_Normal257)->Unit(benchmark::kMillisecond);
+void BM_PaintTexture_Normal257_NewSource(benchmark::State& state) { PaintTextureLoop(state, false, true); }
+BENCHMARK(BM_PaintTexture_Normal257_NewSource)->Unit(benchmark::kMillisecond);
 
 // The same project after its points were moved.
-void BM_TxCreate_Normal257_Edited(benchmark::State& state) { TxCreateLoop(state, true, false); }
-BENCHMARK(BM_TxCreate_Normal257_Edited)->Unit(benchmark::kMillisecond);
-void BM_TxCreate_Normal257_Edited_NewSource(benchmark::State& state) { TxCreateLoop(state, true, true); }
-BENCHMARK(BM_TxCreate_Normal257_Edited_NewSource)->Unit(benchmark::kMillisecond);
+void BM_PaintTexture_Normal257_Edited(benchmark::State& state) { PaintTextureLoop(state, true, false); }
+BENCHMARK(BM_PaintTexture_Normal257_Edited)->Unit(benchmark::kMillisecond);
+void BM_PaintTexture_Normal257_Edited_NewSource(benchmark::State& state) { PaintTextureLoop(state, true, true); }
+BENCHMARK(BM_PaintTexture_Normal257_Edited_NewSource)->Unit(benchmark::kMillisecond);
 
 // The colour averages of the whole source, part of both jobs above.
 void BM_TexColourTable(benchmark::State& state) {
   Normal257 n(false);
-  for (auto _ : state) benchmark::DoNotOptimize(TexColourTable(n.doc->txSource).data());
+  for (auto _ : state) benchmark::DoNotOptimize(TexColourTable(n.doc->textureSource).data());
 }
 BENCHMARK(BM_TexColourTable)->Unit(benchmark::kMillisecond);
 

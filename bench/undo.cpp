@@ -44,11 +44,11 @@ BENCHMARK(BM_Memcpy2MiB_IntoRing)->Unit(benchmark::kMicrosecond);
 std::unique_ptr<Document> FullRing() {
   auto doc = NewDocument();
   ControlGrid& cs = doc->grid;
-  cs.CPMaxI = cs.CPMaxJ = 257;
+  cs.columns = cs.rows = 257;
   for (int g = 0; g < kGridSlots; ++g) {
-    cs.CP[g] = {g * 1e-5, -g * 1e-5, 0.25};
-    cs.SP[g] = g % 3 == 0;
-    cs.GP[g] = g;
+    cs.points[g] = {g * 1e-5, -g * 1e-5, 0.25};
+    cs.selected[g] = g % 3 == 0;
+    cs.group[g] = g;
   }
   ComputeTileLayout(cs, doc->layout, doc->images);
   UndoStart(*doc, 0);

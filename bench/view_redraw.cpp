@@ -27,21 +27,21 @@ void Redraw(benchmark::State& state) {
   ZoltProject project(*doc);
   project.SetPixelScale(scale);
   project.ProjectInit(ntSphere, false, size, size);
-  for (int k = 0; k < kHDCells; ++k) doc->heights.data[k] = static_cast<std::uint8_t>((k / 256 + k % 256) / 2);
+  for (int k = 0; k < kHeightCells; ++k) doc->heights.data[k] = static_cast<std::uint8_t>((k / 256 + k % 256) / 2);
   ReliefEditor& ed = project.Active();
-  ed.ScThicknessMod(doc->grid);
+  ed.RebuildFromHeights(doc->grid);
   ed.SelectAll(doc->grid, true);
-  ed.ScCount(doc->grid);
-  ed.RgSet(doc->grid, true);
+  ed.CountSelected(doc->grid);
+  ed.SetRangeBox(doc->grid, true);
   doc->settings.ViewGridStep = 1;
-  ed.ZOOM_MX = ed.ZOOM_MY = 500;  // the view square is 1000 pixels: every point in view
+  ed.zoomX = ed.zoomY = 500;  // the view square is 1000 pixels: every point in view
   QImage image(1280 * scale, 1024 * scale, QImage::Format_ARGB32);
   QtCanvas canvas(image);
   const RedrawFn disp = simple ? &GridEditor::DrawEditViewSimple : &GridEditor::DrawEditView;
   (ed.*disp)(doc->grid, canvas);
   int n = 0;
   for (auto _ : state) {
-    if (moved) ed.OFFSET_X = (++n & 1) ? 4 * scale : 0;
+    if (moved) ed.panX = (++n & 1) ? 4 * scale : 0;
     (ed.*disp)(doc->grid, canvas);
     benchmark::DoNotOptimize(image.constBits());
   }

@@ -225,7 +225,7 @@ bool OpenWindow(Bench& b, ProjectType type, int points, QSize view, const QStrin
   host->newType = type == ntPlane1 ? 1 : 0;
   host->newPoints = points;
   w.Action("ActFileNewProject")->trigger();
-  if (w.Doc().grid.CPMaxI != points) {
+  if (w.Doc().grid.columns != points) {
     std::fprintf(stderr, "bench_window_timing: New Project did not make %d points\n", points);
     return false;
   }
@@ -252,7 +252,7 @@ bool OpenWindow(Bench& b, ProjectType type, int points, QSize view, const QStrin
 }
 
 QPoint PointPos(MainWindow& w, int i, int j) {
-  const Point p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+  const Point p = w.Editor().ViewPosToScreen(w.Doc().ed.viewPos[CellIndex(i, j)]);
   return {p.x, p.y};
 }
 
@@ -277,7 +277,7 @@ int RunDrag(ProjectType type, int points, int moves, QSize view, const QString& 
   const QPoint start = PointPos(w, mid, mid);
   SendMouse(v, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
   QCoreApplication::processEvents();
-  const std::vector<Vec3> before(w.Doc().grid.CP, w.Doc().grid.CP + 257 * 257);
+  const std::vector<Vec3> before(w.Doc().grid.points, w.Doc().grid.points + 257 * 257);
 
   std::vector<double> editor, total;
   const double cpu0 = CpuMs();
@@ -305,7 +305,7 @@ int RunDrag(ProjectType type, int points, int moves, QSize view, const QString& 
   const double cpu = CpuMs() - cpu0;
   SendMouse(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   QCoreApplication::processEvents();
-  const bool moved = !std::equal(before.begin(), before.end(), w.Doc().grid.CP, Vec3Equal);
+  const bool moved = !std::equal(before.begin(), before.end(), w.Doc().grid.points, Vec3Equal);
 
   const Stats e = Summarise(editor), t = Summarise(total);
   std::printf("drag: %s %d x %d points, edit view %d x %d (window %d x %d), %d moves, points moved: %s\n",
@@ -378,7 +378,7 @@ int RunJobs(int points, int repeats, const QString& picture) {
     return true;
   };
   if (!endToEnd([&] { w.isMesh = true; }, mesh)) return 1;
-  if (!endToEnd([&] { w.isTxPaint = true; }, tex)) return 1;
+  if (!endToEnd([&] { w.isTexturePaint = true; }, tex)) return 1;
 
   // The idle pass's steps one by one.
   int triangles = 0, texW = 0, texH = 0;

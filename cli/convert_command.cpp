@@ -89,7 +89,7 @@ void CheckOptionsFor(InputKind in, const ConvertOptions& o) {
   if (in == InputKind::BasePicture) return;
   if (o.type || o.cellsI) throw UsageError("--type and --cells start a new project: they need a base picture input");
   if (in == InputKind::ProjectText) return;
-  if (!o.heightData.empty() || o.flip || o.wrap || !o.texture.empty() || o.thickness0 || o.thickness1)
+  if (!o.heightData.empty() || o.flip || o.wrap || !o.texture.empty() || o.overallThickness || o.reliefHeight)
     throw UsageError(
         "--height-data, --flip, --wrap, --texture and the thickness options need a base picture or project text "
         "input");

@@ -66,9 +66,9 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
       o.cellsI = w;
       o.cellsJ = h;
     } else if (a.Is("--overall-thickness")) {
-      o.thickness0 = Thickness(a.Value("--overall-thickness"), "--overall-thickness");
+      o.overallThickness = Thickness(a.Value("--overall-thickness"), "--overall-thickness");
     } else if (a.Is("--relief-height")) {
-      o.thickness1 = Thickness(a.Value("--relief-height"), "--relief-height");
+      o.reliefHeight = Thickness(a.Value("--relief-height"), "--relief-height");
     } else if (a.Is("--height-data")) {
       o.heightData = a.Value("--height-data");
       const std::string e = LowerCase(ExtractFileExt(o.heightData));
@@ -177,8 +177,8 @@ void ApplySettingsOptions(const ConvertOptions& o, Settings& s) {
   if (o.normalMap) s.SaveNormalMap = *o.normalMap;
   // The thickness takes the exact values given; the relief height is then
   // raised to the overall thickness when below it, as the settings are.
-  if (o.thickness0) s.ScThickness0 = *o.thickness0;
-  if (o.thickness1) s.ScThickness1 = *o.thickness1;
+  if (o.overallThickness) s.OverallThickness = *o.overallThickness;
+  if (o.reliefHeight) s.ReliefHeight = *o.reliefHeight;
   NormalizeSettings(s);
 }
 

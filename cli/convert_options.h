@@ -26,8 +26,8 @@ struct ConvertOptions {
   std::optional<ProjectType> type;  // --type
   std::optional<int> cellsI;       // --cells WxH
   std::optional<int> cellsJ;
-  std::optional<double> thickness0;  // --overall-thickness
-  std::optional<double> thickness1;  // --relief-height
+  std::optional<double> overallThickness;  // --overall-thickness
+  std::optional<double> reliefHeight;      // --relief-height
   // Steps after loading
   std::string heightData;          // --height-data
   bool flip = false;               // --flip
@@ -57,7 +57,7 @@ struct ConvertOptions {
 
   // Whether an option that only a new project uses was given.
   bool HasProjectOptions() const {
-    return type || cellsI || thickness0 || thickness1 || heightData.size() || flip || wrap;
+    return type || cellsI || overallThickness || reliefHeight || heightData.size() || flip || wrap;
   }
 };
 

@@ -42,10 +42,10 @@ std::string FormatName(const std::string& ext) {
 
 const char* TypeName(StitchType t) {
   switch (t) {
-    case SCTYPE_SPHERE: return "sphere";
-    case SCTYPE_TORUS: return "torus";
-    case SCTYPE_PLANE: return "plane";
-    case SCTYPE_CYLINDER: return "cylinder";
+    case stitchSphere: return "sphere";
+    case stitchTorus: return "torus";
+    case stitchPlane: return "plane";
+    case stitchCylinder: return "cylinder";
   }
   return "?";
 }
@@ -149,8 +149,8 @@ FileInfo ReadProjectText(const std::string& name) {
   FileInfo f;
   f.name = name;
   f.projectType = ZoltTypeName(type);
-  f.pointsI = doc->grid.CPMaxI;
-  f.pointsJ = doc->grid.CPMaxJ;
+  f.pointsI = doc->grid.columns;
+  f.pointsJ = doc->grid.rows;
   return f;
 }
 

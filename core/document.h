@@ -41,8 +41,8 @@ struct Document {
   UndoRing undo;
   TileLayout layout;
   TextureImages images;
-  TextureSource txSource;       // white at start
-  TextureKind textureKind = TextureKind::Blank;  // whether an update projects txSource (texture_source.h)
+  TextureSource textureSource;       // white at start
+  TextureKind textureKind = TextureKind::Blank;  // whether an update projects textureSource (texture_source.h)
   EditorShared ed;
   Vec3 sizeFactor{1, 1, 1};     // object size along x, y, z (0.01..10)
   // The rename messages of one save, a line each ("Renamed "a.tga" to

@@ -20,20 +20,20 @@ struct RangeTransform {
 };
 
 struct EditorShared {
-  Vec2 FD[kGridSlots]{};  // current 2-D editing positions, indexed like the grid
-  Vec2 BK[kGridSlots]{};  // backup taken when a drag or key move starts
-  RangeCorners Rg{};        // range box around the selection
-  RangeCorners RgBK{};      // backup of Rg
-  int RgType = -1;          // current drag mode, -1 when idle
-  RangeTransform RgTrans{};
+  Vec2 viewPos[kGridSlots]{};    // current 2-D editing positions, indexed like the grid
+  Vec2 dragStart[kGridSlots]{};  // backup taken when a drag or key move starts
+  RangeCorners rangeBox{};       // range box around the selection
+  RangeCorners rangeBoxStart{};  // backup of rangeBox
+  int dragMode = -1;             // current drag mode, -1 when idle
+  RangeTransform rangeTransform{};
   bool ColShow[kMaxPoints];  // per-column switch of the sculpt map view
   bool RowShow[kMaxPoints];  // per-row switch
 
   EditorShared() {
     for (int k = 0; k < kMaxPoints; ++k) ColShow[k] = RowShow[k] = true;
   }
-  Vec2& Fd(int i, int j) { return FD[CellIndex(i, j)]; }
-  Vec2& Bk(int i, int j) { return BK[CellIndex(i, j)]; }
+  Vec2& ViewPos(int i, int j) { return viewPos[CellIndex(i, j)]; }
+  Vec2& DragStart(int i, int j) { return dragStart[CellIndex(i, j)]; }
 };
 
 }  // namespace zolt

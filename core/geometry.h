@@ -20,15 +20,22 @@ struct RangeCorners {
   Vec2 r01{};
   Vec2 r10{};
   Vec2 r11{};
-  Vec2 rp{};
+  Vec2 pivot{};
+};
+
+// A block of grid points, columns i0..i1 and rows j0..j1, both ends
+// included: the part of the grid an editor works on.
+struct EditRange {
+  int i0 = 0, i1 = 0;
+  int j0 = 0, j1 = 0;
 };
 
 // Stitching type: which rows and columns of the grid coincide.
 enum StitchType : std::uint8_t {
-  SCTYPE_SPHERE = 0,    // column I-1 repeats column 0; rows 0 and J-1 are poles
-  SCTYPE_TORUS = 1,     // column I-1 repeats column 0, row J-1 repeats row 0
-  SCTYPE_PLANE = 2,     // no seams
-  SCTYPE_CYLINDER = 3,  // column I-1 repeats column 0
+  stitchSphere = 0,     // column I-1 repeats column 0; rows 0 and J-1 are poles
+  stitchTorus = 1,      // column I-1 repeats column 0, row J-1 repeats row 0
+  stitchPlane = 2,      // no seams
+  stitchCylinder = 3,   // column I-1 repeats column 0
 };
 
 constexpr int kMaxPoints = 257;                       // points per direction
@@ -39,17 +46,17 @@ constexpr int CellIndex(int i, int j) { return i * kMaxPoints + j; }
 // The control-point grid. A plain value without pointers; ~2 MB, so keep it
 // in static or heap storage, never on a thread's stack.
 struct ControlGrid {
-  StitchType ScType = SCTYPE_SPHERE;
-  std::int32_t CPMaxI = 33;
-  std::int32_t CPMaxJ = 33;
-  std::int32_t Count = 0;           // distinct selected points, seams counted once
-  Vec3 CP[kGridSlots]{};            // positions
-  bool SP[kGridSlots]{};            // selected
-  bool RP[kGridSlots]{};            // locked
-  std::int32_t GP[kGridSlots]{};    // group number, -1 for none
+  StitchType stitch = stitchSphere;
+  std::int32_t columns = 33;
+  std::int32_t rows = 33;
+  std::int32_t Count = 0;            // distinct selected points, seams counted once
+  Vec3 points[kGridSlots]{};         // positions
+  bool selected[kGridSlots]{};       // selected
+  bool locked[kGridSlots]{};         // locked
+  std::int32_t group[kGridSlots]{};  // group number, -1 for none
 
-  Vec3& P(int i, int j) { return CP[CellIndex(i, j)]; }
-  const Vec3& P(int i, int j) const { return CP[CellIndex(i, j)]; }
+  Vec3& P(int i, int j) { return points[CellIndex(i, j)]; }
+  const Vec3& P(int i, int j) const { return points[CellIndex(i, j)]; }
 };
 
 // Vector functions.

@@ -7,16 +7,16 @@
 
 namespace zolt {
 
-constexpr int kHDSize = 256;
-constexpr int kHDCells = kHDSize * kHDSize;  // 65536
+constexpr int kHeightSize = 256;
+constexpr int kHeightCells = kHeightSize * kHeightSize;  // 65536
 
 struct HeightData {
-  std::uint8_t data[2 * kHDCells];
+  std::uint8_t data[2 * kHeightCells];
 
   HeightData() { std::memset(data, 100, sizeof data); }
-  std::uint8_t* Layer(int k) { return data + k * kHDCells; }
-  const std::uint8_t* Layer(int k) const { return data + k * kHDCells; }
-  static constexpr int Cell(int x, int y) { return x * kHDSize + y; }
+  std::uint8_t* Layer(int k) { return data + k * kHeightCells; }
+  const std::uint8_t* Layer(int k) const { return data + k * kHeightCells; }
+  static constexpr int Cell(int x, int y) { return x * kHeightSize + y; }
 };
 
 }  // namespace zolt

@@ -34,8 +34,8 @@ void ForEachSetting(Settings& s, F&& f) {
   f("Setup", "ShowDirectionsDlg", s.ShowDirectionsDlg);
   f("Setup", "ManualTextureUpdate", s.ManualTextureUpdate);
   f("Setup", "HeightDataNormalized", s.HeightDataNormalized);
-  f("Plate", "ScThickness0", s.ScThickness0);
-  f("Plate", "ScThickness1", s.ScThickness1);
+  f("Plate", "ScThickness0", s.OverallThickness);
+  f("Plate", "ScThickness1", s.ReliefHeight);
   f("ZOLT", "Pen Type", s.PenType);
   f("ZOLT", "Pen Width 0", s.PenWidth[0]);
   f("ZOLT", "Pen Width 1", s.PenWidth[1]);
@@ -132,9 +132,9 @@ void NormalizeSettings(Settings& s) {
   s.RotationStepAngle = 2 * std::numbers::pi / s.GridRadian;
   IntRange(s.RearrangeType, 0, 2);
   IntRange(s.MeshSizeType, 0, 1);
-  DoubleRange(s.ScThickness0, 0.0, 2.0);
-  DoubleRange(s.ScThickness1, 0.0, 2.0);
-  if (s.ScThickness1 < s.ScThickness0) s.ScThickness1 = s.ScThickness0;
+  DoubleRange(s.OverallThickness, 0.0, 2.0);
+  DoubleRange(s.ReliefHeight, 0.0, 2.0);
+  if (s.ReliefHeight < s.OverallThickness) s.ReliefHeight = s.OverallThickness;
   DoubleRange(s.GaussRadius, 0.0, 2.5);
   DoubleRange(s.HardAngle, 0.0, 180.0);
   DoubleRange(s.Scale, 1.0, 90.0);

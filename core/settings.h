@@ -37,8 +37,8 @@ struct Settings {
   bool ManualTextureUpdate = true;      // "ManualTextureUpdate"
   bool HeightDataNormalized = true;     // "HeightDataNormalized"
   // "Plate"
-  double ScThickness0 = 0.1;            // "ScThickness0" 0..2
-  double ScThickness1 = 0.2;            // "ScThickness1" 0..2, >= ScThickness0
+  double OverallThickness = 0.1;        // "ScThickness0" 0..2
+  double ReliefHeight = 0.2;            // "ScThickness1" 0..2, >= OverallThickness
   // "ZOLT"
   int PenType = 1;                      // "Pen Type" 0..2
   int PenWidth[3] = {8, 8, 8};          // "Pen Width 0".."Pen Width 2", 1..128

@@ -13,7 +13,7 @@
 
 namespace zolt {
 
-constexpr int kTxSrcSize = 1026;
+constexpr int kTextureSourceSize = 1026;
 
 // What the texture image shows, and so what an update of it does.
 enum class TextureKind {
@@ -52,9 +52,9 @@ class TextureSource {
   void KeepColours(std::vector<std::uint32_t> table) const { colours_ = std::move(table); }
 
  private:
-  static std::size_t Offset(int a, int b) { return (static_cast<std::size_t>(b) * kTxSrcSize + a) * 3; }
+  static std::size_t Offset(int a, int b) { return (static_cast<std::size_t>(b) * kTextureSourceSize + a) * 3; }
 
-  std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(kTxSrcSize * kTxSrcSize * 3, 255);  // white at start
+  std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(kTextureSourceSize * kTextureSourceSize * 3, 255);  // white at start
   mutable std::vector<std::uint32_t> colours_;
 };
 

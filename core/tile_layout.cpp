@@ -4,8 +4,8 @@
 
 namespace zolt {
 
-void TileCounts(int cpMaxI, int cpMaxJ, int& tilesI, int& tilesJ) {
-  const int cells = (cpMaxI - 1) * (cpMaxJ - 1);
+void TileCounts(int gridColumns, int gridRows, int& tilesI, int& tilesJ) {
+  const int cells = (gridColumns - 1) * (gridRows - 1);
   int longer = 1, shorter = 1;
   switch (cells / 1024) {
     case 2: longer = 2; shorter = 1; break;
@@ -16,7 +16,7 @@ void TileCounts(int cpMaxI, int cpMaxJ, int& tilesI, int& tilesJ) {
     case 64: longer = 8; shorter = 8; break;
     default: break;
   }
-  if (cpMaxI >= cpMaxJ) {
+  if (gridColumns >= gridRows) {
     tilesI = longer;
     tilesJ = shorter;
   } else {
@@ -37,19 +37,19 @@ std::uint32_t LineColour(int index, int count, bool alongJ, const TileLayout& la
 
 void ComputeTileLayout(const ControlGrid& cs, TileLayout& layout, TextureImages& images) {
   int tilesI = 1, tilesJ = 1;
-  TileCounts(cs.CPMaxI, cs.CPMaxJ, tilesI, tilesJ);
-  layout.TileCellsI = (cs.CPMaxI - 1) / tilesI;
-  layout.TileCellsJ = (cs.CPMaxJ - 1) / tilesJ;
-  layout.CapRows = std::clamp((cs.CPMaxJ - 1) / 2 - 2, 1, 8);
-  layout.CapRow = cs.CPMaxJ - layout.CapRows - 1;
-  layout.TxWidth = (cs.CPMaxI - 1) * 16;
-  layout.TxHeight = (cs.CPMaxJ - 1) * 16;
+  TileCounts(cs.columns, cs.rows, tilesI, tilesJ);
+  layout.TileCellsI = (cs.columns - 1) / tilesI;
+  layout.TileCellsJ = (cs.rows - 1) / tilesJ;
+  layout.CapRows = std::clamp((cs.rows - 1) / 2 - 2, 1, 8);
+  layout.CapRow = cs.rows - layout.CapRows - 1;
+  layout.TextureWidth = (cs.columns - 1) * 16;
+  layout.TextureHeight = (cs.rows - 1) * 16;
   const auto size = [&](bool keep, Bitmap& colour, Bitmap8& alpha) {
-    colour.SetSize(keep ? layout.TxWidth : 0, keep ? layout.TxHeight : 0);
-    alpha.SetSize(keep ? layout.TxWidth : 0, keep ? layout.TxHeight : 0);
+    colour.SetSize(keep ? layout.TextureWidth : 0, keep ? layout.TextureHeight : 0);
+    alpha.SetSize(keep ? layout.TextureWidth : 0, keep ? layout.TextureHeight : 0);
   };
-  size(images.keepTexture, images.TxBitmap, images.TxAlpha);
-  size(images.keepCopies, images.TxCopyBitmap, images.TxCopyAlpha);
+  size(images.keepTexture, images.TextureBitmap, images.TextureAlpha);
+  size(images.keepCopies, images.TextureCopy, images.TextureCopyAlpha);
   size(images.keepPreview, images.PreviewBitmap, images.PreviewAlpha);
 }
 

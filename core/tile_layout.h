@@ -13,27 +13,27 @@ namespace zolt {
 struct TileLayout {
   int TileCellsI = 32;
   int TileCellsJ = 32;
-  int CapRows = 8;     // rows of each cap of the default sphere shape, 1..8
-  int CapRow = 24;     // CPMaxJ - CapRows - 1
-  int TxWidth = 512;   // (CPMaxI - 1) * 16
-  int TxHeight = 512;  // (CPMaxJ - 1) * 16
+  int CapRows = 8;          // rows of each cap of the default sphere shape, 1..8
+  int CapRow = 24;          // rows - CapRows - 1
+  int TextureWidth = 512;   // (columns - 1) * 16
+  int TextureHeight = 512;  // (rows - 1) * 16
 };
 
 // The six texture images, 16 pixels per grid cell.
 struct TextureImages {
-  Bitmap TxBitmap;        // the texture
-  Bitmap8 TxAlpha;        // its alpha, 255 opaque
-  Bitmap TxCopyBitmap;    // clean copy of TxBitmap
-  Bitmap8 TxCopyAlpha;    // copy of TxAlpha
-  Bitmap PreviewBitmap;  // TxCopyBitmap with the mesh overlay
-  Bitmap8 PreviewAlpha;  // TxCopyAlpha with the overlay at 255
+  Bitmap TextureBitmap;      // the texture
+  Bitmap8 TextureAlpha;      // its alpha, 255 opaque
+  Bitmap TextureCopy;        // clean copy of TextureBitmap
+  Bitmap8 TextureCopyAlpha;  // copy of TextureAlpha
+  Bitmap PreviewBitmap;  // TextureCopy with the mesh overlay
+  Bitmap8 PreviewAlpha;  // TextureCopyAlpha with the overlay at 255
 
   // Which pairs ComputeTileLayout sizes; the others stay empty (a 256 x 256
   // cell grid has 80 MB in each pair). The window keeps all three; a
   // conversion keeps only what its outputs write: none for a sculpt map or
   // project text, which then skip the texture work altogether.
-  bool keepTexture = true;  // TxBitmap, TxAlpha (and the base picture's texture source)
-  bool keepCopies = true;   // TxCopyBitmap, TxCopyAlpha
+  bool keepTexture = true;  // TextureBitmap, TextureAlpha (and the base picture's texture source)
+  bool keepCopies = true;   // TextureCopy, TextureCopyAlpha
   bool keepPreview = true;  // PreviewBitmap, PreviewAlpha
 };
 
@@ -45,7 +45,7 @@ struct TextureImages {
 std::uint32_t LineColour(int index, int count, bool alongJ, const TileLayout& layout);
 
 // Tiles along the longer and the shorter direction for cells div 1024.
-void TileCounts(int cpMaxI, int cpMaxJ, int& tilesI, int& tilesJ);
+void TileCounts(int gridColumns, int gridRows, int& tilesI, int& tilesJ);
 
 // Recomputes the layout from the grid size and resizes the six images.
 void ComputeTileLayout(const ControlGrid& cs, TileLayout& layout, TextureImages& images);

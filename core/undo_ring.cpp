@@ -21,7 +21,7 @@ void SizeTo(std::vector<T>& v, std::size_t n) {
   if (v.capacity() > 2 * n + 1024) v.shrink_to_fit();
 }
 
-// A slot keeps the grid's own order, column after column (i * CPMaxJ + j), so
+// A slot keeps the grid's own order, column after column (i * rows + j), so
 // that each column is one block copy; the grid's columns are 257 entries apart.
 template <typename D, typename S>
 void GridToSlot(D* slot, const S* grid, int ni, int nj) {
@@ -39,35 +39,35 @@ void SlotToGrid(D* grid, const S* slot, int ni, int nj) {
 
 void Record(UndoRing& u, int s, const ControlGrid& cs, const std::uint8_t* layer) {
   UndoState& st = u.d[s];
-  st.ScType = cs.ScType;
-  st.CPMaxI = cs.CPMaxI;
-  st.CPMaxJ = cs.CPMaxJ;
-  const int ni = std::clamp<int>(cs.CPMaxI, 0, kMaxPoints);
-  const int nj = std::clamp<int>(cs.CPMaxJ, 0, kMaxPoints);
+  st.stitch = cs.stitch;
+  st.columns = cs.columns;
+  st.rows = cs.rows;
+  const int ni = std::clamp<int>(cs.columns, 0, kMaxPoints);
+  const int nj = std::clamp<int>(cs.rows, 0, kMaxPoints);
   const std::size_t n = static_cast<std::size_t>(ni) * nj;
-  SizeTo(st.CP, n);
-  SizeTo(st.SP, n);
-  SizeTo(st.RP, n);
-  SizeTo(st.GP, n);
-  GridToSlot(st.CP.data(), cs.CP, ni, nj);
-  GridToSlot(st.SP.data(), cs.SP, ni, nj);
-  GridToSlot(st.RP.data(), cs.RP, ni, nj);
-  GridToSlot(st.GP.data(), cs.GP, ni, nj);
+  SizeTo(st.points, n);
+  SizeTo(st.selected, n);
+  SizeTo(st.locked, n);
+  SizeTo(st.group, n);
+  GridToSlot(st.points.data(), cs.points, ni, nj);
+  GridToSlot(st.selected.data(), cs.selected, ni, nj);
+  GridToSlot(st.locked.data(), cs.locked, ni, nj);
+  GridToSlot(st.group.data(), cs.group, ni, nj);
   st.Count = cs.Count;
   std::memcpy(u.Heights(s), layer, kUndoLayerBytes);
 }
 
 void Restore(UndoRing& u, int s, ControlGrid& cs, std::uint8_t* layer) {
   const UndoState& st = u.d[s];
-  cs.ScType = st.ScType;
-  cs.CPMaxI = st.CPMaxI;
-  cs.CPMaxJ = st.CPMaxJ;
-  const int ni = std::clamp<int>(st.CPMaxI, 0, kMaxPoints);
-  const int nj = std::clamp<int>(st.CPMaxJ, 0, kMaxPoints);
-  SlotToGrid(cs.CP, st.CP.data(), ni, nj);
-  SlotToGrid(cs.SP, st.SP.data(), ni, nj);  // 0/1 bytes to bool
-  SlotToGrid(cs.RP, st.RP.data(), ni, nj);
-  SlotToGrid(cs.GP, st.GP.data(), ni, nj);
+  cs.stitch = st.stitch;
+  cs.columns = st.columns;
+  cs.rows = st.rows;
+  const int ni = std::clamp<int>(st.columns, 0, kMaxPoints);
+  const int nj = std::clamp<int>(st.rows, 0, kMaxPoints);
+  SlotToGrid(cs.points, st.points.data(), ni, nj);
+  SlotToGrid(cs.selected, st.selected.data(), ni, nj);  // 0/1 bytes to bool
+  SlotToGrid(cs.locked, st.locked.data(), ni, nj);
+  SlotToGrid(cs.group, st.group.data(), ni, nj);
   cs.Count = st.Count;
   std::memcpy(layer, u.Heights(s), kUndoLayerBytes);
 }
@@ -121,11 +121,11 @@ bool RedoStep(UndoRing& u, ControlGrid& cs, std::uint8_t* layer) {
 
 void UndoClear(UndoRing& u) {
   for (UndoState& st : u.d) {
-    std::vector<Vec3>().swap(st.CP);
-    std::vector<std::uint8_t>().swap(st.SP);
-    std::vector<std::uint8_t>().swap(st.RP);
-    std::vector<std::int32_t>().swap(st.GP);
-    st.CPMaxI = st.CPMaxJ = st.Count = 0;
+    std::vector<Vec3>().swap(st.points);
+    std::vector<std::uint8_t>().swap(st.selected);
+    std::vector<std::uint8_t>().swap(st.locked);
+    std::vector<std::int32_t>().swap(st.group);
+    st.columns = st.rows = st.Count = 0;
   }
   u.h.reset();
   std::fill(std::begin(u.b), std::end(u.b), false);
@@ -144,14 +144,14 @@ bool UndoModified(const UndoRing& u) { return u.serial[u.p0] != u.saved; }
 bool UndoSameShape(const UndoRing& u, const ControlGrid& cs, const std::uint8_t* layer) {
   if (!u.b[u.p0] || !u.h) return false;
   const UndoState& st = u.d[u.p0];
-  if (st.ScType != cs.ScType || st.CPMaxI != cs.CPMaxI || st.CPMaxJ != cs.CPMaxJ) return false;
-  const int ni = std::clamp<int>(cs.CPMaxI, 0, kMaxPoints);
-  const int nj = std::clamp<int>(cs.CPMaxJ, 0, kMaxPoints);
+  if (st.stitch != cs.stitch || st.columns != cs.columns || st.rows != cs.rows) return false;
+  const int ni = std::clamp<int>(cs.columns, 0, kMaxPoints);
+  const int nj = std::clamp<int>(cs.rows, 0, kMaxPoints);
   for (int i = 0; i < ni; ++i)
     for (int j = 0; j < nj; ++j) {
       const std::size_t s = static_cast<std::size_t>(i) * nj + j;
       const int k = CellIndex(i, j);
-      if (st.CP[s] != cs.CP[k] || (st.RP[s] != 0) != cs.RP[k] || st.GP[s] != cs.GP[k]) return false;
+      if (st.points[s] != cs.points[k] || (st.locked[s] != 0) != cs.locked[k] || st.group[s] != cs.group[k]) return false;
     }
   return std::memcmp(u.h.get() + static_cast<std::size_t>(u.p0) * kUndoLayerBytes, layer, kUndoLayerBytes) == 0;
 }

@@ -6,7 +6,7 @@
 //           p1  the newest state; Redo walks p0 forward until it meets p1
 //           b[s] slot s has been written since the last UndoStart
 //
-// A state is the whole grid (positions, selection, locks, GP values) and one
+// A state is the whole grid (positions, selection, locks, group values) and one
 // 65,536-byte height layer. On a document the state also records the side the
 // heights came from (0 front, 1 back): a restore writes them back into that
 // layer, and the caller makes that side the edited one (UndoSide).
@@ -33,18 +33,18 @@ struct Document;
 constexpr int kUndoSlots = 256;
 constexpr int kUndoLayerBytes = 256 * 256;
 
-// One recorded grid. Point (i, j) is element i * CPMaxJ + j of the arrays
+// One recorded grid. Point (i, j) is element i * rows + j of the arrays
 // (the grid's own order without the unused rows), which always hold exactly
-// CPMaxI * CPMaxJ elements.
+// columns * rows elements.
 struct UndoState {
-  StitchType ScType = SCTYPE_SPHERE;
-  std::int32_t CPMaxI = 0;
-  std::int32_t CPMaxJ = 0;
+  StitchType stitch = stitchSphere;
+  std::int32_t columns = 0;
+  std::int32_t rows = 0;
   std::int32_t Count = 0;
-  std::vector<Vec3> CP;
-  std::vector<std::uint8_t> SP;  // selection flags, 0 or 1
-  std::vector<std::uint8_t> RP;  // lock flags, 0 or 1
-  std::vector<std::int32_t> GP;
+  std::vector<Vec3> points;
+  std::vector<std::uint8_t> selected;  // selection flags, 0 or 1
+  std::vector<std::uint8_t> locked;    // lock flags, 0 or 1
+  std::vector<std::int32_t> group;
   std::int32_t Side = 0;  // the height layer recorded (0 front, 1 back); set by the document operations
 };
 
@@ -92,7 +92,7 @@ void UndoMarkUnsaved(UndoRing& u);
 // The state on screen differs from the one of the last save or load.
 bool UndoModified(const UndoRing& u);
 // The grid and the layer hold what the current slot holds, the selection
-// aside: the positions, locks, GP values, stitching, size and heights.
+// aside: the positions, locks, group values, stitching, size and heights.
 bool UndoSameShape(const UndoRing& u, const ControlGrid& cs, const std::uint8_t* layer);
 // Records the current state again into the current slot, without a new undo
 // step (a selection made without moving anything).

@@ -1,11 +1,11 @@
 // The press, drag and release state machine of the grid editor, the arrow
 // keys, and the moving and settling of points.
 //
-// RgType while the left button is down:
+// dragMode while the left button is down:
 //   -3 pan (space bar)          0 move the selection     10 move the pivot
 //   -2 rubber band              1..8 scale from a handle  9 rotate
 //   101..108 scale about the centre (Ctrl)   201..204 bilinear corner (Ctrl+Shift)
-// Every drag step starts again from BK and RgBK, so the points depend only
+// Every drag step starts again from dragStart and rangeBoxStart, so the points depend only
 // on the press point and the current point.
 #include <algorithm>
 
@@ -26,7 +26,7 @@ void GridEditor::MouseDown(ControlGrid& CS, EditView* view, MouseButton Button, 
   my0 = my1 = Y;
   if (Shift.space) {
     if (view) view->SetCursor(crHand2);
-    e.RgType = -3;
+    e.dragMode = -3;
     return;
   }
   int t;
@@ -35,39 +35,39 @@ void GridEditor::MouseDown(ControlGrid& CS, EditView* view, MouseButton Button, 
   else if (Shift.alt)
     t = EditCount(CS) > 0 ? 0 : -1;
   else
-    t = RgChk(CS, Shift, X, Y);
+    t = DragModeAt(CS, Shift, X, Y);
   // A press on a point selects it (added with Shift) and moves the selection.
   if (t == -1 && Check1(CS, X, Y, Shift.shift)) {
-    RgSet(CS, true);
+    SetRangeBox(CS, true);
     Redraw(CS, view, FullRedraw);
     t = 0;
   }
   if (t == -1) {
-    e.RgType = -2;
+    e.dragMode = -2;
     if (view) view->DrawRubberBand(mx0, my0, mx1, my1);
   } else {
-    e.RgType = t;
-    ScBKBackUp(CS);
+    e.dragMode = t;
+    SaveDragStart(CS);
   }
 }
 
 void GridEditor::DragStep(ControlGrid& CS, ShiftState Shift, int X, int Y) {
   const bool g = Shift.shift;
-  const int t = ed().RgType;
+  const int t = ed().dragMode;
   if (t == 0) {
     const Vec2 d = ScreenDelta(mx0, my0, X, Y);
-    RgMove(d, g);
+    MoveRangeBox(d, g);
     EditMove(CS, d, g);
   } else if (IsScaleMode(t)) {
-    RgMod(CS, mx0, my0, X, Y, FTransScale, RangeTransAffine, g);
+    TransformRange(CS, mx0, my0, X, Y, FTransScale, RangeTransAffine, g);
     EditMod(CS, RangeTransAffine, g && t != 9);  // a rotation snaps its angle, not the points
   } else if (t == 10) {
-    RpMove(ScreenDelta(mx0, my0, X, Y), g);
+    MovePivot(ScreenDelta(mx0, my0, X, Y), g);
   } else if (IsCenterMode(t)) {
-    RgMod(CS, mx0, my0, X, Y, FTransCenter, RangeTransAffine, g);
+    TransformRange(CS, mx0, my0, X, Y, FTransCenter, RangeTransAffine, g);
     EditMod(CS, RangeTransAffine, g);
   } else if (IsCornerMode(t)) {
-    RgMod(CS, mx0, my0, X, Y, FTransCorner, RangeTransBilinear, g);
+    TransformRange(CS, mx0, my0, X, Y, FTransCorner, RangeTransBilinear, g);
     EditMod(CS, RangeTransBilinear, g);
   } else if (t == -3) {
     Scroll2(mx0 - X, my0 - Y);
@@ -77,7 +77,7 @@ void GridEditor::DragStep(ControlGrid& CS, ShiftState Shift, int X, int Y) {
 }
 
 void GridEditor::MouseDrag(ControlGrid& CS, EditView* view, ShiftState Shift, int X, int Y) {
-  const int t = ed().RgType;
+  const int t = ed().dragMode;
   if (t == -1) return;
   if (t == -2) {
     // Erase the band at the old corner, draw it at the new one.
@@ -93,7 +93,7 @@ void GridEditor::MouseDrag(ControlGrid& CS, EditView* view, ShiftState Shift, in
 
 bool GridEditor::MouseUp(ControlGrid& CS, EditView* view, ShiftState Shift, int X, int Y) {
   EditorShared& e = ed();
-  const int t = e.RgType;
+  const int t = e.dragMode;
   bool band = false;
   if (t == 0 || IsScaleMode(t) || IsCenterMode(t) || IsCornerMode(t)) {
     DragStep(CS, Shift, X, Y);
@@ -102,11 +102,11 @@ bool GridEditor::MouseUp(ControlGrid& CS, EditView* view, ShiftState Shift, int 
     DragStep(CS, Shift, X, Y);
   } else if (t == -2) {
     CheckM(CS, mx0, my0, X, Y, Shift.shift);
-    RgSet(CS, true);
+    SetRangeBox(CS, true);
     band = true;
   }
   // t == 10: the pivot stays where the last drag step put it.
-  e.RgType = -1;
+  e.dragMode = -1;
   Redraw(CS, view, FullRedraw);
   return band;
 }
@@ -123,8 +123,8 @@ void GridEditor::MouseKey(ControlGrid& CS, int wx, int wy, ShiftState Shift) {
   else
     d = ScreenDelta(0, 0, wx, wy);
   const bool g = !Shift.ctrl;
-  ScBKBackUp(CS);
-  RgMove(d, g);
+  SaveDragStart(CS);
+  MoveRangeBox(d, g);
   EditMove(CS, d, g);
   EditDone(CS);
 }
@@ -133,94 +133,94 @@ void GridEditor::MouseKey(ControlGrid& CS, int wx, int wy, ShiftState Shift) {
 
 void GridEditor::EditMove(ControlGrid& CS, const Vec2& d, bool isGrid) {
   EditorShared& e = ed();
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (!CS.SP[k] || CS.RP[k]) continue;
-      e.FD[k] = {e.BK[k][0] + d[0], e.BK[k][1] + d[1]};
-      if (isGrid) FDSnap(e.FD[k]);
+      if (!CS.selected[k] || CS.locked[k]) continue;
+      e.viewPos[k] = {e.dragStart[k][0] + d[0], e.dragStart[k][1] + d[1]};
+      if (isGrid) SnapViewPos(e.viewPos[k]);
     }
-  ScRelocate(CS);
+  Relocate(CS);
 }
 
-void GridEditor::RgMove(const Vec2& d, bool isGrid) {
+void GridEditor::MoveRangeBox(const Vec2& d, bool isGrid) {
   EditorShared& e = ed();
   auto move = [&](Vec2& to, const Vec2& from) {
     to = {from[0] + d[0], from[1] + d[1]};
-    if (isGrid) FDSnap(to);
+    if (isGrid) SnapViewPos(to);
   };
-  move(e.Rg.rp, e.RgBK.rp);
-  move(e.Rg.r00, e.RgBK.r00);
-  move(e.Rg.r01, e.RgBK.r01);
-  move(e.Rg.r10, e.RgBK.r10);
-  move(e.Rg.r11, e.RgBK.r11);
+  move(e.rangeBox.pivot, e.rangeBoxStart.pivot);
+  move(e.rangeBox.r00, e.rangeBoxStart.r00);
+  move(e.rangeBox.r01, e.rangeBoxStart.r01);
+  move(e.rangeBox.r10, e.rangeBoxStart.r10);
+  move(e.rangeBox.r11, e.rangeBoxStart.r11);
 }
 
-void GridEditor::RpMove(const Vec2& d, bool isGrid) {
+void GridEditor::MovePivot(const Vec2& d, bool isGrid) {
   EditorShared& e = ed();
-  e.Rg.rp = {e.RgBK.rp[0] + d[0], e.RgBK.rp[1] + d[1]};
-  if (isGrid) FDSnap(e.Rg.rp);
+  e.rangeBox.pivot = {e.rangeBoxStart.pivot[0] + d[0], e.rangeBoxStart.pivot[1] + d[1]};
+  if (isGrid) SnapViewPos(e.rangeBox.pivot);
 }
 
 // The range box follows the transform of the drag; only a rotation uses
 // the snap flag (for its angle).
-void GridEditor::RgMod(ControlGrid&, int x0, int y0, int x1, int y1, RangeFitFn FTrans, RangeMapFn RangeTrans, bool isGrid) {
+void GridEditor::TransformRange(ControlGrid&, int x0, int y0, int x1, int y1, RangeFitFn FTrans, RangeMapFn RangeTrans, bool isGrid) {
   EditorShared& e = ed();
-  const Vec2 p0 = ScreenToFD(x0, y0), p1 = ScreenToFD(x1, y1);
-  FTrans(e.RgTrans, e.RgBK, e.RgType, p0, p1, e.RgType == 9 && isGrid, settings().RotationStepAngle);
-  e.Rg.rp = RangeTrans(e.RgTrans, e.RgBK.rp);
-  e.Rg.r00 = RangeTrans(e.RgTrans, e.RgBK.r00);
-  e.Rg.r01 = RangeTrans(e.RgTrans, e.RgBK.r01);
-  e.Rg.r10 = RangeTrans(e.RgTrans, e.RgBK.r10);
-  e.Rg.r11 = RangeTrans(e.RgTrans, e.RgBK.r11);
+  const Vec2 p0 = ScreenToViewPos(x0, y0), p1 = ScreenToViewPos(x1, y1);
+  FTrans(e.rangeTransform, e.rangeBoxStart, e.dragMode, p0, p1, e.dragMode == 9 && isGrid, settings().RotationStepAngle);
+  e.rangeBox.pivot = RangeTrans(e.rangeTransform, e.rangeBoxStart.pivot);
+  e.rangeBox.r00 = RangeTrans(e.rangeTransform, e.rangeBoxStart.r00);
+  e.rangeBox.r01 = RangeTrans(e.rangeTransform, e.rangeBoxStart.r01);
+  e.rangeBox.r10 = RangeTrans(e.rangeTransform, e.rangeBoxStart.r10);
+  e.rangeBox.r11 = RangeTrans(e.rangeTransform, e.rangeBoxStart.r11);
 }
 
 void GridEditor::EditMod(ControlGrid& CS, RangeMapFn RangeTrans, bool isGrid) {
   EditorShared& e = ed();
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (!CS.SP[k] || CS.RP[k]) continue;
-      e.FD[k] = RangeTrans(e.RgTrans, e.BK[k]);
-      if (isGrid) FDSnap(e.FD[k]);
+      if (!CS.selected[k] || CS.locked[k]) continue;
+      e.viewPos[k] = RangeTrans(e.rangeTransform, e.dragStart[k]);
+      if (isGrid) SnapViewPos(e.viewPos[k]);
     }
-  ScRelocate(CS);
+  Relocate(CS);
 }
 
 // ---- Finishing and settling ----
 
 void GridEditor::EditDone(ControlGrid& CS) {
-  ScFDRestore(CS);
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  WriteBackViewPositions(CS);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
 }
 
-void GridEditor::ScCPSettle(ControlGrid& CS) {
-  if (settings().ViewGridStep > 0) CPSnap(CS);
-  CPClamp(CS);
+void GridEditor::SettlePoints(ControlGrid& CS) {
+  if (settings().ViewGridStep > 0) SnapPoints(CS);
+  ClampPoints(CS);
   ShapeFix(CS);
-  CPClamp(CS);
-  ScCount(CS);
-  ScFDSet(CS);
+  ClampPoints(CS);
+  CountSelected(CS);
+  SetViewPositions(CS);
 }
 
-void GridEditor::CPClamp(ControlGrid& CS) {
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j)
-      for (double& v : CS.CP[CellIndex(i, j)]) v = std::clamp(v, -1.0, 1.0);
+void GridEditor::ClampPoints(ControlGrid& CS) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j)
+      for (double& v : CS.points[CellIndex(i, j)]) v = std::clamp(v, -1.0, 1.0);
 }
 
 // Every drag step starts from the positions at the press: an unselected
 // point is moved by the relocation alone, so it goes back to its backup
 // first, and a drag that comes back to where it started leaves every point
 // where it was.
-void GridEditor::ScRelocate(ControlGrid& CS) {
+void GridEditor::Relocate(ControlGrid& CS) {
   if (settings().EditLevel <= 1) return;
   EditorShared& e = ed();
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (!CS.SP[k] && !CS.RP[k]) e.FD[k] = e.BK[k];
+      if (!CS.selected[k] && !CS.locked[k]) e.viewPos[k] = e.dragStart[k];
     }
   switch (settings().RearrangeType) {
     case 1: RelocateLinear(CS); break;

@@ -4,7 +4,7 @@
 
 namespace zolt {
 
-PointsCopy CPCopyOf(const ControlGrid& CS) { return PointsCopy(std::begin(CS.CP), std::end(CS.CP)); }
+PointsCopy PointsCopyOf(const ControlGrid& CS) { return PointsCopy(std::begin(CS.points), std::end(CS.points)); }
 
 int CycSteps(int a, int b, int n) {
   const int m = n - 1;
@@ -18,13 +18,13 @@ namespace {
 int SelectedOnLine(const ControlGrid& CS, const EditRange& r, int j, int* out) {
   int n = 0;
   for (int i = r.i0; i <= r.i1; ++i)
-    if (CS.SP[CellIndex(i, j)]) out[n++] = i;
+    if (CS.selected[CellIndex(i, j)]) out[n++] = i;
   return n;
 }
 
 // The range clipped to the grid, so that a stale range never reads past it.
 EditRange Clip(const ControlGrid& CS, const EditRange& r) {
-  return {std::max(r.i0, 0), std::min(r.i1, CS.CPMaxI - 1), std::max(r.j0, 0), std::min(r.j1, CS.CPMaxJ - 1)};
+  return {std::max(r.i0, 0), std::min(r.i1, CS.columns - 1), std::max(r.j0, 0), std::min(r.j1, CS.rows - 1)};
 }
 
 }  // namespace

@@ -15,20 +15,14 @@
 
 namespace zolt {
 
-// A working copy of the points, laid out like ControlGrid::CP (kGridSlots entries).
+// A working copy of the points, laid out like ControlGrid::points (kGridSlots entries).
 // 1.5 MB, so it lives on the heap.
 using PointsCopy = std::vector<Vec3>;
-PointsCopy CPCopyOf(const ControlGrid& CS);
-
-// A block of grid indices, both ends included.
-struct EditRange {
-  int i0 = 0, i1 = 0;
-  int j0 = 0, j1 = 0;
-};
+PointsCopy PointsCopyOf(const ControlGrid& CS);
 
 // Whether the grid wraps along i (sphere, torus, cylinder) or along j (torus).
-inline bool WrapsI(const ControlGrid& CS) { return CS.ScType != SCTYPE_PLANE; }
-inline bool WrapsJ(const ControlGrid& CS) { return CS.ScType == SCTYPE_TORUS; }
+inline bool WrapsI(const ControlGrid& CS) { return CS.stitch != stitchPlane; }
+inline bool WrapsJ(const ControlGrid& CS) { return CS.stitch == stitchTorus; }
 
 // Steps from a to b when each step goes to (a + 1) mod (n - 1); n is the
 // number of points along the index (seam copy included).

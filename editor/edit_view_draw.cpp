@@ -113,8 +113,8 @@ void GridEditor::RedrawLayers(ControlGrid& CS, Canvas& canvas, bool blended) {
     }
   }
 
-  const BackView view{w, h, ZOOM_MX, ZOOM_MY, ZOOM_RX, ZOOM_RY, ZOOM_PX, ZOOM_PY, doc.pixelScale,
-                       OFFSET_X, OFFSET_Y, step, isBitmap, blended};
+  const BackView view{w, h, zoomX, zoomY, aspectX, aspectY, originX, originY, doc.pixelScale,
+                       panX, panY, step, isBitmap, blended};
   std::vector<std::uint8_t> key;
   if (isBitmap) BackKey(key);
   bool kept = false;
@@ -224,12 +224,12 @@ void GridEditor::DrawGridLines(Canvas& canvas, Color colour) {
   const int n = 256 / g;
   for (int k = 0; k <= n; ++k) {
     const double a = k < n ? k * g * 2 / 255.0 - 1 : 1.0;
-    const Point p0 = FDToScreen({a, -1}), p1 = FDToScreen({a, 1});
+    const Point p0 = ViewPosToScreen({a, -1}), p1 = ViewPosToScreen({a, 1});
     canvas.Line(p0.x, p0.y, p1.x, p1.y);
   }
   for (int k = 0; k <= n; ++k) {
     const double a = k < n ? k * g * 2 / 255.0 - 1 : 1.0;
-    const Point p0 = FDToScreen({-1, a}), p1 = FDToScreen({1, a});
+    const Point p0 = ViewPosToScreen({-1, a}), p1 = ViewPosToScreen({1, a});
     canvas.Line(p0.x, p0.y, p1.x, p1.y);
   }
 }
@@ -240,10 +240,10 @@ void GridEditor::DrawAxes(Canvas& canvas) {
     Color colour;
   } kAxes[] = {{1.2, 0, 0, 0xFF0000}, {-1.2, 0, 0, 0x990000}, {0, 1.2, 0, 0x00FF00},
                {0, -1.2, 0, 0x009900}, {0, 0, 1.2, 0x0000FF}, {0, 0, -1.2, 0x000099}};
-  const Point o = CPToScreen({0, 0, 0});
+  const Point o = PointToScreen({0, 0, 0});
   for (const auto& a : kAxes) {
     canvas.SetPen(a.colour);
-    const Point p = CPToScreen({a.x, a.y, a.z});
+    const Point p = PointToScreen({a.x, a.y, a.z});
     canvas.Line(o.x, o.y, p.x, p.y);
   }
 }
@@ -255,11 +255,11 @@ void GridEditor::DrawAxes(Canvas& canvas) {
 //   (bi L, (bj+1) L) - ((bi+1) L, (bj+1) L)
 void GridEditor::DrawMesh(ControlGrid& CS, Canvas& canvas) {
   const int L = std::max(settings().ViewLevel, 1);
-  const int nj = (CS.CPMaxJ - 1) / L, ni = (CS.CPMaxI - 1) / L;
+  const int nj = (CS.rows - 1) / L, ni = (CS.columns - 1) / L;
   for (int bj = 0; bj < nj; ++bj)
     for (int bi = 0; bi < ni; ++bi) {
-      const Point q[4] = {CPToScreen(CS.P(bi * L, bj * L)), CPToScreen(CS.P((bi + 1) * L, bj * L)),
-                           CPToScreen(CS.P((bi + 1) * L, (bj + 1) * L)), CPToScreen(CS.P(bi * L, (bj + 1) * L))};
+      const Point q[4] = {PointToScreen(CS.P(bi * L, bj * L)), PointToScreen(CS.P((bi + 1) * L, bj * L)),
+                           PointToScreen(CS.P((bi + 1) * L, (bj + 1) * L)), PointToScreen(CS.P(bi * L, (bj + 1) * L))};
       canvas.Polygon(q, 4);
     }
 }
@@ -267,9 +267,9 @@ void GridEditor::DrawMesh(ControlGrid& CS, Canvas& canvas) {
 void GridEditor::DrawRange(ControlGrid& CS, Canvas& canvas) {
   if (CS.Count < 2) return;
   const int P = PointerPixels();
-  const RangeCorners& rg = ed().Rg;
-  const Point a = FDToScreen(rg.r00), b = FDToScreen(rg.r01), c = FDToScreen(rg.r11), d = FDToScreen(rg.r10);
-  const Point p = FDToScreen(rg.rp);
+  const RangeCorners& rg = ed().rangeBox;
+  const Point a = ViewPosToScreen(rg.r00), b = ViewPosToScreen(rg.r01), c = ViewPosToScreen(rg.r11), d = ViewPosToScreen(rg.r10);
+  const Point p = ViewPosToScreen(rg.pivot);
   canvas.SetPen(0x808080, Px(3));
   canvas.SetBrushClear();
   const Point outline[5] = {a, b, c, d, a};

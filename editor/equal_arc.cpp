@@ -31,7 +31,7 @@ bool EQDistApply(ControlGrid& CS) {
   if (!found) return false;
   const SelectionBlock& b = *found;
   const int m = EQBlockStepsJ(CS, b), e = EQBlockStepsI(CS, b);
-  PointsCopy copy = CPCopyOf(CS);
+  PointsCopy copy = PointsCopyOf(CS);
   std::vector<Vec3> line;
 
   if (m >= 2)
@@ -55,10 +55,10 @@ bool EQDistApply(ControlGrid& CS) {
       }
     }
   EQBlockSeams(CS, b, copy.data());
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (CS.SP[k] && !CS.RP[k]) CS.CP[k] = copy[k];
+      if (CS.selected[k] && !CS.locked[k]) CS.points[k] = copy[k];
     }
   return true;
 }

@@ -10,15 +10,15 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool Sel(const ControlGrid& CS, int i, int j) { return CS.SP[CellIndex(i, j)]; }
+bool Sel(const ControlGrid& CS, int i, int j) { return CS.selected[CellIndex(i, j)]; }
 
 // Whether every line along one index is all selected or not at all over its
 // distinct points, with at least one line selected. alongI: the lines of
 // constant j over i = 0 .. I-2; otherwise the lines of constant i over
 // j = 0 .. J-2.
 bool UniformLines(const ControlGrid& CS, bool alongI) {
-  const int lines = alongI ? CS.CPMaxJ : CS.CPMaxI;
-  const int n = (alongI ? CS.CPMaxI : CS.CPMaxJ) - 1;
+  const int lines = alongI ? CS.rows : CS.columns;
+  const int n = (alongI ? CS.columns : CS.rows) - 1;
   if (n < 1) return false;
   bool any = false;
   for (int l = 0; l < lines; ++l) {
@@ -49,16 +49,16 @@ Ring RingOf(int n, At at) {
 }  // namespace
 
 RingKind EQRingKind(const ControlGrid& CS) {
-  if (CS.ScType == SCTYPE_PLANE) return eqRingNone;
+  if (CS.stitch == stitchPlane) return eqRingNone;
   if (UniformLines(CS, true)) return eqRingI;
-  if (CS.ScType == SCTYPE_TORUS && UniformLines(CS, false)) return eqRingJ;
+  if (CS.stitch == stitchTorus && UniformLines(CS, false)) return eqRingJ;
   return eqRingNone;
 }
 
 void EQRingCircleI(ControlGrid& CS) {
-  const int n = CS.CPMaxI - 1;
+  const int n = CS.columns - 1;
   if (n < 1) return;
-  for (int j = 0; j < CS.CPMaxJ; ++j) {
+  for (int j = 0; j < CS.rows; ++j) {
     bool all = true;
     for (int i = 0; i < n && all; ++i) all = Sel(CS, i, j);
     if (!all) continue;
@@ -72,9 +72,9 @@ void EQRingCircleI(ControlGrid& CS) {
 }
 
 void EQRingCircleJ(ControlGrid& CS) {
-  const int n = CS.CPMaxJ - 1;
+  const int n = CS.rows - 1;
   if (n < 1) return;
-  for (int i = 0; i < CS.CPMaxI; ++i) {
+  for (int i = 0; i < CS.columns; ++i) {
     bool all = true;
     for (int j = 0; j < n && all; ++j) all = Sel(CS, i, j);
     if (!all) continue;
@@ -116,7 +116,7 @@ struct Edges {
 // Sphere and cylinder: the edges along i of the lines j = jlo .. jhi; the
 // lines with a falling edge must follow each other.
 std::optional<SelectionBlock> FindAlongI(const ControlGrid& CS, int jlo, int jhi) {
-  const int I = CS.CPMaxI;
+  const int I = CS.columns;
   Edges e;
   int j0 = -1, j1 = -1;
   for (int j = jlo; j <= jhi; ++j)
@@ -138,7 +138,7 @@ std::optional<SelectionBlock> FindAlongI(const ControlGrid& CS, int jlo, int jhi
 // Torus: the edges along i give i0 and i1, the edges along j (of the
 // columns 0 .. I-2) give j0 and j1.
 std::optional<SelectionBlock> FindTorus(const ControlGrid& CS) {
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   Edges ei, ej;
   for (int j = 0; j <= J - 2; ++j)
     for (int i = 1; i < I; ++i) {
@@ -154,9 +154,9 @@ std::optional<SelectionBlock> FindTorus(const ControlGrid& CS) {
 
 // Plane: the bounding box of the selection, every point of it selected.
 std::optional<SelectionBlock> FindPlane(const ControlGrid& CS) {
-  SelectionBlock b{CS.CPMaxI, -1, CS.CPMaxJ, -1};
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j)
+  SelectionBlock b{CS.columns, -1, CS.rows, -1};
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j)
       if (Sel(CS, i, j)) {
         b.i0 = std::min(b.i0, i), b.i1 = std::max(b.i1, i);
         b.j0 = std::min(b.j0, j), b.j1 = std::max(b.j1, j);
@@ -171,29 +171,29 @@ std::optional<SelectionBlock> FindPlane(const ControlGrid& CS) {
 }  // namespace
 
 std::optional<SelectionBlock> EQBlockFind(const ControlGrid& CS) {
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   if (I < 2 || J < 2) return std::nullopt;
-  switch (CS.ScType) {
-    case SCTYPE_SPHERE:
+  switch (CS.stitch) {
+    case stitchSphere:
       if (Sel(CS, 0, 0) || Sel(CS, I - 1, J - 1)) return std::nullopt;
       return FindAlongI(CS, 1, J - 2);
-    case SCTYPE_CYLINDER: return FindAlongI(CS, 0, J - 1);
-    case SCTYPE_TORUS: return FindTorus(CS);
+    case stitchCylinder: return FindAlongI(CS, 0, J - 1);
+    case stitchTorus: return FindTorus(CS);
     default: return FindPlane(CS);
   }
 }
 
 int EQBlockStepsI(const ControlGrid& CS, const SelectionBlock& b) {
-  return WrapsI(CS) ? CycSteps(b.i0, b.i1, CS.CPMaxI) : b.i1 - b.i0;
+  return WrapsI(CS) ? CycSteps(b.i0, b.i1, CS.columns) : b.i1 - b.i0;
 }
 int EQBlockStepsJ(const ControlGrid& CS, const SelectionBlock& b) {
-  return WrapsJ(CS) ? CycSteps(b.j0, b.j1, CS.CPMaxJ) : b.j1 - b.j0;
+  return WrapsJ(CS) ? CycSteps(b.j0, b.j1, CS.rows) : b.j1 - b.j0;
 }
 int EQBlockI(const ControlGrid& CS, const SelectionBlock& b, int s) {
-  return WrapsI(CS) && CS.CPMaxI > 1 ? (b.i0 + s) % (CS.CPMaxI - 1) : b.i0 + s;
+  return WrapsI(CS) && CS.columns > 1 ? (b.i0 + s) % (CS.columns - 1) : b.i0 + s;
 }
 int EQBlockJ(const ControlGrid& CS, const SelectionBlock& b, int t) {
-  return WrapsJ(CS) && CS.CPMaxJ > 1 ? (b.j0 + t) % (CS.CPMaxJ - 1) : b.j0 + t;
+  return WrapsJ(CS) && CS.rows > 1 ? (b.j0 + t) % (CS.rows - 1) : b.j0 + t;
 }
 
 //   j1  o---o---o---o        1. the side lines i0 and i1 along j, from
@@ -219,13 +219,13 @@ void EQBlockFill(ControlGrid& CS, const SelectionBlock& b, const PointsCopy& old
   for (int s = 0; s <= e; ++s)
     for (int t = 0; t <= m; ++t) {
       const int k = CellIndex(EQBlockI(CS, b, s), EQBlockJ(CS, b, t));
-      if (CS.RP[k]) CS.CP[k] = old[k];
+      if (CS.locked[k]) CS.points[k] = old[k];
     }
-  EQBlockSeams(CS, b, CS.CP);
+  EQBlockSeams(CS, b, CS.points);
 }
 
 void EQBlockSeams(const ControlGrid& CS, const SelectionBlock& b, Vec3* P) {
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   const bool wi = WrapsI(CS), wj = WrapsJ(CS);
   const int e = EQBlockStepsI(CS, b), m = EQBlockStepsJ(CS, b);
   for (int s = 0; s <= e; ++s)
@@ -246,7 +246,7 @@ bool EQLineApply(ControlGrid& CS) {
   }
   const std::optional<SelectionBlock> b = EQBlockFind(CS);
   if (!b) return false;
-  const PointsCopy old = CPCopyOf(CS);
+  const PointsCopy old = PointsCopyOf(CS);
   EQBlockFill(CS, *b, old);
   return true;
 }

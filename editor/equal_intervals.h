@@ -68,7 +68,7 @@ void EQBlockFill(ControlGrid& CS, const SelectionBlock& b, const PointsCopy& old
 
 // Copies the block's points on column 0 (and, on a torus, on row 0) into
 // their seam copies on column I-1 (row J-1) of the array P (laid out like
-// ControlGrid::CP): the block form works on the points 0 .. I-2, and a side whose
+// ControlGrid::points): the block form works on the points 0 .. I-2, and a side whose
 // seam column is the last one must see the result there too.
 void EQBlockSeams(const ControlGrid& CS, const SelectionBlock& b, Vec3* P);
 

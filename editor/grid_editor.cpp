@@ -9,9 +9,9 @@ namespace zolt {
 
 GridEditor::GridEditor(Document& d) : doc(d) {
   isBitmap = false;
-  SimpleDispSet();
+  ChooseRedraws();
   LayerBitmap.SetSize(0, 0);
-  ed().RgType = -1;
+  ed().dragMode = -1;
   // A derived editor's own ZoomSet runs at the first redraw (PrepareRedraw).
   GridEditor::ZoomSet();
   DefaultPos();
@@ -20,26 +20,26 @@ GridEditor::GridEditor(Document& d) : doc(d) {
 
 // ---- Default bodies of the virtual operations ----
 
-void GridEditor::FDSnap(Vec2&) const {}
-void GridEditor::CPSnap(ControlGrid&) {}
+void GridEditor::SnapViewPos(Vec2&) const {}
+void GridEditor::SnapPoints(ControlGrid&) {}
 void GridEditor::DrawBack(Canvas&) {}
 int GridEditor::EditCount(ControlGrid& CS) { return CS.Count; }
 
 void GridEditor::Setup(ControlGrid& CS) {
-  ScSPSettle(CS);
-  ScFDSet(CS);
-  RgSet(CS, true);
+  SettleSelection(CS);
+  SetViewPositions(CS);
+  SetRangeBox(CS, true);
 }
 
 void GridEditor::EditUnDoAfter(ControlGrid& CS) {
-  ScCount(CS);
-  ScFDSet(CS);
-  RgSet(CS, true);
+  CountSelected(CS);
+  SetViewPositions(CS);
+  SetRangeBox(CS, true);
 }
 
 void GridEditor::ZoomSet() {
-  ZOOM_RX = 1.0;
-  ZOOM_RY = 1.0;
+  aspectX = 1.0;
+  aspectY = 1.0;
 }
 
 // ---- Edit operations of the plain grid editor (whole grid) ----
@@ -48,17 +48,17 @@ void GridEditor::ZoomSet() {
 bool GridEditor::EditRotate(ControlGrid& CS, double degree) {
   const double a = degree * std::numbers::pi / 180;
   const double c = std::cos(a), s = std::sin(a);
-  const Vec2 rp = ed().Rg.rp;
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  const Vec2 pivot = ed().rangeBox.pivot;
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (!CS.SP[k] || CS.RP[k]) continue;
-      const Vec2 q = ed().FD[k];
-      const double dx = q[0] - rp[0], dy = q[1] - rp[1];
-      CS.CP[k] = FDToCP({rp[0] + dx * c - dy * s, rp[1] + dx * s + dy * c}, CS.CP[k]);
+      if (!CS.selected[k] || CS.locked[k]) continue;
+      const Vec2 q = ed().viewPos[k];
+      const double dx = q[0] - pivot[0], dy = q[1] - pivot[1];
+      CS.points[k] = ToPoint({pivot[0] + dx * c - dy * s, pivot[1] + dx * s + dy * c}, CS.points[k]);
     }
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 
@@ -66,17 +66,17 @@ bool GridEditor::EditRotate(ControlGrid& CS, double degree) {
 // vh = 1 the horizontal line (same y), vh = 0 the vertical one (same x).
 bool GridEditor::EditAlign(ControlGrid& CS, int vh) {
   const int axis = vh == 0 ? 0 : 1;
-  const double v = ed().Rg.rp[axis];
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  const double v = ed().rangeBox.pivot[axis];
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (!CS.SP[k] || CS.RP[k]) continue;
-      Vec2 q = ed().FD[k];
+      if (!CS.selected[k] || CS.locked[k]) continue;
+      Vec2 q = ed().viewPos[k];
       q[axis] = v;
-      CS.CP[k] = FDToCP(q, CS.CP[k]);
+      CS.points[k] = ToPoint(q, CS.points[k]);
     }
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 
@@ -92,22 +92,22 @@ bool GridEditor::EditEQColumnCan(const ControlGrid&) { return false; }
 
 // ---- 2-D positions ----
 
-void GridEditor::ScFDSet(ControlGrid& CS) {
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) ed().FD[CellIndex(i, j)] = CPToFD(CS.CP[CellIndex(i, j)]);
+void GridEditor::SetViewPositions(ControlGrid& CS) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) ed().viewPos[CellIndex(i, j)] = ToViewPos(CS.points[CellIndex(i, j)]);
 }
 
-void GridEditor::ScBKBackUp(ControlGrid& CS) {
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) ed().BK[CellIndex(i, j)] = ed().FD[CellIndex(i, j)];
-  ed().RgBK = ed().Rg;
+void GridEditor::SaveDragStart(ControlGrid& CS) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) ed().dragStart[CellIndex(i, j)] = ed().viewPos[CellIndex(i, j)];
+  ed().rangeBoxStart = ed().rangeBox;
 }
 
 // ---- Redraw routines ----
 
 // Direct2D is a Windows renderer; this program always draws through the
 // canvas interface, so only the plain routines are chosen.
-void GridEditor::SimpleDispSet() {
+void GridEditor::ChooseRedraws() {
   FullRedraw = &GridEditor::DrawEditView;
   DragRedraw = settings().SimplifiedDisplay ? &GridEditor::DrawEditViewSimple : &GridEditor::DrawEditView;
 }

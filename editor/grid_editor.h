@@ -1,28 +1,28 @@
 #pragma once
 // The grid editor: edits a control-point grid in a 2-D editing plane.
 //
-// Every point has a 2-D editing position (FD). The user zooms and pans a view
+// Every point has a 2-D editing position (viewPos). The user zooms and pans a view
 // of the plane, selects points, drags them (move, scale, rotate, bend the
 // range box) and runs edit operations; the results go back into the 3-D
-// points through FDToCP. This class knows nothing about 3-D: the mapping
+// points through ToPoint. This class knows nothing about 3-D: the mapping
 // between a point and its editing position, picking, snapping, write-back
 // and most drawing layers are virtual operations of the derived editors.
 //
 //   view pixels (x right, y down)  <->  editing plane [-1, 1] x [-1, 1]
-//   ScreenToFD(x, y) = ((x + OFFSET_X - ZOOM_PX) / (ZOOM_MX * ZOOM_RX * s),
-//                       (y + OFFSET_Y - ZOOM_PY) / (ZOOM_MY * ZOOM_RY * s))
+//   ScreenToViewPos(x, y) = ((x + panX - originX) / (zoomX * aspectX * s),
+//                       (y + panY - originY) / (zoomY * aspectY * s))
 //
 // View pixels are device pixels; s = doc.pixelScale turns the zoom (logical
 // pixels per plane unit) into them. Pointer Size and the other fixed pixel
 // sizes are logical too: PointerPixels() and Px() give them in device pixels.
 //
-// The state shared by all editors (FD, BK, Rg, RgBK, RgType, RgTrans,
+// The state shared by all editors (viewPos, dragStart, rangeBox, rangeBoxStart, dragMode, rangeTransform,
 // ColShow, RowShow) lives in doc.ed; the settings are read from doc.settings.
 // Input arrives as plain values (pixel position, button, ShiftState); the
 // window side of a gesture is a EditView (may be null: nothing is shown).
 //
-// A derived editor must implement CPToFD, FDToCP, ShapeFix, RelocateLinear,
-// RelocateParent, PickPoint, PickRect, DrawPoints, ScFDRestore,
+// A derived editor must implement ToViewPos, ToPoint, ShapeFix, RelocateLinear,
+// RelocateParent, PickPoint, PickRect, DrawPoints, WriteBackViewPositions,
 // LockReverse, SelectAll and SelectReverse, and may override
 // the other virtual operations. The constructor runs this class's ZoomSet
 // (C++ does not dispatch to a derived class during construction); a derived
@@ -63,36 +63,36 @@ class GridEditor {
   GridEditor(const GridEditor&) = delete;
   GridEditor& operator=(const GridEditor&) = delete;
 
-  // ---- Virtual operations, in this order (0..52). ----
-  // 0, 1: editing position of a 3-D point and back (old supplies what the
+  // ---- Virtual operations ----
+  // Editing position of a 3-D point and back (old supplies what the
   // plane does not fix).
-  virtual Vec2 CPToFD(const Vec3& p) const = 0;
-  virtual Vec3 FDToCP(const Vec2& q, const Vec3& old) const = 0;
-  // 3: snap one dragged position to the drag lattice (Shift held).
-  virtual void FDSnap(Vec2& q) const;
-  // 4: snap the selected unlocked points to the View Grid lattice.
-  virtual void CPSnap(ControlGrid& CS);
-  // 5: the project type's shape rule after an edit.
+  virtual Vec2 ToViewPos(const Vec3& p) const = 0;
+  virtual Vec3 ToPoint(const Vec2& q, const Vec3& old) const = 0;
+  // Snap one dragged position to the drag lattice (Shift held).
+  virtual void SnapViewPos(Vec2& q) const;
+  // Snap the selected unlocked points to the View Grid lattice.
+  virtual void SnapPoints(ControlGrid& CS);
+  // The project type's shape rule after an edit.
   virtual void ShapeFix(ControlGrid& CS) = 0;
-  // 11, 12: Edit Level relocation "by Linear" and "by Parent".
+  // Edit Level relocation "by Linear" and "by Parent".
   virtual void RelocateLinear(ControlGrid& CS) = 0;
   virtual void RelocateParent(ControlGrid& CS) = 0;
-  // 13: select the point under the pixel (x, y); true when one was found.
+  // Select the point under the pixel (x, y); true when one was found.
   virtual bool PickPoint(ControlGrid& CS, int x, int y, bool isMulti) = 0;
-  // 14: select the points inside the pixel rectangle (corners ordered).
+  // Select the points inside the pixel rectangle (corners ordered).
   virtual void PickRect(ControlGrid& CS, int x0, int y0, int x1, int y1) = 0;
-  // 15..22: drawing layers.
+  // Drawing layers.
   virtual void DrawBack(Canvas& canvas);
   virtual void DrawPoints(ControlGrid& CS, Canvas& canvas) = 0;
   virtual void DrawAxes(Canvas& canvas);
   virtual void DrawMesh(ControlGrid& CS, Canvas& canvas);
-  // 24: prepare the editor for the current grid.
+  // Prepare the editor for the current grid.
   virtual void Setup(ControlGrid& CS);
-  // 26: write the changed 2-D positions back into the 3-D points.
-  virtual void ScFDRestore(ControlGrid& CS) = 0;
-  // 27: number of selected points (Count here).
+  // Write the changed 2-D positions back into the 3-D points.
+  virtual void WriteBackViewPositions(ControlGrid& CS) = 0;
+  // Number of selected points (Count here).
   virtual int EditCount(ControlGrid& CS);
-  // 28..47: edit operations (true when the grid changed) and their Can
+  // Edit operations (true when the grid changed) and their Can
   // companions (whether the operation would do anything).
   virtual bool EditRotate(ControlGrid& CS, double degree);
   virtual bool EditAlign(ControlGrid& CS, int vh);
@@ -105,18 +105,18 @@ class GridEditor {
   virtual bool EditMagnet(ControlGrid& CS);
   virtual bool EditEQColumn(ControlGrid& CS);
   virtual bool EditEQColumnCan(const ControlGrid& CS);
-  // 48: refresh after an undo or redo.
+  // Refresh after an undo or redo.
   virtual void EditUnDoAfter(ControlGrid& CS);
-  // 49..51: locks and selection over the editor's editable part.
+  // Locks and selection over the editor's editable part.
   virtual bool LockReverse(ControlGrid& CS) = 0;
   virtual void SelectAll(ControlGrid& CS, bool b) = 0;
   virtual bool SelectReverse(ControlGrid& CS) = 0;
-  // 52: the per-axis aspect factors ZOOM_RX, ZOOM_RY (1.0 here).
+  // The per-axis aspect factors aspectX, aspectY (1.0 here).
   virtual void ZoomSet();
 
   // ---- 2-D positions ----
-  void ScFDSet(ControlGrid& CS);  // FD := CPToFD(CP) for every point
-  void ScBKBackUp(ControlGrid& CS);  // BK := FD, RgBK := Rg
+  void SetViewPositions(ControlGrid& CS);  // viewPos := ToViewPos(points) for every point
+  void SaveDragStart(ControlGrid& CS);  // dragStart := viewPos, rangeBoxStart := rangeBox
 
   // ---- View: zoom, wheel, scroll, pan ----
   void DefaultPos();
@@ -134,19 +134,19 @@ class GridEditor {
   // centre, pan clamped to one plane unit, aspect factors refreshed.
   void PrepareRedraw(int width, int height);
   // Chooses FullRedraw and DragRedraw from the settings.
-  void SimpleDispSet();
+  void ChooseRedraws();
 
   // ---- Conversions ----
-  Vec2 ScreenToFD(int x, int y) const;
-  Point FDToScreen(const Vec2& q) const;
-  PointF FDToScreenF(const Vec2& q) const;
-  Point CPToScreen(const Vec3& p) const { return FDToScreen(CPToFD(p)); }
-  PointF CPToScreenF(const Vec3& p) const { return FDToScreenF(CPToFD(p)); }
+  Vec2 ScreenToViewPos(int x, int y) const;
+  Point ViewPosToScreen(const Vec2& q) const;
+  PointF ViewPosToScreenF(const Vec2& q) const;
+  Point PointToScreen(const Vec3& p) const { return ViewPosToScreen(ToViewPos(p)); }
+  PointF PointToScreenF(const Vec3& p) const { return ViewPosToScreenF(ToViewPos(p)); }
   Vec2 ScreenDelta(int x0, int y0, int x1, int y1) const;
-  Rect2D ScreenRectToFD(int x0, int y0, int x1, int y1) const;
+  Rect2D ScreenRectToView(int x0, int y0, int x1, int y1) const;
   // Device pixels per plane unit along x and y.
-  double ScaleX() const { return ZOOM_MX * ZOOM_RX * doc.pixelScale; }
-  double ScaleY() const { return ZOOM_MY * ZOOM_RY * doc.pixelScale; }
+  double ScaleX() const { return zoomX * aspectX * doc.pixelScale; }
+  double ScaleY() const { return zoomY * aspectY * doc.pixelScale; }
   // n logical pixels in device pixels (at least 1 for n >= 1).
   int Px(int n) const { return DevicePixels(doc, n); }
   // "Pointer Size" in device pixels.
@@ -156,19 +156,19 @@ class GridEditor {
   bool Check1(ControlGrid& CS, int x, int y, bool isMulti);
   void CheckM(ControlGrid& CS, int x0, int y0, int x1, int y1, bool isMulti);
   void GroupSelect(ControlGrid& CS);
-  void ScSPSettle(ControlGrid& CS);
-  void ScCount(ControlGrid& CS);
-  void RPSetSelected(ControlGrid& CS, bool v);
-  // Joins a flag array (CS.SP or CS.RP) across the seams with a logical OR.
+  void SettleSelection(ControlGrid& CS);
+  void CountSelected(ControlGrid& CS);
+  void LockSelected(ControlGrid& CS, bool v);
+  // Joins a flag array (CS.selected or CS.locked) across the seams with a logical OR.
   static void FlagStitch(const ControlGrid& CS, bool (&F)[kGridSlots]);
   // F := v for every point of the grid's size.
   static void FlagFill(const ControlGrid& CS, bool (&F)[kGridSlots], bool v);
 
   // ---- Range box ----
-  void RgSet(ControlGrid& CS, bool isSetRP);
-  void RgCorners();
-  int _RgChk(int x, int y) const;
-  int RgChk(ControlGrid& CS, ShiftState Shift, int x, int y);
+  void SetRangeBox(ControlGrid& CS, bool withPivot);
+  void PlaceRangeCorners();
+  int RangeHandleAt(int x, int y) const;
+  int DragModeAt(ControlGrid& CS, ShiftState Shift, int x, int y);
 
   // ---- Gestures ----
   // The cursor for the pointer at (X, Y) with no button down; nothing while
@@ -183,16 +183,16 @@ class GridEditor {
 
   // ---- Moving and settling ----
   void EditMove(ControlGrid& CS, const Vec2& d, bool isGrid);
-  void RgMove(const Vec2& d, bool isGrid);
-  void RpMove(const Vec2& d, bool isGrid);
-  void RgMod(ControlGrid& CS, int x0, int y0, int x1, int y1, RangeFitFn FTrans, RangeMapFn RangeTrans, bool isGrid);
+  void MoveRangeBox(const Vec2& d, bool isGrid);
+  void MovePivot(const Vec2& d, bool isGrid);
+  void TransformRange(ControlGrid& CS, int x0, int y0, int x1, int y1, RangeFitFn FTrans, RangeMapFn RangeTrans, bool isGrid);
   void EditMod(ControlGrid& CS, RangeMapFn RangeTrans, bool isGrid);
   void EditDone(ControlGrid& CS);
-  void ScCPSettle(ControlGrid& CS);
-  static void CPClamp(ControlGrid& CS);
-  void ScRelocate(ControlGrid& CS);
+  void SettlePoints(ControlGrid& CS);
+  static void ClampPoints(ControlGrid& CS);
+  void Relocate(ControlGrid& CS);
 
-  // ---- Redraw routines (chosen by SimpleDispSet; edit_view_draw.cpp) ----
+  // ---- Redraw routines (chosen by ChooseRedraws; edit_view_draw.cpp) ----
   // White background; picture layer (isBitmap); the mesh layer mixed in at
   // 16/255; the View Grid lines (#C0C0C0) mixed in at 128/255; axes; lines
   // and markers; range box.
@@ -226,11 +226,11 @@ class GridEditor {
   // ---- Fields ----
   Document& doc;
   Bitmap LayerBitmap;         // off-screen layer of the redraws
-  double ZOOM_PX = 0, ZOOM_PY = 0;  // pixel position of the plane origin before panning
-  double ZOOM_MX = 0, ZOOM_MY = 0;  // pixels per plane unit (always equal)
-  double ZOOM_RX = 1, ZOOM_RY = 1;  // per-axis aspect factors
-  int OFFSET_X = 0, OFFSET_Y = 0;   // pan in (device) pixels
-  int ZOOM_Count = 0;               // wheel events since the last zoom step
+  double originX = 0, originY = 0;  // pixel position of the plane origin before panning
+  double zoomX = 0, zoomY = 0;      // pixels per plane unit (always equal)
+  double aspectX = 1, aspectY = 1;  // per-axis aspect factors
+  int panX = 0, panY = 0;           // pan in (device) pixels
+  int wheelCount = 0;               // wheel events since the last zoom step
   int mx0 = 0, my0 = 0;             // press position (while panning: last pan position)
   int mx1 = 0, my1 = 0;             // current corner of the rubber band
   RedrawFn FullRedraw = nullptr;    // full redraw
@@ -269,7 +269,7 @@ class GridEditor {
   std::unordered_map<std::uint64_t, Bitmap> markerPictures_;  // by marker kind
   int markerP_ = -1;                    // the pointer size of markerPictures_
 
-  // One drag step of the current RgType at (X, Y): the points and the range
+  // One drag step of the current dragMode at (X, Y): the points and the range
   // box as the press point and (X, Y) give them, or one pan step.
   void DragStep(ControlGrid& CS, ShiftState Shift, int X, int Y);
 };

@@ -6,9 +6,9 @@
 
 namespace zolt {
 
-void FTransScale(RangeTransform& t, const RangeCorners& bk, int mode, const Vec2& p0, const Vec2& p1, bool snap,
+void FTransScale(RangeTransform& t, const RangeCorners& start, int mode, const Vec2& p0, const Vec2& p1, bool snap,
                  double step) {
-  const double x0 = bk.r00[0], y0 = bk.r00[1], x1 = bk.r11[0], y1 = bk.r11[1];
+  const double x0 = start.r00[0], y0 = start.r00[1], x1 = start.r11[0], y1 = start.r11[1];
   t.angle = 0;
   t.m12 = t.m21 = 0;
   // The factor of a handle is how far the mouse is from the fixed side,
@@ -27,7 +27,7 @@ void FTransScale(RangeTransform& t, const RangeCorners& bk, int mode, const Vec2
     case 7: t.m11 = left, t.m22 = 1, t.ox = x1, t.oy = y0; break;
     case 8: t.m11 = right, t.m22 = 1, t.ox = x0, t.oy = y0; break;
     case 9: {
-      const Vec2& c = bk.rp;
+      const Vec2& c = start.pivot;
       double a = Angle2D(p1[0], p1[1], c[0], c[1]) - Angle2D(p0[0], p0[1], c[0], c[1]);
       if (snap && step > 0) a = RoundEvenD(a / step) * step;
       t.m11 = std::cos(a), t.m12 = -std::sin(a);
@@ -40,8 +40,8 @@ void FTransScale(RangeTransform& t, const RangeCorners& bk, int mode, const Vec2
   }
 }
 
-void FTransCenter(RangeTransform& t, const RangeCorners& bk, int mode, const Vec2&, const Vec2& p1, bool, double) {
-  const double x0 = bk.r00[0], y0 = bk.r00[1], x1 = bk.r11[0], y1 = bk.r11[1];
+void FTransCenter(RangeTransform& t, const RangeCorners& start, int mode, const Vec2&, const Vec2& p1, bool, double) {
+  const double x0 = start.r00[0], y0 = start.r00[1], x1 = start.r11[0], y1 = start.r11[1];
   const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   t.angle = 0;
   t.m12 = t.m21 = 0;
@@ -63,15 +63,15 @@ void FTransCenter(RangeTransform& t, const RangeCorners& bk, int mode, const Vec
   }
 }
 
-void FTransCorner(RangeTransform& t, const RangeCorners& bk, int mode, const Vec2&, const Vec2& p1, bool, double) {
-  const double x0 = bk.r00[0], y0 = bk.r00[1], x1 = bk.r11[0], y1 = bk.r11[1];
+void FTransCorner(RangeTransform& t, const RangeCorners& start, int mode, const Vec2&, const Vec2& p1, bool, double) {
+  const double x0 = start.r00[0], y0 = start.r00[1], x1 = start.r11[0], y1 = start.r11[1];
   t.angle = 0;
   Vec2 a{};
   switch (mode) {
-    case 201: a = bk.r11, t.W = x0 - x1, t.H = y0 - y1; break;
-    case 202: a = bk.r01, t.W = x0 - x1, t.H = y1 - y0; break;
-    case 203: a = bk.r10, t.W = x1 - x0, t.H = y0 - y1; break;
-    default: a = bk.r00, t.W = x1 - x0, t.H = y1 - y0; break;  // 204
+    case 201: a = start.r11, t.W = x0 - x1, t.H = y0 - y1; break;
+    case 202: a = start.r01, t.W = x0 - x1, t.H = y1 - y0; break;
+    case 203: a = start.r10, t.W = x1 - x0, t.H = y0 - y1; break;
+    default: a = start.r00, t.W = x1 - x0, t.H = y1 - y0; break;  // 204
   }
   t.ax = a[0], t.ay = a[1];
   t.mx = p1[0] - a[0], t.my = p1[1] - a[1];

@@ -49,47 +49,47 @@ void DrawSculptMapView(Document& doc, const ControlGrid& CS, Canvas& canvas) {
 
   // The last scroll position keeps the last column (row) in view.
   const int cols = W / S, rows = H / S;
-  v.ScrollI = std::max(std::min(v.ScrollI, CS.CPMaxI - cols + 1), 0);
-  v.ScrollJ = std::max(std::min(v.ScrollJ, CS.CPMaxJ - rows + 1), 0);
+  v.ScrollI = std::max(std::min(v.ScrollI, CS.columns - cols + 1), 0);
+  v.ScrollJ = std::max(std::min(v.ScrollJ, CS.rows - rows + 1), 0);
 
   // Headers: a cell per column and per row in view, silver when switched off.
   canvas.SetFont(DevicePixels(doc, 11));
   for (int c = 0; (c + 1) * S < W; ++c) {
     const int i = c + v.ScrollI;
-    if (i >= CS.CPMaxI) break;
+    if (i >= CS.columns) break;
     const int x = (c + 1) * S;
     canvas.SetPen(kSilver);
     canvas.SetBrush(e.ColShow[i] ? kWhite : kSilver);
     canvas.Rectangle(x, 0, x + S, S);
-    CentredLabel(canvas, S, x, DevicePixels(doc, 2), CellLabel(i, CS.CPMaxI));
+    CentredLabel(canvas, S, x, DevicePixels(doc, 2), CellLabel(i, CS.columns));
   }
   for (int r = 0; (r + 1) * S < H; ++r) {
     const int idx = r + v.ScrollJ;
-    if (idx >= CS.CPMaxJ) break;
+    if (idx >= CS.rows) break;
     const int y = (r + 1) * S;
     canvas.SetPen(kSilver);
-    canvas.SetBrush(e.RowShow[CS.CPMaxJ - 1 - idx] ? kWhite : kSilver);
+    canvas.SetBrush(e.RowShow[CS.rows - 1 - idx] ? kWhite : kSilver);
     canvas.Rectangle(0, y, S, y + S);
-    CentredLabel(canvas, S, 0, r * S + DevicePixels(doc, 17), CellLabel(idx, CS.CPMaxJ));
+    CentredLabel(canvas, S, 0, r * S + DevicePixels(doc, 17), CellLabel(idx, CS.rows));
   }
 
   // Point cells: an outline for locked (yellow when also selected, aqua
   // otherwise) or selected (red) points, then the colour inside it.
   for (int c = 0; (c + 1) * S < W; ++c) {
     const int i = c + v.ScrollI;
-    if (i >= CS.CPMaxI) break;
+    if (i >= CS.columns) break;
     const int x = (c + 1) * S;
     for (int r = 0; (r + 1) * S < H; ++r) {
       const int idx = r + v.ScrollJ;
-      if (idx >= CS.CPMaxJ) break;
+      if (idx >= CS.rows) break;
       const int y = (r + 1) * S;
-      const int k = CellIndex(i, CS.CPMaxJ - 1 - idx);
-      if (CS.RP[k] || CS.SP[k]) {
-        canvas.SetPen(CS.RP[k] ? (CS.SP[k] ? kYellow : kAqua) : kRed);
+      const int k = CellIndex(i, CS.rows - 1 - idx);
+      if (CS.locked[k] || CS.selected[k]) {
+        canvas.SetPen(CS.locked[k] ? (CS.selected[k] ? kYellow : kAqua) : kRed);
         canvas.SetBrushClear();
         canvas.Rectangle(x, y, x + S, y + S);
       }
-      const Color colour = PointColour(CS.CP[k]);
+      const Color colour = PointColour(CS.points[k]);
       canvas.SetPen(colour);
       canvas.SetBrush(colour);
       canvas.Rectangle(x + 1, y + 1, x + S - 1, y + S - 1);
@@ -110,14 +110,14 @@ void ScrollSculptMapView(Document& doc, int dx, int dy, int extentPixels) {
 
 void SetSculptMapScroll(Document& doc, const ControlGrid& CS, SculptMapAxis axis, int pos) {
   if (axis == SculptMapAxis::I)
-    doc.smView.ScrollI = RoundEven(pos / 100.0 * CS.CPMaxI);
+    doc.smView.ScrollI = RoundEven(pos / 100.0 * CS.columns);
   else
-    doc.smView.ScrollJ = RoundEven(pos / 100.0 * CS.CPMaxJ);
+    doc.smView.ScrollJ = RoundEven(pos / 100.0 * CS.rows);
 }
 
 void GetSculptMapScroll(const Document& doc, const ControlGrid& CS, int& posI, int& posJ) {
-  posI = CS.CPMaxI > 0 ? RoundEven(doc.smView.ScrollI * 100.0 / CS.CPMaxI) : 0;
-  posJ = CS.CPMaxJ > 0 ? RoundEven(doc.smView.ScrollJ * 100.0 / CS.CPMaxJ) : 0;
+  posI = CS.columns > 0 ? RoundEven(doc.smView.ScrollI * 100.0 / CS.columns) : 0;
+  posJ = CS.rows > 0 ? RoundEven(doc.smView.ScrollJ * 100.0 / CS.rows) : 0;
 }
 
 bool SculptMapPixelAt(const Document& doc, const ControlGrid& CS, int x, int y, int& r, int& g, int& b) {
@@ -127,8 +127,8 @@ bool SculptMapPixelAt(const Document& doc, const ControlGrid& CS, int x, int y, 
   if (a < 1 || bb < 1) return false;
   const int i = a + doc.smView.ScrollI - 1;
   const int idx = bb + doc.smView.ScrollJ - 1;
-  if (i < 0 || idx < 0 || i > CS.CPMaxI - 1 || idx > CS.CPMaxJ - 1) return false;
-  const Vec3& p = CS.P(i, CS.CPMaxJ - 1 - idx);
+  if (i < 0 || idx < 0 || i > CS.columns - 1 || idx > CS.rows - 1) return false;
+  const Vec3& p = CS.P(i, CS.rows - 1 - idx);
   r = SculptChannel(p[0]);
   g = SculptChannel(p[1]);
   b = SculptChannel(p[2]);
@@ -177,7 +177,7 @@ bool SculptMapViewUp(Document& doc, ControlGrid& CS, EditView* view, bool shift,
   v.x1 = x;
   v.y1 = y;
   EditorShared& e = doc.ed;
-  const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
+  const int nI = CS.columns, nJ = CS.rows;
 
   int i0 = 0, i1 = -1, r0 = 0, r1 = -1;
   const int S = SculptMapCell(doc);
@@ -195,18 +195,18 @@ bool SculptMapViewUp(Document& doc, ControlGrid& CS, EditView* view, bool shift,
   } else if (sx == DragSpan::Cells && sy == DragSpan::Cells) {
     // Over the cells: which points are selected.
     if (!shift)
-      for (int i = 0; i < nI; ++i) std::fill(CS.SP + CellIndex(i, 0), CS.SP + CellIndex(i, nJ), false);
+      for (int i = 0; i < nI; ++i) std::fill(CS.selected + CellIndex(i, 0), CS.selected + CellIndex(i, nJ), false);
     for (int i = i0; i <= i1; ++i)
       for (int idx = r0; idx <= r1; ++idx) {
         const int k = CellIndex(i, nJ - 1 - idx);
-        CS.SP[k] = !CS.SP[k];
+        CS.selected[k] = !CS.selected[k];
       }
   }
 
   // A point of a column or row that is off cannot stay selected.
   for (int i = 0; i < nI; ++i)
     for (int j = 0; j < nJ; ++j)
-      if (!e.ColShow[i] || !e.RowShow[j]) CS.SP[CellIndex(i, j)] = false;
+      if (!e.ColShow[i] || !e.RowShow[j]) CS.selected[CellIndex(i, j)] = false;
 
   if (view) {
     DrawSculptMapView(doc, CS, view->ViewCanvas());

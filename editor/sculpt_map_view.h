@@ -9,7 +9,7 @@
 //   15    +------+------+------+--
 //         |  00  | top  |      |       header column: one cell per grid row
 //   30    +------+------+------+--     counted from the top, idx = r + ScrollJ,
-//         |  01  |      |      |       j = CPMaxJ - 1 - idx
+//         |  01  |      |      |       j = rows - 1 - idx
 //
 // The scroll position and the drag in progress live in doc.smView; the
 // column and row switches are doc.ed.ColShow / RowShow.
@@ -51,7 +51,7 @@ bool SculptMapPixelAt(const Document& doc, const ControlGrid& CS, int x, int y, 
 
 // Mouse drag over the view. Down starts the rubber band (view may be null),
 // Move moves its corner, Up applies the selection to doc.ed.ColShow/RowShow
-// and CS.SP and, when a view is given, redraws it on view->ViewCanvas() and
+// and CS.selected and, when a view is given, redraws it on view->ViewCanvas() and
 // presents it. Up without a Down before it does nothing and returns false;
 // otherwise it returns true (the selection may have changed).
 void SculptMapViewDown(Document& doc, EditView* view, int x, int y);

@@ -11,41 +11,41 @@ namespace zolt {
 bool GridEditor::Check1(ControlGrid& CS, int x, int y, bool isMulti) {
   const bool r = PickPoint(CS, x, y, isMulti);
   GroupSelect(CS);
-  ScSPSettle(CS);
+  SettleSelection(CS);
   return r;
 }
 
 // Rubber band: adds the points inside the rectangle; without isMulti the
 // old selection is dropped first. It never deselects what it covers.
 void GridEditor::CheckM(ControlGrid& CS, int x0, int y0, int x1, int y1, bool isMulti) {
-  if (!isMulti) FlagFill(CS, CS.SP, false);
+  if (!isMulti) FlagFill(CS, CS.selected, false);
   if (x0 > x1) std::swap(x0, x1);
   if (y0 > y1) std::swap(y0, y1);
   PickRect(CS, x0, y0, x1, y1);
   GroupSelect(CS);
-  ScSPSettle(CS);
+  SettleSelection(CS);
 }
 
 // Selects every member of each group that has a selected point.
 void GridEditor::GroupSelect(ControlGrid& CS) {
   std::vector<int> groups;
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (CS.SP[k] && CS.GP[k] != -1 && std::find(groups.begin(), groups.end(), CS.GP[k]) == groups.end())
-        groups.push_back(CS.GP[k]);
+      if (CS.selected[k] && CS.group[k] != -1 && std::find(groups.begin(), groups.end(), CS.group[k]) == groups.end())
+        groups.push_back(CS.group[k]);
     }
   if (groups.empty()) return;
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (std::find(groups.begin(), groups.end(), CS.GP[k]) != groups.end()) CS.SP[k] = true;
+      if (std::find(groups.begin(), groups.end(), CS.group[k]) != groups.end()) CS.selected[k] = true;
     }
 }
 
-void GridEditor::ScSPSettle(ControlGrid& CS) {
-  FlagStitch(CS, CS.SP);
-  ScCount(CS);
+void GridEditor::SettleSelection(ControlGrid& CS) {
+  FlagStitch(CS, CS.selected);
+  CountSelected(CS);
 }
 
 // Re-establishes the seams, then counts the selected points, each copy of a
@@ -55,52 +55,52 @@ void GridEditor::ScSPSettle(ControlGrid& CS) {
 //   torus    columns 0..I-2 of rows 0..J-2
 //   cylinder columns 0..I-2 of every row
 //   plane    every point
-void GridEditor::ScCount(ControlGrid& CS) {
-  ScSeamCopy(CS, 0);
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+void GridEditor::CountSelected(ControlGrid& CS) {
+  CopySeams(CS, 0);
+  const int I = CS.columns, J = CS.rows;
   int n = 0;
   auto count = [&](int i0, int i1, int j0, int j1) {
     for (int i = i0; i <= i1; ++i)
-      for (int j = j0; j <= j1; ++j) n += CS.SP[CellIndex(i, j)] ? 1 : 0;
+      for (int j = j0; j <= j1; ++j) n += CS.selected[CellIndex(i, j)] ? 1 : 0;
   };
-  switch (CS.ScType) {
-    case SCTYPE_SPHERE:
-      n += CS.SP[CellIndex(0, 0)] ? 1 : 0;
-      n += CS.SP[CellIndex(0, J - 1)] ? 1 : 0;
+  switch (CS.stitch) {
+    case stitchSphere:
+      n += CS.selected[CellIndex(0, 0)] ? 1 : 0;
+      n += CS.selected[CellIndex(0, J - 1)] ? 1 : 0;
       count(0, I - 2, 1, J - 2);
       break;
-    case SCTYPE_TORUS: count(0, I - 2, 0, J - 2); break;
-    case SCTYPE_CYLINDER: count(0, I - 2, 0, J - 1); break;
+    case stitchTorus: count(0, I - 2, 0, J - 2); break;
+    case stitchCylinder: count(0, I - 2, 0, J - 1); break;
     default: count(0, I - 1, 0, J - 1); break;
   }
   CS.Count = n;
 }
 
-void GridEditor::RPSetSelected(ControlGrid& CS, bool v) {
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j)
-      if (CS.SP[CellIndex(i, j)]) CS.RP[CellIndex(i, j)] = v;
+void GridEditor::LockSelected(ControlGrid& CS, bool v) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j)
+      if (CS.selected[CellIndex(i, j)]) CS.locked[CellIndex(i, j)] = v;
 }
 
 // Selecting (or locking) one copy of a seam point does the same to all its
 // copies: the pole rows of a sphere, row J-1 and row 0 of a torus, column
 // I-1 and column 0 of every closed type.
 void GridEditor::FlagStitch(const ControlGrid& CS, bool (&F)[kGridSlots]) {
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
-  if (CS.ScType == SCTYPE_SPHERE) {
+  const int I = CS.columns, J = CS.rows;
+  if (CS.stitch == stitchSphere) {
     for (int j : {0, J - 1}) {
       bool any = false;
       for (int i = 0; i < I; ++i) any = any || F[CellIndex(i, j)];
       for (int i = 0; i < I; ++i) F[CellIndex(i, j)] = any;
     }
   }
-  if (CS.ScType == SCTYPE_TORUS) {
+  if (CS.stitch == stitchTorus) {
     for (int i = 0; i < I; ++i) {
       const bool v = F[CellIndex(i, 0)] || F[CellIndex(i, J - 1)];
       F[CellIndex(i, 0)] = F[CellIndex(i, J - 1)] = v;
     }
   }
-  if (CS.ScType != SCTYPE_PLANE) {
+  if (CS.stitch != stitchPlane) {
     for (int j = 0; j < J; ++j) {
       const bool v = F[CellIndex(0, j)] || F[CellIndex(I - 1, j)];
       F[CellIndex(0, j)] = F[CellIndex(I - 1, j)] = v;
@@ -109,40 +109,40 @@ void GridEditor::FlagStitch(const ControlGrid& CS, bool (&F)[kGridSlots]) {
 }
 
 void GridEditor::FlagFill(const ControlGrid& CS, bool (&F)[kGridSlots], bool v) {
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) F[CellIndex(i, j)] = v;
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) F[CellIndex(i, j)] = v;
 }
 
 // ---- Range box ----
 
 // The bounding box of the selected points; with fewer than two selected
-// points there is no box and Rg keeps its old value.
-void GridEditor::RgSet(ControlGrid& CS, bool isSetRP) {
+// points there is no box and rangeBox keeps its old value.
+void GridEditor::SetRangeBox(ControlGrid& CS, bool withPivot) {
   if (CS.Count < 2) return;
-  RangeCorners& rg = ed().Rg;
+  RangeCorners& rg = ed().rangeBox;
   double x0 = 2, y0 = 2, x1 = -2, y1 = -2;
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
-      if (!CS.SP[k]) continue;
-      const Vec2 q = CPToFD(CS.CP[k]);
+      if (!CS.selected[k]) continue;
+      const Vec2 q = ToViewPos(CS.points[k]);
       x0 = std::min(x0, q[0]), y0 = std::min(y0, q[1]);
       x1 = std::max(x1, q[0]), y1 = std::max(y1, q[1]);
     }
   rg.r00 = {x0, y0};
   rg.r11 = {x1, y1};
-  RgCorners();
-  if (isSetRP) {
+  PlaceRangeCorners();
+  if (withPivot) {
     // A box narrower than one height cell keeps its pivot on its first side.
     const double cell = 1 / 127.5;
-    rg.rp[0] = std::fabs(x0 - x1) <= cell ? x0 : (x0 + x1) / 2;
-    rg.rp[1] = std::fabs(y0 - y1) <= cell ? y0 : (y0 + y1) / 2;
-    ed().RgBK = rg;
+    rg.pivot[0] = std::fabs(x0 - x1) <= cell ? x0 : (x0 + x1) / 2;
+    rg.pivot[1] = std::fabs(y0 - y1) <= cell ? y0 : (y0 + y1) / 2;
+    ed().rangeBoxStart = rg;
   }
 }
 
-void GridEditor::RgCorners() {
-  RangeCorners& rg = ed().Rg;
+void GridEditor::PlaceRangeCorners() {
+  RangeCorners& rg = ed().rangeBox;
   rg.r01 = {rg.r11[0], rg.r00[1]};
   rg.r10 = {rg.r00[0], rg.r11[1]};
 }
@@ -157,12 +157,12 @@ void GridEditor::RgCorners() {
 //
 // A box flat in one axis offers no corners and no handles that scale along
 // that axis; a box flat in both offers only the move.
-int GridEditor::_RgChk(int x, int y) const {
+int GridEditor::RangeHandleAt(int x, int y) const {
   const int P = PointerPixels();
-  const RangeCorners& rg = ed().Rg;
-  const Rect2D A = ScreenRectToFD(x - P, y - P, x + P, y + P);
-  const Rect2D B = ScreenRectToFD(x - 6 * P, y - 6 * P, x + 6 * P, y + 6 * P);
-  const Rect2D C = ScreenRectToFD(x - 3 * P, y - 3 * P, x + 3 * P, y + 3 * P);
+  const RangeCorners& rg = ed().rangeBox;
+  const Rect2D A = ScreenRectToView(x - P, y - P, x + P, y + P);
+  const Rect2D B = ScreenRectToView(x - 6 * P, y - 6 * P, x + 6 * P, y + 6 * P);
+  const Rect2D C = ScreenRectToView(x - 3 * P, y - 3 * P, x + 3 * P, y + 3 * P);
   auto inA = [&](const Vec2& p) {
     return A.lo[0] <= p[0] && p[0] <= A.hi[0] && A.lo[1] <= p[1] && p[1] <= A.hi[1];
   };
@@ -173,7 +173,7 @@ int GridEditor::_RgChk(int x, int y) const {
   const bool flatX = std::fabs(rg.r00[0] - rg.r11[0]) <= 0.00001;
   const bool flatY = std::fabs(rg.r00[1] - rg.r11[1]) <= 0.00001;
 
-  if (!(flatX && flatY) && inA(rg.rp)) return 10;
+  if (!(flatX && flatY) && inA(rg.pivot)) return 10;
   if (!overlaps(B)) return -1;
   if (flatX && flatY) return inA(rg.r00) ? 0 : -1;
   if (!flatX && !flatY) {
@@ -196,21 +196,21 @@ int GridEditor::_RgChk(int x, int y) const {
 // The handle under the pixel with the modifiers applied: Ctrl turns a scale
 // handle into a scale about the centre (+100), Ctrl+Shift a corner into a
 // bilinear corner move (+200); Alt offers no handle.
-int GridEditor::RgChk(ControlGrid& CS, ShiftState Shift, int x, int y) {
+int GridEditor::DragModeAt(ControlGrid& CS, ShiftState Shift, int x, int y) {
   if (CS.Count <= 1) return -1;
   if (Shift.shift && Shift.ctrl) {
-    const int h = _RgChk(x, y);
+    const int h = RangeHandleAt(x, y);
     return (h >= 1 && h <= 4) ? h + 200 : h;
   }
   if (Shift.alt) return -1;
-  const int h = _RgChk(x, y);
+  const int h = RangeHandleAt(x, y);
   return (h >= 1 && h <= 8 && Shift.ctrl) ? h + 100 : h;
 }
 
 std::optional<CursorKind> GridEditor::MouseHover(ControlGrid& CS, ShiftState Shift, int X, int Y) {
-  if (ed().RgType != -1) return std::nullopt;
+  if (ed().dragMode != -1) return std::nullopt;
   if (Shift.space) return crHand1;
-  switch (RgChk(CS, Shift, X, Y)) {
+  switch (DragModeAt(CS, Shift, X, Y)) {
     case 0: return crSizeAll;
     case 1: case 4: return crSizeNWSE;
     case 2: case 3: return crSizeNESW;

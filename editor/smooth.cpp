@@ -26,37 +26,37 @@ SmoothWeights SmoothKernel(int FIRType, double gaussRadius) {
   return K;
 }
 
-int CPNeighbour(const ControlGrid& CS, int i, int j) {
-  const int e = CS.CPMaxI - 1, g = CS.CPMaxJ - 1;
+int NeighbourIndex(const ControlGrid& CS, int i, int j) {
+  const int e = CS.columns - 1, g = CS.rows - 1;
   // Wrapping by e needs e > 0; a one-point-wide grid has only itself.
   auto wrap = [](int v, int n) { return n > 0 ? ((v % n) + n) % n : 0; };
-  switch (CS.ScType) {
-    case SCTYPE_SPHERE:
+  switch (CS.stitch) {
+    case stitchSphere:
       if (j < 0) return CellIndex(0, 0);
       if (j > g) return CellIndex(e, g);
       return CellIndex(wrap(i, e), std::min(j, g));
-    case SCTYPE_TORUS: return CellIndex(wrap(i, e), wrap(j, g));
-    case SCTYPE_CYLINDER: return CellIndex(wrap(i, e), std::clamp(j, 0, g));
+    case stitchTorus: return CellIndex(wrap(i, e), wrap(j, g));
+    case stitchCylinder: return CellIndex(wrap(i, e), std::clamp(j, 0, g));
     default: return CellIndex(std::clamp(i, 0, e), std::clamp(j, 0, g));
   }
 }
 
-void SmoothCP(ControlGrid& CS, int FIRType, double gaussRadius) {
+void SmoothPoints(ControlGrid& CS, int FIRType, double gaussRadius) {
   const SmoothWeights K = SmoothKernel(FIRType, gaussRadius);
   // Gauss below radius 1 blends towards the sigma-1 average by that radius.
   const bool blend = FIRType == firGauss && gaussRadius < 1;
   const double g = std::clamp(gaussRadius, 0.0, 1.0);
   if (blend && g == 0) return;
 
-  const PointsCopy copy = CPCopyOf(CS);
-  auto free = [&CS](int k) { return CS.SP[k] && !CS.RP[k]; };
-  for (int i = 0; i < CS.CPMaxI; ++i)
-    for (int j = 0; j < CS.CPMaxJ; ++j) {
+  const PointsCopy copy = PointsCopyOf(CS);
+  auto free = [&CS](int k) { return CS.selected[k] && !CS.locked[k]; };
+  for (int i = 0; i < CS.columns; ++i)
+    for (int j = 0; j < CS.rows; ++j) {
       const int k = CellIndex(i, j);
       if (!free(k)) continue;
       int nb[3][3];
       for (int di = -1; di <= 1; ++di)
-        for (int dj = -1; dj <= 1; ++dj) nb[di + 1][dj + 1] = CPNeighbour(CS, i + di, j + dj);
+        for (int dj = -1; dj <= 1; ++dj) nb[di + 1][dj + 1] = NeighbourIndex(CS, i + di, j + dj);
       const bool H = free(nb[0][1]) && free(nb[2][1]);
       const bool V = free(nb[1][0]) && free(nb[1][2]);
       if (!H && !V) continue;
@@ -72,7 +72,7 @@ void SmoothCP(ControlGrid& CS, int FIRType, double gaussRadius) {
           for (int a = 0; a < 3; ++a) S[a] += w * p[a];
         }
       if (W == 0) continue;
-      Vec3& P = CS.CP[k];
+      Vec3& P = CS.points[k];
       for (int a = 0; a < 3; ++a) P[a] = blend ? g * S[a] / W + (1 - g) * copy[k][a] : S[a] / W;
     }
 }

@@ -36,7 +36,7 @@ SmoothWeights SmoothKernel(int FIRType, double gaussRadius);
 //   torus:    i wraps mod e, j wraps mod g
 //   plane:    i clamped to 0..e, j to 0..g (the border point itself)
 //   cylinder: i wraps mod e, j clamped to 0..g
-int CPNeighbour(const ControlGrid& CS, int i, int j);
+int NeighbourIndex(const ControlGrid& CS, int i, int j);
 
 // Smooths every selected unlocked point of the grid. A point whose two
 // i-neighbours are selected and unlocked (H) and whose two j-neighbours are
@@ -44,6 +44,6 @@ int CPNeighbour(const ControlGrid& CS, int i, int j);
 // dj = 0; V only: the three with di = 0; neither: it stays. New value S / W
 // per coordinate (S = sum K x neighbour, W = sum K, where W != 0); for
 // Gauss with gaussRadius g < 1: g S / W + (1 - g) old (g = 0: no change).
-void SmoothCP(ControlGrid& CS, int FIRType, double gaussRadius);
+void SmoothPoints(ControlGrid& CS, int FIRType, double gaussRadius);
 
 }  // namespace zolt

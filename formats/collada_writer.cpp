@@ -155,7 +155,7 @@ void AppendItems(std::string& out, std::size_t count, int threads, Put&& put) {
 }  // namespace
 
 void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
-                           const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
+                           const std::string& textureFile, LodMesh& mesh, double scaleSetting,
                            const std::string& timeStamp, int threads) {
   threads = std::max(1, threads);
   // Ids. The node id must not clash with the scene's id, nor with the image's.
@@ -343,23 +343,23 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
                          const std::vector<std::string>& names, const std::string& textureFile, FileSet& set,
                          SaveReport& report) {
   const Settings& s = doc.settings;
-  ColladaMesh mesh;
+  LodMesh mesh;
   std::string text;  // one text buffer for every document, the writer's
   const std::string stem = RemoveFileExt(documentFile);
   const std::string timeStamp = ColladaTimeStamp(std::time(nullptr));
   std::size_t n = 0;
   std::vector<std::string> skipped;
   int levelsWritten = 0;
-  std::array<ColladaMesh, 4> kept;  // the lower levels, as the writer gets them
-  ColladaMesh box;
+  std::array<LodMesh, 4> kept;  // the lower levels, as the writer gets them
+  LodMesh box;
   // The levels, with the uploader's figures of each worked out beside as
   // soon as it is made, for the estimate.
   LevelOptions options = LevelOptionsFor(doc);
   options.figuresFaceVertexLimit = kSlFaceVertexLimit;
   LevelBuilder builder(grid, options);
   // Room for the full-detail mesh and its text from the start.
-  const std::size_t points = static_cast<std::size_t>(std::clamp(grid.CPMaxI, 1, kMaxPoints)) *
-                             static_cast<std::size_t>(std::clamp(grid.CPMaxJ, 1, kMaxPoints));
+  const std::size_t points = static_cast<std::size_t>(std::clamp(grid.columns, 1, kMaxPoints)) *
+                             static_cast<std::size_t>(std::clamp(grid.rows, 1, kMaxPoints));
   text.reserve(points * 380);
   // Each document's text is made and written on the writer's thread, in the
   // order of the names, while the next level is built. The text numbers the
@@ -367,7 +367,7 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
   // the calling thread leaves that mesh's entries as they are until the
   // writer has finished.
   SerialWorker writer;
-  auto addDocument = [&](ColladaMesh& m, bool level) {
+  auto addDocument = [&](LodMesh& m, bool level) {
     const std::string* file = &names.at(n++);
     if (CountInUse(m).triangles == 0) {
       skipped.push_back(*file);
@@ -410,7 +410,7 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
   }
   if (s.SaveCubePhisics) addDocument(box, false);
   writer.Finish();
-  ClearColladaMesh(mesh);
+  ClearLodMesh(mesh);
   report.skipped = std::move(skipped);
 }
 
@@ -424,7 +424,7 @@ SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& docu
   // The texture is encoded on other threads while the documents are written;
   // it joins the set last and is listed first, as it was planned.
   std::future<std::vector<std::uint8_t>> encoded =
-      EncodeImagePairAsync(texture, doc.images.TxBitmap, nullptr, doc.workerThreads);
+      EncodeImagePairAsync(texture, doc.images.TextureBitmap, nullptr, doc.workerThreads);
   FileSet set(&doc.fileFaults);
   SaveReport report;
   AddColladaDocuments(doc, grid, document, std::vector<std::string>(names.begin() + 1, names.end()), texture, set,

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "sl_mesh_cost.h"
 
 namespace zolt {
@@ -39,10 +39,10 @@ std::string ColladaTimeStamp(std::time_t t);
 // stem gives the ids. The long lists of a large mesh are made on `threads`
 // threads (the same text on any number).
 void AppendColladaDocument(std::string& out, const std::string& stem, const std::string& documentFile,
-                           const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
+                           const std::string& textureFile, LodMesh& mesh, double scaleSetting,
                            const std::string& timeStamp, int threads = 1);
 // The COLLADA save of the window and the command line: the texture
-// (TxBitmap as the "-tx" picture of the document name D, ".dae") and the
+// (TextureBitmap as the "-tx" picture of the document name D, ".dae") and the
 // documents of a grid, by the settings "Save LOD", "Save Cube Phisics",
 // "Save OBJ2", "Hard Angle", "Optimize Mesh", "LOD Pixel Error", "SL Names"
 // and "Scale" (the lower levels by error, mesh_levels.h), as one set

@@ -33,10 +33,10 @@ std::string DorveBoxText(const Vec3& lo, const Vec3& hi, const Vec3& sizeFactor)
 
 std::string TileTypeName(const ControlGrid& cs, int i0, int j0, int nI, int nJ) {
   switch (DetectTileType(cs, i0, j0, nI, nJ)) {
-    case SCTYPE_SPHERE: return "SPHERE";
-    case SCTYPE_TORUS: return "TORUS";
-    case SCTYPE_CYLINDER: return "CYLINDER";
-    case SCTYPE_PLANE: break;
+    case stitchSphere: return "SPHERE";
+    case stitchTorus: return "TORUS";
+    case stitchCylinder: return "CYLINDER";
+    case stitchPlane: break;
   }
   return "PLANE";
 }

@@ -84,7 +84,7 @@ struct GlbMesh {
 // Corners that share the Collada vertex, texture coordinate and normal share
 // one glTF vertex. The candidates of a Collada vertex are chained, so the
 // search is short (a vertex has a few distinct normals at most).
-GlbMesh FlattenMesh(const ColladaMesh& mesh, double scale, bool withTexture) {
+GlbMesh FlattenMesh(const LodMesh& mesh, double scale, bool withTexture) {
   GlbMesh out;
   const std::size_t nV = mesh.vertices.size();
   std::vector<std::int32_t> head(nV, -1);
@@ -156,14 +156,14 @@ void PadTo4(std::vector<std::uint8_t>& out, std::uint8_t fill) {
 
 std::string GlbGenerator() { return std::string("ZOLT ") + ZOLT_VERSION; }
 
-GlbTexture MakeGlbTexture(const Bitmap& txBitmap, int threads) {
+GlbTexture MakeGlbTexture(const Bitmap& textureBitmap, int threads) {
   GlbTexture t;
   // The same encoding as the texture picture of the Collada save
   // (EncodeImagePair: RGBA with the author text).
-  t.png = EncodePNG(txBitmap, "TORVA PROJECT", true, threads);
-  for (int y = 0; y < txBitmap.Height() && !t.transparent; ++y) {
-    const std::uint8_t* p = txBitmap.ScanLine(y);
-    for (int x = 0; x < txBitmap.Width(); ++x)
+  t.png = EncodePNG(textureBitmap, "TORVA PROJECT", true, threads);
+  for (int y = 0; y < textureBitmap.Height() && !t.transparent; ++y) {
+    const std::uint8_t* p = textureBitmap.ScanLine(y);
+    for (int x = 0; x < textureBitmap.Width(); ++x)
       if (p[4 * x + 3] != 255) {
         t.transparent = true;
         break;
@@ -172,7 +172,7 @@ GlbTexture MakeGlbTexture(const Bitmap& txBitmap, int threads) {
   return t;
 }
 
-std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent& content) {
+std::vector<std::uint8_t> GlbFileBytes(const LodMesh& mesh, const GlbContent& content) {
   const bool withTexture = content.texture != nullptr;
   const GlbMesh m = FlattenMesh(mesh, content.scaleSetting * 127.5 / 255, withTexture);
   if (m.indices.empty()) return {};
@@ -322,7 +322,7 @@ SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& 
                      const std::vector<std::string>& inputs) {
   // One picture for every level, encoded on other threads while the first
   // level is built.
-  const Bitmap& tx = doc.images.TxBitmap;
+  const Bitmap& tx = doc.images.TextureBitmap;
   const int threads = doc.workerThreads;
   std::future<GlbTexture> pending;
   try {
@@ -357,7 +357,7 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
   GlbContent content;
   content.name = ExtractFileName(stem);
   content.scaleSetting = s.Scale;
-  content.doubleSided = grid.ScType == SCTYPE_PLANE;
+  content.doubleSided = grid.stitch == stitchPlane;
 
   SaveReport result;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::Glb, stem + ".glb", nullptr, inputs);
@@ -365,25 +365,25 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
   std::size_t n = 0;
   std::vector<std::string> skipped;  // the writer's, until it has finished
 
-  ColladaMesh mesh;
+  LodMesh mesh;
   // With "Save Normal Map" every level file carries the map baked onto its
   // own surface.
   const NormalMapSize mapSize = ProjectNormalMapSize(doc);
   DetailSurface detail;
   std::array<GlbTexture, 4> normalMaps;
   if (s.SaveNormalMap) {
-    detail = ProjectDetail(doc, grid, !doc.txSource.IsBlank());
+    detail = ProjectDetail(doc, grid, !doc.textureSource.IsBlank());
     const std::string capped = CappedNormalMapNote(doc, mapSize);
     if (!capped.empty()) result.notes.push_back(capped);
   }
-  std::array<ColladaMesh, 4> kept;  // the lower levels, as the writer gets them
-  ColladaMesh box;
+  std::array<LodMesh, 4> kept;  // the lower levels, as the writer gets them
+  LodMesh box;
   // Each file's bytes are made on a thread of their own as soon as its level
   // is built, and written by the writer's thread in the order of the names,
   // while the next level is built. They only read the mesh they are given,
   // which nothing changes until the writer has finished.
   SerialWorker writer;
-  auto write = [&](const ColladaMesh& m, const GlbContent& c, bool textured) {
+  auto write = [&](const LodMesh& m, const GlbContent& c, bool textured) {
     const std::string* file = &names.at(n++);
     auto make = [&texture, mesh = &m, given = c, textured] {
       GlbContent c = given;
@@ -418,7 +418,7 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
       normalMaps[level].png = EncodePNG(NormalMapBitmap(map), "TORVA PROJECT", false, doc.workerThreads);
       content.normalMap = &normalMaps[level];
     }
-    const ColladaMesh* m = &mesh;
+    const LodMesh* m = &mesh;
     if (level < 3) {
       kept[level] = mesh;
       m = &kept[level];
@@ -439,7 +439,7 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
   }
   writer.Finish();
   result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
-  ClearColladaMesh(mesh);
+  ClearLodMesh(mesh);
   CommitSet(set, result);
   return result;
 }

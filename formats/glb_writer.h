@@ -18,7 +18,7 @@
 
 #include "bitmap.h"
 #include "document.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "sl_mesh_cost.h"
 
 namespace zolt {
@@ -44,13 +44,13 @@ struct GlbContent {
 // "ZOLT <version>", the asset's generator.
 std::string GlbGenerator();
 
-// The texture of the level files: TxBitmap as the Collada save's PNG, encoded
+// The texture of the level files: TextureBitmap as the Collada save's PNG, encoded
 // on `threads` threads (0: every core).
-GlbTexture MakeGlbTexture(const Bitmap& txBitmap, int threads = 0);
+GlbTexture MakeGlbTexture(const Bitmap& textureBitmap, int threads = 0);
 
 // The bytes of one .glb of the entries in use of the mesh. Empty when the
 // mesh has no triangle in use (glTF has no empty mesh).
-std::vector<std::uint8_t> GlbFileBytes(const ColladaMesh& mesh, const GlbContent& content);
+std::vector<std::uint8_t> GlbFileBytes(const LodMesh& mesh, const GlbContent& content);
 
 // The chosen name with ".glb" (its other dots and blanks stay).
 std::string GlbDocumentName(const std::string& chosenName);
@@ -68,7 +68,7 @@ std::string GlbDocumentName(const std::string& chosenName);
 // the folder is then as it was.
 // inputs: the files the save reads, never written over (save_set.h).
 SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const std::vector<std::string>& inputs = {});
-// The same with the texture made beforehand (MakeGlbTexture of TxBitmap).
+// The same with the texture made beforehand (MakeGlbTexture of TextureBitmap).
 SaveReport ExportGlb(Document& doc, const ControlGrid& grid, const std::string& glbFile, const GlbTexture& texture,
                      const std::vector<std::string>& inputs = {});
 

@@ -13,15 +13,15 @@ void GridInit(ControlGrid& cs, StitchType type, int I, int J, TileLayout& layout
 inline void GridInit(Document& doc, StitchType type, int I, int J) {
   GridInit(doc.grid, type, I, J, doc.layout, doc.images);
 }
-// Writes the default shape of the grid's stitching type into CP.
-void ScDefaultShape(ControlGrid& cs, const TileLayout& layout);
+// Writes the default shape of the grid's stitching type into points.
+void DefaultShape(ControlGrid& cs, const TileLayout& layout);
 // Re-establishes the seams of the grid's stitching type (points, flags, groups);
 // the poles take the points of column a.
-void ScSeamCopy(ControlGrid& cs, int a);
+void CopySeams(ControlGrid& cs, int a);
 // The requested type when it is 0..3, otherwise the type detected from the
 // points (two points count as one when no coordinate differs by more than
 // tolerance).
-StitchType ScDetectType(const ControlGrid& cs, int requested, double tolerance = 0);
+StitchType DetectStitchType(const ControlGrid& cs, int requested, double tolerance = 0);
 // The stitching type of the nI x nJ points starting at (i0, j0), tested on
 // those points alone: first column = last column (else a plane), first and
 // last row each a single point (a sphere), first row = last row (a torus),

@@ -86,9 +86,9 @@ bool LoadImagePair(const std::string& fileName, Bitmap& color, Bitmap8& alpha) {
 }
 
 void CopyAlphaImage(const Bitmap8& src, Bitmap8& dst, const TileLayout& layout) {
-  if (src.Height() != layout.TxHeight || dst.Height() != layout.TxHeight) return;
-  const int w = std::min({layout.TxWidth, src.Width(), dst.Width()});
-  for (int y = 0; y < layout.TxHeight; ++y) std::memcpy(dst.ScanLine(y), src.ScanLine(y), static_cast<std::size_t>(w));
+  if (src.Height() != layout.TextureHeight || dst.Height() != layout.TextureHeight) return;
+  const int w = std::min({layout.TextureWidth, src.Width(), dst.Width()});
+  for (int y = 0; y < layout.TextureHeight; ++y) std::memcpy(dst.ScanLine(y), src.ScanLine(y), static_cast<std::size_t>(w));
 }
 
 }  // namespace zolt

@@ -31,7 +31,7 @@ std::string ImagePairFileName(const std::string& fileName);
 // Loads a picture into the two images (alpha 255 when the picture has none).
 // False when the picture is empty or cannot be read.
 bool LoadImagePair(const std::string& fileName, Bitmap& color, Bitmap8& alpha);
-// Copies the alpha rows when both images are TxHeight rows high.
+// Copies the alpha rows when both images are TextureHeight rows high.
 void CopyAlphaImage(const Bitmap8& src, Bitmap8& dst, const TileLayout& layout);
 
 }  // namespace zolt

@@ -88,7 +88,7 @@ double SlRadiansPerPixel() {
   return 2 * std::tan(kCameraAngle / 2) / 1080;
 }
 
-Vec3 MeshBoxSize(const ColladaMesh& mesh, const Vec3& size) {
+Vec3 MeshBoxSize(const LodMesh& mesh, const Vec3& size) {
   Vec3 lo{0, 0, 0}, hi{0, 0, 0};
   bool first = true;
   for (const MeshVertex& v : mesh.vertices) {
@@ -113,7 +113,7 @@ namespace {
 
 // The points the deviation is measured at: every full-detail vertex once and
 // every triangle's centre, in metres.
-std::vector<Vec3> DeviationSamples(const ColladaMesh& full, const Vec3& size) {
+std::vector<Vec3> DeviationSamples(const LodMesh& full, const Vec3& size) {
   std::vector<Vec3> samples;
   std::vector<char> seen(full.vertices.size(), 0);
   for (const MeshFace& f : full.triangles) {
@@ -317,7 +317,7 @@ Deviation Deviate(const std::vector<Vec3>& samples, const std::vector<std::array
 
 }  // namespace
 
-Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size, double stopAbove,
+Deviation MeshDeviation(const LodMesh& full, const LodMesh& level, const Vec3& size, double stopAbove,
                         int threads) {
   std::vector<std::array<Vec3, 3>> tris;
   for (const MeshFace& f : level.triangles) {
@@ -333,7 +333,7 @@ struct LevelBuilder::Impl {
   const ControlGrid& grid;
   LevelOptions opt;
   std::unique_ptr<ControlGrid> work = std::make_unique<ControlGrid>();
-  ColladaMesh full;
+  LodMesh full;
   bool fullBuilt = false;
   bool fullNormals = false;
   bool simplified = false;
@@ -454,7 +454,7 @@ struct LevelBuilder::Impl {
     }
     // Locked: the grid's corners and one vertex on each side of the box.
     locked.assign(full.vertices.size(), 0);
-    const int I = grid.CPMaxI, J = grid.CPMaxJ;
+    const int I = grid.columns, J = grid.rows;
     for (int idx : {0, I - 1, (J - 1) * I, (J - 1) * I + I - 1})
       if (idx >= 0 && static_cast<std::size_t>(idx) < locked.size() && full.vertices[idx].isUse) locked[same[idx]] = 1;
     for (int k = 0; k < 3; ++k) {
@@ -626,7 +626,7 @@ struct LevelBuilder::Impl {
     return result;
   }
 
-  void ToMesh(const std::vector<Tri>& tris, ColladaMesh& mesh) {
+  void ToMesh(const std::vector<Tri>& tris, LodMesh& mesh) {
     mesh.vertices = full.vertices;
     mesh.texCoords = full.texCoords;
     mesh.normals.clear();
@@ -657,11 +657,11 @@ struct LevelBuilder::Impl {
   // asked for); reads `work`, so it is declared after it (and waited for
   // before it goes).
   struct HighMade {
-    ColladaMesh mesh;
+    LodMesh mesh;
     std::optional<LevelBuilder::Figures> figures;
   };
   std::future<HighMade> high;
-  std::optional<ColladaMesh> highKept;  // taken from `high` by SlFigures before Build(3)
+  std::optional<LodMesh> highKept;  // taken from `high` by SlFigures before Build(3)
   // The levels' figures (LevelOptions::figuresFaceVertexLimit): made, and
   // being made on threads of their own (declared last: waited for first).
   std::array<std::optional<LevelBuilder::Figures>, 4> figuresMade;
@@ -676,17 +676,17 @@ struct LevelBuilder::Impl {
   }
 
   bool FiguresAhead() const { return opt.figuresFaceVertexLimit > 0 && WorkerCount(opt.threads) > 1; }
-  LevelBuilder::Figures FiguresOf(const ColladaMesh& mesh, int faceVertexLimit, const Vec3& size) const {
+  LevelBuilder::Figures FiguresOf(const LodMesh& mesh, int faceVertexLimit, const Vec3& size) const {
     SlSetEstimate e;
     AddSlLevel(e, 0, mesh, size, "", faceVertexLimit);
     e.levels[0].materials.clear();
     return {e.levels[0], MeshBoxSize(mesh, size)};
   }
   // The figures of a level on a thread of their own.
-  void FiguresBeside(int slLevel, std::function<void(ColladaMesh&)> make) {
+  void FiguresBeside(int slLevel, std::function<void(LodMesh&)> make) {
     try {
       figuresComing[slLevel] = std::async(std::launch::async, [this, make = std::move(make)] {
-        ColladaMesh mesh;
+        LodMesh mesh;
         make(mesh);
         return FiguresOf(mesh, opt.figuresFaceVertexLimit, opt.size);
       });
@@ -714,7 +714,7 @@ struct LevelBuilder::Impl {
       try {
         high = std::async(std::launch::async, [this] {
           HighMade made;
-          BuildColladaMesh(*work, made.mesh, opt.hardAngle, opt.optimize);
+          BuildLodMesh(*work, made.mesh, opt.hardAngle, opt.optimize);
           if (FiguresAhead()) made.figures = FiguresOf(made.mesh, opt.figuresFaceVertexLimit, opt.size);
           return made;
         });
@@ -771,7 +771,7 @@ struct LevelBuilder::Impl {
       }
       levels[sl] = best;
       reached[sl] = bestDev;
-      if (FiguresAhead()) FiguresBeside(sl, [this, sl](ColladaMesh& mesh) { ToMesh(levels[sl], mesh); });
+      if (FiguresAhead()) FiguresBeside(sl, [this, sl](LodMesh& mesh) { ToMesh(levels[sl], mesh); });
       source = std::move(best);
       sourceDev = bestDev;
     }
@@ -792,7 +792,7 @@ void LevelBuilder::Start() {
   }
 }
 
-const ColladaMesh& LevelBuilder::FullDetail() {
+const LodMesh& LevelBuilder::FullDetail() {
   Impl& m = *impl_;
   m.Wait();
   m.MakeFull();
@@ -803,7 +803,7 @@ const ColladaMesh& LevelBuilder::FullDetail() {
   return m.full;
 }
 
-void LevelBuilder::Build(int slLevel, ColladaMesh& mesh) {
+void LevelBuilder::Build(int slLevel, LodMesh& mesh) {
   Impl& m = *impl_;
   m.Wait();
   slLevel = std::clamp(slLevel, 0, 3);
@@ -822,9 +822,9 @@ void LevelBuilder::Build(int slLevel, ColladaMesh& mesh) {
   if (slLevel == 3 || !m.opt.byError) {
     if (m.high.valid()) m.high.wait();  // before `work` is changed
     MakeLODGrid(m.grid, *m.work, 3 - slLevel);
-    BuildColladaMesh(*m.work, mesh, m.opt.hardAngle, m.opt.optimize);
+    BuildLodMesh(*m.work, mesh, m.opt.hardAngle, m.opt.optimize);
     if (slLevel == 3 && m.FiguresAhead() && !m.figuresMade[3] && !m.figuresComing[3].valid())
-      m.FiguresBeside(3, [copy = mesh](ColladaMesh& out) { out = copy; });
+      m.FiguresBeside(3, [copy = mesh](LodMesh& out) { out = copy; });
     return;
   }
   m.MakeLevels();
@@ -845,7 +845,7 @@ LevelBuilder::Figures LevelBuilder::SlFigures(int slLevel, int faceVertexLimit, 
     if (!m.figuresMade[slLevel] && m.figuresComing[slLevel].valid()) m.figuresMade[slLevel] = m.figuresComing[slLevel].get();
     if (m.figuresMade[slLevel]) return *m.figuresMade[slLevel];
   }
-  ColladaMesh mesh;
+  LodMesh mesh;
   Build(slLevel, mesh);
   return m.FiguresOf(mesh, faceVertexLimit, size);
 }
@@ -860,11 +860,11 @@ LevelOptions LevelOptionsFor(const Document& doc) {
   return o;
 }
 
-SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*, 4>& levels,
-                        const ColladaMesh* physics, const std::string& material, int faceVertexLimit) {
+SlMeshReport SlReportOf(const Document& doc, const std::array<const LodMesh*, 4>& levels,
+                        const LodMesh* physics, const std::string& material, int faceVertexLimit) {
   SlMeshReport r;
   r.made = true;
-  const ColladaMesh* top = levels[3];
+  const LodMesh* top = levels[3];
   for (int l = 3; l >= 0 && top == nullptr; --l) top = levels[l];
   if (top != nullptr) r.estimate.size = MeshBoxSize(*top, doc.sizeFactor);
   // Each level's bytes (its LLSD deflated) on a thread of its own.
@@ -874,11 +874,11 @@ SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*
   });
   r.estimate.downloadWeight = SlSetWeight(r.estimate);
   r.problems = SlPreCheck(r.estimate, physics, 0, 0);
-  r.textureNote = SlTextureNote(doc.images.TxBitmap.Width(), doc.images.TxBitmap.Height());
+  r.textureNote = SlTextureNote(doc.images.TextureBitmap.Width(), doc.images.TextureBitmap.Height());
   return r;
 }
 
-SlMeshReport SlReportOf(const Document& doc, LevelBuilder& levels, bool lowerLevels, const ColladaMesh* physics,
+SlMeshReport SlReportOf(const Document& doc, LevelBuilder& levels, bool lowerLevels, const LodMesh* physics,
                         const std::string& material, int faceVertexLimit) {
   SlMeshReport r;
   r.made = true;
@@ -892,7 +892,7 @@ SlMeshReport SlReportOf(const Document& doc, LevelBuilder& levels, bool lowerLev
   }
   r.estimate.downloadWeight = SlSetWeight(r.estimate);
   r.problems = SlPreCheck(r.estimate, physics, 0, 0);
-  r.textureNote = SlTextureNote(doc.images.TxBitmap.Width(), doc.images.TxBitmap.Height());
+  r.textureNote = SlTextureNote(doc.images.TextureBitmap.Width(), doc.images.TextureBitmap.Height());
   return r;
 }
 
@@ -901,7 +901,7 @@ SlMeshReport EstimateSlMesh(const Document& doc, const ControlGrid& grid, double
   o.pixelError = pixelError;
   o.figuresFaceVertexLimit = kSlFaceVertexLimit;
   LevelBuilder levels(grid, o);
-  ColladaMesh box;
+  LodMesh box;
   if (doc.settings.SaveCubePhisics) BuildPhysicsMesh(grid, box, 180.0);
   return SlReportOf(doc, levels, doc.settings.SaveLOD, doc.settings.SaveCubePhisics ? &box : nullptr, "Material");
 }
@@ -965,7 +965,7 @@ Deviation LevelBuilder::Reached(int slLevel) {
   // The levels were chosen by their largest deviation alone; the root mean
   // square is measured when asked for.
   if (!m.reachedExact[slLevel]) {
-    ColladaMesh mesh;
+    LodMesh mesh;
     m.ToMesh(m.levels[slLevel], mesh);
     m.reached[slLevel] = MeshDeviation(m.full, mesh, m.opt.size, std::numeric_limits<double>::infinity(), m.opt.threads);
     m.reachedExact[slLevel] = true;

@@ -36,7 +36,7 @@
 #include <memory>
 #include <vector>
 
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "document.h"
 #include "sl_mesh_cost.h"
 #include "geometry.h"
@@ -62,7 +62,7 @@ struct LevelOptions {
 double SlRadiansPerPixel();
 // The size of the object the mesh makes in metres: its box with the grid's
 // -1 .. 1 spanning `size`.
-Vec3 MeshBoxSize(const ColladaMesh& mesh, const Vec3& size);
+Vec3 MeshBoxSize(const LodMesh& mesh, const Vec3& size);
 // The deviation (metres) allowed for level slLevel (0 lowest, 1 low,
 // 2 medium) of an object of `objectSize` metres: the pixel error at the
 // nearest distance the viewer shows it from; for a level never shown, the
@@ -80,7 +80,7 @@ struct Deviation {
   double max = 0;
   double rms = 0;
 };
-Deviation MeshDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size,
+Deviation MeshDeviation(const LodMesh& full, const LodMesh& level, const Vec3& size,
                         double stopAbove = std::numeric_limits<double>::infinity(), int threads = 0);
 
 // The four levels of one grid. Build(3) is High; Build(0..2) the simplified
@@ -98,9 +98,9 @@ class LevelBuilder {
   // builder is done. Nothing on one core, or without the levels by error.
   void Start();
   // slLevel 0 lowest .. 3 high.
-  void Build(int slLevel, ColladaMesh& mesh);
+  void Build(int slLevel, LodMesh& mesh);
   // The full-detail mesh the levels are simplified from (every cell two triangles).
-  const ColladaMesh& FullDetail();
+  const LodMesh& FullDetail();
   // The error allowed and the deviation reached of the simplified levels
   // (0 .. 2), in metres.
   double Budget(int slLevel);
@@ -129,15 +129,15 @@ LevelOptions LevelOptionsFor(const Document& doc);
 SlMeshReport EstimateSlMesh(const Document& doc, const ControlGrid& grid, double pixelError);
 // The report of levels already built (lowest .. high; an empty mesh is a
 // level left out) with the physics box (or none) and the save's material name.
-SlMeshReport SlReportOf(const Document& doc, const std::array<const ColladaMesh*, 4>& levels,
-                        const ColladaMesh* physics, const std::string& material,
+SlMeshReport SlReportOf(const Document& doc, const std::array<const LodMesh*, 4>& levels,
+                        const LodMesh* physics, const std::string& material,
                         int faceVertexLimit = kSlFaceVertexLimit);
 
 // The same from the builder of the levels the save wrote (Build(0 .. 3), or
 // Build(3) alone without lowerLevels): with LevelOptions::figuresFaceVertexLimit
 // equal to faceVertexLimit, the levels' figures were made while the save went
 // on. A level without triangles is one left out, as above.
-SlMeshReport SlReportOf(const Document& doc, LevelBuilder& levels, bool lowerLevels, const ColladaMesh* physics,
+SlMeshReport SlReportOf(const Document& doc, LevelBuilder& levels, bool lowerLevels, const LodMesh* physics,
                         const std::string& material, int faceVertexLimit = kSlFaceVertexLimit);
 
 // The smallest pixel error (the best look) whose estimate stays at or under

@@ -308,7 +308,7 @@ std::vector<float> ComputeTangents(const BakeMesh& mesh) {
   return out;
 }
 
-BakeMesh BakeMeshOf(const ColladaMesh& mesh) {
+BakeMesh BakeMeshOf(const LodMesh& mesh) {
   BakeMesh out;
   const std::size_t nV = mesh.vertices.size();
   std::vector<std::int32_t> head(nV, -1), next, texOf;
@@ -567,7 +567,7 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
 
 NormalMapSize ProjectNormalMapSize(const Document& doc) {
   NormalMapSize s;
-  const Bitmap& tx = doc.images.TxBitmap;
+  const Bitmap& tx = doc.images.TextureBitmap;
   s.width = std::clamp(tx.Width(), 1, kMaxNormalMapSide);
   s.height = std::clamp(tx.Height(), 1, kMaxNormalMapSide);
   s.capped = tx.Width() > kMaxNormalMapSide || tx.Height() > kMaxNormalMapSide;
@@ -577,18 +577,18 @@ NormalMapSize ProjectNormalMapSize(const Document& doc) {
 std::string CappedNormalMapNote(const Document& doc, const NormalMapSize& size) {
   if (!size.capped) return {};
   return "The normal map is made at " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-         ", not at the texture's " + std::to_string(doc.images.TxBitmap.Width()) + " x " +
-         std::to_string(doc.images.TxBitmap.Height()) + ".";
+         ", not at the texture's " + std::to_string(doc.images.TextureBitmap.Width()) + " x " +
+         std::to_string(doc.images.TextureBitmap.Height()) + ".";
 }
 
 DetailSurface ProjectDetail(const Document& doc, const ControlGrid& grid, bool withPicture) {
   DetailSurface d;
-  d.pointsI = grid.CPMaxI;
-  d.pointsJ = grid.CPMaxJ;
+  d.pointsI = grid.columns;
+  d.pointsJ = grid.rows;
   d.points.resize(std::size_t(d.pointsI) * d.pointsJ);
   for (int i = 0; i < d.pointsI; ++i)
     for (int j = 0; j < d.pointsJ; ++j) d.points[std::size_t(i) * d.pointsJ + j] = grid.P(i, j);
-  const Bitmap& tx = doc.images.TxBitmap;
+  const Bitmap& tx = doc.images.TextureBitmap;
   if (!withPicture || tx.Empty()) return d;
   const NormalMapSize size = ProjectNormalMapSize(doc);
   d.width = size.width;
@@ -610,7 +610,7 @@ DetailSurface ProjectDetail(const Document& doc, const ControlGrid& grid, bool w
   const float lo = *std::min_element(rowLo.begin(), rowLo.end());
   const float hi = *std::max_element(rowHi.begin(), rowHi.end());
   // Normalised height data spread the picture's brightness over 0..255.
-  double perStep = (doc.settings.ScThickness1 - doc.settings.ScThickness0) / 255.0;
+  double perStep = (doc.settings.ReliefHeight - doc.settings.OverallThickness) / 255.0;
   if (doc.settings.HeightDataNormalized && hi > lo + 0.5f) perStep *= 255.0 / (hi - lo);
   d.unitHeight = perStep;
   return d;
@@ -634,13 +634,13 @@ Bitmap NormalMapBitmap(const NormalMap& map) {
 std::string SaveProjectNormalMap(Document& doc, const ControlGrid& grid, const std::string& stem, bool high,
                                  SaveReport& report) {
   LevelBuilder levels(grid, LevelOptionsFor(doc));
-  ColladaMesh mesh;
+  LodMesh mesh;
   if (high)
     levels.Build(3, mesh);
   else
     mesh = levels.FullDetail();
   const NormalMapSize size = ProjectNormalMapSize(doc);
-  const NormalMap map = BakeNormalMap(BakeMeshOf(mesh), ProjectDetail(doc, grid, !doc.txSource.IsBlank()), size.width,
+  const NormalMap map = BakeNormalMap(BakeMeshOf(mesh), ProjectDetail(doc, grid, !doc.textureSource.IsBlank()), size.width,
                                       size.height, doc.workerThreads);
   const std::vector<std::uint8_t> png = EncodePNG(NormalMapBitmap(map), "TORVA PROJECT", false, doc.workerThreads);
   auto own = [&](const std::string& f) {

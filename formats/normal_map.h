@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "document.h"
 #include "geometry.h"
 #include "save_report.h"
@@ -76,7 +76,7 @@ std::vector<float> ComputeTangents(const BakeMesh& mesh);
 // (point, texture coordinate, normal) of the triangles' corners, in the
 // order the glTF writer gives them. A corner normal that is not of unit length
 // takes the face's normal (up when that is degenerate too).
-BakeMesh BakeMeshOf(const ColladaMesh& mesh);
+BakeMesh BakeMeshOf(const LodMesh& mesh);
 
 // The detailed relief: the surface of the full grid (bilinear in each cell,
 // point (i, j) at texture coordinate (i / (I - 1), j / (J - 1))), raised
@@ -113,10 +113,10 @@ NormalMap BakeNormalMap(const BakeMesh& level, const DetailSurface& detail, int 
                         int threads = 0);
 
 // The project's detailed relief: the full grid, and the brightness of the
-// texture picture (TxBitmap, at its own resolution capped as
+// texture picture (TextureBitmap, at its own resolution capped as
 // ProjectNormalMapSize caps it; the surface refers to it) when `withPicture`
 // (a base picture is what the texture shows), scaled as "Relief Height"
-// scales the relief: (ScThickness1 - ScThickness0) / 255 per step of
+// scales the relief: (ReliefHeight - OverallThickness) / 255 per step of
 // brightness, spread over 0..255 with "HeightDataNormalized". Without the
 // picture the surface is the full grid alone.
 DetailSurface ProjectDetail(const Document& doc, const ControlGrid& grid, bool withPicture);

@@ -129,8 +129,8 @@ constexpr SphereSize kSphereSizes[] = {{770, 257, 5},   {898, 129, 9},   {962, 6
 // The largest extent of the grid's points along an axis.
 double ObjectSize(const ControlGrid& cs) {
   Vec3 mn = cs.P(0, 0), mx = cs.P(0, 0);
-  for (int i = 0; i < cs.CPMaxI; ++i)
-    for (int j = 0; j < cs.CPMaxJ; ++j)
+  for (int i = 0; i < cs.columns; ++i)
+    for (int j = 0; j < cs.rows; ++j)
       for (int k = 0; k < 3; ++k) {
         mn[k] = std::min(mn[k], cs.P(i, j)[k]);
         mx[k] = std::max(mx[k], cs.P(i, j)[k]);
@@ -247,8 +247,8 @@ std::string ReadLattice(ControlGrid& cs, const ObjLines& r, int I, int J, int ty
     allOne = found[k] < 0 || r.verts[found[k]] == r.verts[found[0] >= 0 ? found[0] : found[k]];
   if (allOne) return "every vertex is the same point";
 
-  cs.CPMaxI = I;
-  cs.CPMaxJ = J;
+  cs.columns = I;
+  cs.rows = J;
   ComputeTileLayout(cs, layout, images);
   bool missI0 = false, miss0J = false, missIJ = false, miss00 = false;
   for (int j = 0; j < J; ++j)
@@ -270,8 +270,8 @@ std::string ReadLattice(ControlGrid& cs, const ObjLines& r, int I, int J, int ty
   if (miss00) cs.P(0, 0) = cs.P(I - 1, 0);
   // Points equal within the file's printed precision (1e-5 of the object's
   // size) count as one when the seams and poles are looked for.
-  cs.ScType = ScDetectType(cs, type, 1e-5 * ObjectSize(cs));
-  ScSeamCopy(cs, 0);
+  cs.stitch = DetectStitchType(cs, type, 1e-5 * ObjectSize(cs));
+  CopySeams(cs, 0);
   return std::string();
 }
 
@@ -279,13 +279,13 @@ std::string ReadLattice(ControlGrid& cs, const ObjLines& r, int I, int J, int ty
 // vertices come as the south pole, the rings without the seam column, the
 // north pole.
 int ReadSphere(ControlGrid& cs, const ObjLines& r, TileLayout& layout, TextureImages& images) {
-  cs.ScType = SCTYPE_SPHERE;
+  cs.stitch = stitchSphere;
   const SphereSize* size = nullptr;
   for (const SphereSize& s : kSphereSizes)
     if (static_cast<long long>(r.sphereV.size()) == s.lines) size = &s;
   if (size == nullptr) return -1;
-  cs.CPMaxI = size->I;
-  cs.CPMaxJ = size->J;
+  cs.columns = size->I;
+  cs.rows = size->J;
   const int I = size->I, J = size->J;
   ComputeTileLayout(cs, layout, images);
   int result = 0;
@@ -347,7 +347,7 @@ std::string ResolveBesideName(const std::string& folder, const std::string& rest
 }  // namespace
 
 void FitToUnitCube(ControlGrid& cs) {
-  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  const int I = cs.columns, J = cs.rows;
   if (I < 1 || J < 1 || I > kMaxPoints || J > kMaxPoints) return;
   Vec3 mn = cs.P(0, 0), mx = cs.P(0, 0);
   for (int i = 0; i < I; ++i)

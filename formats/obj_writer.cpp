@@ -43,7 +43,7 @@ void AppendTexture(std::string& out, double u, double v) {
 }  // namespace
 
 std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName) {
-  const long long I = grid.CPMaxI, J = grid.CPMaxJ;
+  const long long I = grid.columns, J = grid.rows;
   std::string out;
   if (I < 2 || J < 2 || I > kMaxPoints || J > kMaxPoints) return out;
   const long long c = I - 1;
@@ -61,8 +61,8 @@ std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName) {
   auto header = [&out]() { out += "g PELTA_default\r\nusemtl pelta\r\n"; };
   auto kn = [c](long long k) { return (k + 1) % c; };
 
-  switch (grid.ScType) {
-    case SCTYPE_SPHERE: {
+  switch (grid.stitch) {
+    case stitchSphere: {
       // South pole, rings 1 .. J-2 without the seam column, north pole.
       //   texture: the south row without its last column, the rings with it,
       //   the north row without its first column.
@@ -95,11 +95,11 @@ std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName) {
         AppendFace(out, V(rings, k), T(rings, k), V(rings, kn(k)), T(rings, k + 1), vNorth, Tn(k + 1));
       break;
     }
-    case SCTYPE_TORUS:
-    case SCTYPE_CYLINDER: {
+    case stitchTorus:
+    case stitchCylinder: {
       // Columns 0 .. I-2 (the seam column is column 0 again); the torus also
       // leaves out the last row, which repeats row 0.
-      const bool torus = grid.ScType == SCTYPE_TORUS;
+      const bool torus = grid.stitch == stitchTorus;
       const long long rows = torus ? J - 1 : J;
       countLine("#", c * rows, 2 * c * (J - 1));
       header();
@@ -119,7 +119,7 @@ std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName) {
       }
       break;
     }
-    case SCTYPE_PLANE: {
+    case stitchPlane: {
       countLine("#", I * J, 2 * c * (J - 1));
       header();
       auto V = [I](long long j, long long i) { return 1 + j * I + i; };
@@ -150,9 +150,9 @@ SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileNa
   // no copy). The picture is encoded on other threads while the text is
   // written here.
   const TextureImages& im = doc.images;
-  const bool copy = !im.TxCopyBitmap.Empty();
-  const Bitmap& colour = copy ? im.TxCopyBitmap : im.TxBitmap;
-  const Bitmap8& alpha = copy ? im.TxCopyAlpha : im.TxAlpha;
+  const bool copy = !im.TextureCopy.Empty();
+  const Bitmap& colour = copy ? im.TextureCopy : im.TextureBitmap;
+  const Bitmap8& alpha = copy ? im.TextureCopyAlpha : im.TextureAlpha;
   std::future<std::vector<std::uint8_t>> encoded = EncodeImagePairAsync(picture, colour, &alpha, doc.workerThreads);
   FileSet set(&doc.fileFaults);
   {
@@ -175,7 +175,7 @@ std::string ObjBesideDaeMaterialText(const std::string& materialFile, const std:
   return text;
 }
 
-void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& mtlName) {
+void AppendObjMeshText(std::string& out, LodMesh& mesh, const std::string& mtlName) {
   int nv = 0, nt = 0, nn = 0, t = 0;
   for (MeshVertex& v : mesh.vertices)
     if (v.isUse) v.p = ++nv;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "save_report.h"
 
 namespace zolt {
@@ -15,7 +15,7 @@ namespace zolt {
 std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName);
 
 // Writes the OBJ of the grid, its material stem.mtl and the texture copy
-// stem.png (TxCopyBitmap with TxCopyAlpha) as one set (file_set.h): all three
+// stem.png (TextureCopy with TextureCopyAlpha) as one set (file_set.h): all three
 // or none. The names follow save_set.h: a renamed set renames all three, and
 // the mtllib and map_Kd lines name the renamed files. fileName is the chosen
 // name; on return it holds the written OBJ name. The report lists the
@@ -26,7 +26,7 @@ SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileNa
 
 // Appends the OBJ of a mesh (entries in use, normals included) to out;
 // numbers the entries in use (their field p) from 1.
-void AppendObjMeshText(std::string& out, ColladaMesh& mesh, const std::string& mtlName);
+void AppendObjMeshText(std::string& out, LodMesh& mesh, const std::string& mtlName);
 // The material file written beside a Collada document: "newmtl pelta" and
 // the texture T relative to the material's folder (no map_Kd line when T is
 // empty).

@@ -46,8 +46,8 @@ void ApplyPrimProportions(ControlGrid& cs, const Vec3& size) {
   const double m = std::max({size[0], size[1], size[2]});
   if (!(m > 0)) return;
   const Vec3 f{size[0] / m, size[1] / m, size[2] / m};
-  for (int i = 0; i < cs.CPMaxI; ++i)
-    for (int j = 0; j < cs.CPMaxJ; ++j)
+  for (int i = 0; i < cs.columns; ++i)
+    for (int j = 0; j < cs.rows; ++j)
       for (int k = 0; k < 3; ++k) cs.P(i, j)[k] *= f[k];
 }
 

@@ -124,13 +124,13 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
       const std::string map = ImagePairFileName(name);
       const std::string mapExt = ExtractFileExt(map);
       const ControlGrid& cs = doc.grid;
-      const long long cells = static_cast<long long>(cs.CPMaxI - 1) * (cs.CPMaxJ - 1);
+      const long long cells = static_cast<long long>(cs.columns - 1) * (cs.rows - 1);
       const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
       if (cells <= 1024 || tileI <= 0 || tileJ <= 0) {
         t.push_back({set + mapExt});
         break;
       }
-      const int tiles = ((cs.CPMaxI - 1) / tileI) * ((cs.CPMaxJ - 1) / tileJ);
+      const int tiles = ((cs.columns - 1) / tileI) * ((cs.rows - 1) / tileJ);
       for (int n = 1; n <= tiles; ++n) t.push_back({SculptTileName(set + mapExt, n)});
       if (doc.settings.OutputTextForDorve) t.push_back({set + ".txt", true, true});
       break;
@@ -164,7 +164,7 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
     case SaveKind::DividedTexture: {
       const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
       if (tileI <= 0 || tileJ <= 0) break;
-      const int cols = (doc.grid.CPMaxI - 1) / tileI, rows = (doc.grid.CPMaxJ - 1) / tileJ;
+      const int cols = (doc.grid.columns - 1) / tileI, rows = (doc.grid.rows - 1) / tileJ;
       for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) t.push_back({TextureTileName(set, ext, r, c)});
       break;

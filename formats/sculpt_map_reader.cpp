@@ -30,12 +30,12 @@ constexpr int kBlockSizes[] = {2, 4, 8, 16};
 
 // The default grid of a failed import; flags and groups stay.
 void DefaultGrid(ControlGrid& cs, TileLayout& layout, TextureImages& images) {
-  cs.CPMaxI = 33;
-  cs.CPMaxJ = 33;
-  cs.ScType = SCTYPE_SPHERE;
+  cs.columns = 33;
+  cs.rows = 33;
+  cs.stitch = stitchSphere;
   ComputeTileLayout(cs, layout, images);
-  ScDefaultShape(cs, layout);
-  ScSeamCopy(cs, 0);
+  DefaultShape(cs, layout);
+  CopySeams(cs, 0);
 }
 
 // Why a file is no sculpt map: the reason, and whether it names the file
@@ -177,8 +177,8 @@ ImportResult ImportSculptImage(ControlGrid& cs, TileLayout& layout, TextureImage
     DefaultGrid(cs, layout, images);
     throw ZoltError(why);
   }
-  cs.CPMaxI = I;
-  cs.CPMaxJ = J;
+  cs.columns = I;
+  cs.rows = J;
   ComputeTileLayout(cs, layout, images);
   const int W = image.Width();
   // Row 0 holds the highest j; row u s - 1 the point u rows further down.
@@ -188,8 +188,8 @@ ImportResult ImportSculptImage(ControlGrid& cs, TileLayout& layout, TextureImage
     for (int i = 0; i <= I - 2; ++i) cs.P(i, J - 1 - u) = DecodeSculptPixel(image.Pixel(i * s, y), swappedAxes);
     cs.P(I - 1, J - 1 - u) = DecodeSculptPixel(image.Pixel(W - 1, y), swappedAxes);
   }
-  cs.ScType = ScDetectType(cs, requested);
-  ScSeamCopy(cs, (I - 1) / 2);
+  cs.stitch = DetectStitchType(cs, requested);
+  CopySeams(cs, (I - 1) / 2);
   return result;
 }
 
@@ -246,10 +246,10 @@ SculptMapInfo ProbeSculptMap(const std::string& fileName) {
     return info;
   }
   info.ok = true;
-  info.pointsI = cs->CPMaxI;
-  info.pointsJ = cs->CPMaxJ;
-  info.blockSize = image.Width() / (cs->CPMaxI - 1);
-  info.type = cs->ScType;
+  info.pointsI = cs->columns;
+  info.pointsJ = cs->rows;
+  info.blockSize = image.Width() / (cs->columns - 1);
+  info.type = cs->stitch;
   return info;
 }
 

@@ -62,8 +62,8 @@ Vec3 DecodeSculptPixel(const std::uint8_t* bgra, bool swappedAxes);
 
 // Fills the grid from a sculpt map picture in memory: size from the table,
 // points from the sampled pixels, the stitching type requested (0..3) or
-// detected from the points (any other value), the seams copied. SP, RP, GP
-// and Count are kept. A picture of no map's size throws ZoltError saying why
+// detected from the points (any other value), the seams copied. The selection, locks,
+// groups and Count are kept. A picture of no map's size throws ZoltError saying why
 // (without a file's name), the grid then the default 33 x 33 sphere.
 ImportResult ImportSculptImage(ControlGrid& cs, TileLayout& layout, TextureImages& images, const Bitmap& image,
                                bool swappedAxes, int requested);
@@ -89,7 +89,7 @@ struct SculptMapInfo {
   int pointsI = 0;       // points along i and j
   int pointsJ = 0;
   int blockSize = 0;     // pixels per point
-  StitchType type = SCTYPE_SPHERE;  // stitching type detected from its pixels
+  StitchType type = stitchSphere;  // stitching type detected from its pixels
   bool zoltTga = false;      // a TGA written by ZOLT, of this version or an earlier one
   bool swappedAxes = false;  // decoded as an earlier version's TGA (x and y swapped, all negated)
   // Written by ZOLT: a TGA as above, or a PNG whose author is ZOLT's maker.

@@ -81,11 +81,11 @@ std::string SculptTileName(const std::string& fileName, int n) {
 SaveReport SaveSculptMap(Document& doc, std::string& fileName, const std::vector<std::string>& inputs) {
   SaveReport report;
   const ControlGrid& cs = doc.grid;
-  if (cs.CPMaxI < 2 || cs.CPMaxJ < 2 || cs.CPMaxI > kMaxPoints || cs.CPMaxJ > kMaxPoints)
-    throw ZoltError("The grid size " + std::to_string(cs.CPMaxI) + " x " + std::to_string(cs.CPMaxJ) +
+  if (cs.columns < 2 || cs.rows < 2 || cs.columns > kMaxPoints || cs.rows > kMaxPoints)
+    throw ZoltError("The grid size " + std::to_string(cs.columns) + " x " + std::to_string(cs.rows) +
                     " cannot be saved as a sculpt map.");
   const int s = SculptBlockSize(doc.settings.TgaSize);
-  const int cellsI = cs.CPMaxI - 1, cellsJ = cs.CPMaxJ - 1;
+  const int cellsI = cs.columns - 1, cellsJ = cs.rows - 1;
   const std::uint8_t alphaValue = doc.settings.SculptTransparent ? 0 : 255;
   const bool single = cellsI * cellsJ <= kMapCells;
   const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
@@ -111,13 +111,13 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName, const std::vector
       Bitmap image(cellsI * s, cellsJ * s);
       Bitmap8 alpha(image.Width(), image.Height());
       alpha.Fill(alphaValue);
-      PaintSculptTile(doc, image, s, 0, 0, cs.CPMaxI, cs.CPMaxJ);
-      set.Add(names[0], EncodeImagePair(names[0], image, &alpha, comment(0, 0, cs.CPMaxI, cs.CPMaxJ)));
+      PaintSculptTile(doc, image, s, 0, 0, cs.columns, cs.rows);
+      set.Add(names[0], EncodeImagePair(names[0], image, &alpha, comment(0, 0, cs.columns, cs.rows)));
       CommitSet(set, report);
       fileName = names[0];
       if (doc.settings.AutoMaximize)
         report.notes.push_back("Set the prim size in Second Life to " +
-                               PrimSizeText(primSize(0, 0, cs.CPMaxI, cs.CPMaxJ)) + ".");
+                               PrimSizeText(primSize(0, 0, cs.columns, cs.rows)) + ".");
       return report;
     }
     const int tilesI = cellsI / tileI, tilesJ = cellsJ / tileJ;

@@ -141,14 +141,14 @@ LodGrid SlBuildLod(const Bitmap& image, int components, StitchType stitch, int l
     return g;
   }
 
-  const bool wrapsColumns = stitch == SCTYPE_SPHERE || stitch == SCTYPE_TORUS || stitch == SCTYPE_CYLINDER;
+  const bool wrapsColumns = stitch == stitchSphere || stitch == stitchTorus || stitch == stitchCylinder;
   for (int s = 0; s < g.sizeS; ++s)
     for (int t = 0; t < g.sizeT; ++t) {
       int x = g.columnX[t], y = g.rowY[s];
-      if (y == 0 && stitch == SCTYPE_SPHERE) x = W / 2;  // pole
+      if (y == 0 && stitch == stitchSphere) x = W / 2;  // pole
       if (y >= H) {
-        y = stitch == SCTYPE_TORUS ? 0 : H - 1;
-        if (stitch == SCTYPE_SPHERE) x = W / 2;  // the other pole
+        y = stitch == stitchTorus ? 0 : H - 1;
+        if (stitch == stitchSphere) x = W / 2;  // the other pole
       }
       if (x >= W) x = wrapsColumns ? 0 : W - 1;
       const std::size_t k = static_cast<std::size_t>(s) * g.sizeT + t;
@@ -180,9 +180,9 @@ LodGrid SlBuildLod(const Bitmap& image, int components, StitchType stitch, int l
 std::vector<SavedSculptMap> SlSavedMaps(const Document& doc) {
   const ControlGrid& cs = doc.grid;
   std::vector<SavedSculptMap> maps;
-  if (cs.CPMaxI < 2 || cs.CPMaxJ < 2 || cs.CPMaxI > kMaxPoints || cs.CPMaxJ > kMaxPoints) return maps;
+  if (cs.columns < 2 || cs.rows < 2 || cs.columns > kMaxPoints || cs.rows > kMaxPoints) return maps;
   const int s = SculptBlockSize(doc.settings.TgaSize);
-  const int cellsI = cs.CPMaxI - 1, cellsJ = cs.CPMaxJ - 1;
+  const int cellsI = cs.columns - 1, cellsJ = cs.rows - 1;
   auto add = [&](int i0, int j0, int nI, int nJ, StitchType stitch, bool divided) {
     SavedSculptMap m;
     m.i0 = i0;
@@ -206,7 +206,7 @@ std::vector<SavedSculptMap> SlSavedMaps(const Document& doc) {
     maps.push_back(std::move(m));
   };
   if (cellsI * cellsJ <= kMapCells) {
-    add(0, 0, cs.CPMaxI, cs.CPMaxJ, cs.ScType, false);
+    add(0, 0, cs.columns, cs.rows, cs.stitch, false);
     return maps;
   }
   const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;

@@ -53,7 +53,7 @@ const char* SlLevelName(int level);
 // The viewer's vertex grid of one sculpt map at one level.
 struct LodGrid {
   int level = 0;
-  StitchType stitch = SCTYPE_SPHERE;
+  StitchType stitch = stitchSphere;
   int sizeS = 0;  // rows (along the picture's height, from its bottom)
   int sizeT = 0;  // columns (along its width)
   // Per vertex, row-major (s * sizeT + t): the pixel it took, after
@@ -89,7 +89,7 @@ struct SavedSculptMap {
   int i0 = 0, j0 = 0, nI = 0, nJ = 0;
   int blockSize = 2;
   Bitmap image;
-  StitchType stitch = SCTYPE_SPHERE;
+  StitchType stitch = stitchSphere;
   bool autoMaximize = false;
   Vec3 lo{}, hi{};      // the tile's box (Auto Maximize), else -1 .. 1
   Vec3 scale{1, 1, 1};  // the prim's size in metres: X:, Y:, Z:, or the tile's DORVE size

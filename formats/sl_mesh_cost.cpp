@@ -179,7 +179,7 @@ class FaceVertices {
 
 }  // namespace
 
-SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size, int faceVertexLimit) {
+SlLevel SlLevelFromMesh(const LodMesh& mesh, const Vec3& size, int faceVertexLimit) {
   SlLevel level;
   const std::size_t nV = mesh.vertices.size(), nT = mesh.texCoords.size(), nN = mesh.normals.size();
   std::size_t corners = 0;
@@ -323,7 +323,7 @@ double SlDownloadWeight(const std::array<int, 4>& bytesIn, const Vec3& size, con
   return tris * 15000.0 / s.triangleBudget;
 }
 
-void AddSlLevel(SlSetEstimate& set, int slLevel, const ColladaMesh& mesh, const Vec3& gridSize,
+void AddSlLevel(SlSetEstimate& set, int slLevel, const LodMesh& mesh, const Vec3& gridSize,
                 const std::string& material, int faceVertexLimit) {
   SlSetLevel& l = set.levels[std::clamp(slLevel, 0, 3)];
   const SlLevel level = SlLevelFromMesh(mesh, gridSize, faceVertexLimit);
@@ -363,7 +363,7 @@ std::string SlWeightText(double weight, const Vec3& size) {
          " m; land impact is at least that (physics and server weights are the server's).";
 }
 
-std::vector<std::string> SlPreCheck(const SlSetEstimate& set, const ColladaMesh* physics, int textureWidth,
+std::vector<std::string> SlPreCheck(const SlSetEstimate& set, const LodMesh* physics, int textureWidth,
                                     int textureHeight) {
   static const char* kNames[4] = {"Lowest", "Low", "Medium", "High"};
   std::vector<std::string> out;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "geometry.h"
 #include "save_report.h"
 
@@ -47,7 +47,7 @@ constexpr int kSlGltfFaceVertexLimit = 65525;
 // The level of a mesh of ZOLT's builder: every corner's vertex, texture
 // coordinate and normal in use; positions in metres of an object whose grid
 // (-1 .. 1) spans `size`.
-SlLevel SlLevelFromMesh(const ColladaMesh& mesh, const Vec3& size, int faceVertexLimit = kSlFaceVertexLimit);
+SlLevel SlLevelFromMesh(const LodMesh& mesh, const Vec3& size, int faceVertexLimit = kSlFaceVertexLimit);
 
 // The binary LLSD of one level as the uploader writes it (an array of face
 // maps: PositionDomain, Position, Normal, TexCoord0Domain, TexCoord0,
@@ -82,7 +82,7 @@ struct SlSetEstimate {
   double downloadWeight = 0;
 };
 // Adds a level's figures (its mesh with the grid spanning `gridSize`).
-void AddSlLevel(SlSetEstimate& set, int slLevel, const ColladaMesh& mesh, const Vec3& gridSize,
+void AddSlLevel(SlSetEstimate& set, int slLevel, const LodMesh& mesh, const Vec3& gridSize,
                 const std::string& material, int faceVertexLimit = kSlFaceVertexLimit);
 // The download weight of the levels present.
 double SlSetWeight(const SlSetEstimate& set);
@@ -109,7 +109,7 @@ std::string SlWeightText(double weight, const Vec3& size);
 // level missing while a coarser one is given, a level with more faces than High, a
 // material of a level that High does not have, a degenerate triangle in the
 // physics shape, a texture over 2048 pixels (scaled down on upload).
-std::vector<std::string> SlPreCheck(const SlSetEstimate& set, const ColladaMesh* physics, int textureWidth,
+std::vector<std::string> SlPreCheck(const SlSetEstimate& set, const LodMesh* physics, int textureWidth,
                                     int textureHeight);
 // "The texture is 4096 x 1024 pixels: Second Life scales it down to 2048 on
 // upload.", or "" for a texture of at most 2048 pixels a side.

@@ -43,10 +43,10 @@ std::vector<double> FloatArray(const std::string& text, const std::string& suffi
   return Numbers(text, open + 1);
 }
 
-ColladaMesh ReadDae(const std::string& file, Vec3& unit) {
+LodMesh ReadDae(const std::string& file, Vec3& unit) {
   const std::vector<std::uint8_t> bytes = ReadFileBytes(file);
   const std::string text(bytes.begin(), bytes.end());
-  ColladaMesh m;
+  LodMesh m;
   const std::vector<double> pos = FloatArray(text, "-positions-array", file);
   const std::vector<double> nrm = FloatArray(text, "-normals-array", file);
   const std::vector<double> map = FloatArray(text, "-map-array", file);
@@ -95,7 +95,7 @@ ColladaMesh ReadDae(const std::string& file, Vec3& unit) {
   return m;
 }
 
-ColladaMesh ReadGlb(const std::string& file, Vec3& unit) {
+LodMesh ReadGlb(const std::string& file, Vec3& unit) {
   using Json = nlohmann::json;
   const std::vector<std::uint8_t> b = ReadFileBytes(file);
   auto u32 = [&](std::size_t at) {
@@ -138,7 +138,7 @@ ColladaMesh ReadGlb(const std::string& file, Vec3& unit) {
     }
     return out;
   };
-  ColladaMesh m;
+  LodMesh m;
   try {
     const Json& prim = j.at("meshes").at(0).at("primitives").at(0);
     const Json& attr = prim.at("attributes");
@@ -204,7 +204,7 @@ SlMeshSetFiles FindSlMeshSet(const std::string& anyFile) {
   return set;
 }
 
-ColladaMesh ReadMeshFile(const std::string& file, Vec3& metresPerUnit) {
+LodMesh ReadMeshFile(const std::string& file, Vec3& metresPerUnit) {
   const std::string ext = LowerCase(ExtractFileExt(file));
   if (ext == ".dae") return ReadDae(file, metresPerUnit);
   if (ext == ".glb") return ReadGlb(file, metresPerUnit);
@@ -218,7 +218,7 @@ SlSetEstimate EstimateSlMeshFiles(const std::string& anyFile, const Vec3* size) 
   for (int l = 0; l < 4; ++l) {
     if (files.levels[l].empty()) continue;
     Vec3 unit;
-    const ColladaMesh m = ReadMeshFile(files.levels[l], unit);
+    const LodMesh m = ReadMeshFile(files.levels[l], unit);
     // Metres: SlLevelFromMesh takes the span of -1 .. 1.
     const bool gltf = LowerCase(ExtractFileExt(files.levels[l])) == ".glb";
     AddSlLevel(set, l, m, {2 * unit[0], 2 * unit[1], 2 * unit[2]}, "Material",

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "sl_mesh_cost.h"
 
 namespace zolt {
@@ -25,7 +25,7 @@ SlMeshSetFiles FindSlMeshSet(const std::string& anyFile);
 // The mesh of one .dae or .glb file in the file's own units, and the metres
 // one unit makes along each axis (the document's node scale; 1 for glTF).
 // Throws ZoltError naming the file when it cannot be read.
-ColladaMesh ReadMeshFile(const std::string& file, Vec3& metresPerUnit);
+LodMesh ReadMeshFile(const std::string& file, Vec3& metresPerUnit);
 
 // The estimate of the set on disk: each level's triangles, vertices and
 // deflated bytes, and the download weight at `size` metres (null: the

@@ -16,7 +16,7 @@ SaveReport SaveTexture(Document& doc, std::string& fileName, const std::vector<s
   const std::string name = PlanSave(doc, SaveKind::Texture, ImagePairFileName(fileName), nullptr, inputs).at(0);
   FileSet set(&doc.fileFaults);
   try {
-    set.Add(name, EncodeImagePair(name, doc.images.TxBitmap, nullptr, {}, doc.workerThreads));
+    set.Add(name, EncodeImagePair(name, doc.images.TextureBitmap, nullptr, {}, doc.workerThreads));
     CommitSet(set, report);
     fileName = name;
   } catch (const FileSetError& e) {
@@ -35,13 +35,13 @@ SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std:
   Bitmap color;
   Bitmap8 alpha;
   if (!(FileExists(textureFileName) && LoadImagePair(textureFileName, color, alpha))) {
-    color = doc.images.TxCopyBitmap;
-    alpha = doc.images.TxCopyAlpha;
+    color = doc.images.TextureCopy;
+    alpha = doc.images.TextureCopyAlpha;
   }
   const int tileI = doc.layout.TileCellsI, tileJ = doc.layout.TileCellsJ;
   if (tileI <= 0 || tileJ <= 0)
     throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
-  const int cols = (doc.grid.CPMaxI - 1) / tileI, rows = (doc.grid.CPMaxJ - 1) / tileJ;
+  const int cols = (doc.grid.columns - 1) / tileI, rows = (doc.grid.rows - 1) / tileJ;
   const std::vector<std::string> names = PlanSave(doc, SaveKind::DividedTexture, stem + ext, nullptr, inputs);
   FileSet set(&doc.fileFaults);
   std::size_t n = 0;

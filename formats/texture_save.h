@@ -7,7 +7,7 @@
 
 namespace zolt {
 
-// Writes TxBitmap (its own alpha bytes, no alpha image) under fileName:
+// Writes TextureBitmap (its own alpha bytes, no alpha image) under fileName:
 // ".png" gives PNG, anything else TGA; the name follows the rules of
 // save_set.h. On success fileName holds the written name; a failure is in
 // the report (and the file there is as it was).
@@ -22,7 +22,7 @@ std::string TextureTileName(const std::string& stem, const std::string& ext, int
 // Cuts the texture into the tiles of doc.layout and writes one picture per
 // tile, all of them or none (names by the rules of save_set.h). The source is
 // the picture textureFileName at its own resolution when that file exists and
-// can be read, otherwise the texture copy (TxCopyBitmap with TxCopyAlpha). A
+// can be read, otherwise the texture copy (TextureCopy with TextureCopyAlpha). A
 // tile that cannot be written stops the save; the report names it and the
 // folder is as it was.
 SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std::string& ext,

@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string mtl;
   // A refused file (a broken lattice, one point) leaves the grid as it was.
   const auto sum = [&] {
-    double s = cs->CPMaxI * 1000.0 + cs->CPMaxJ;
-    for (int i = 0; i < cs->CPMaxI && i <= kMaxPoints; ++i)
-      for (int j = 0; j < cs->CPMaxJ && j <= kMaxPoints; ++j)
+    double s = cs->columns * 1000.0 + cs->rows;
+    for (int i = 0; i < cs->columns && i <= kMaxPoints; ++i)
+      for (int j = 0; j < cs->rows && j <= kMaxPoints; ++j)
         for (double v : cs->P(i, j)) s = s * 1.0000001 + v;
     return s;
   };
-  if (cs->CPMaxI < 2) cs->CPMaxI = cs->CPMaxJ = 2;
+  if (cs->columns < 2) cs->columns = cs->rows = 2;
   const double before = sum();
   int r = 0;
   try {
@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (r != 0 && r != -1) std::abort();
   // Whatever the input, the grid is a valid one inside the unit cube.
-  if (cs->CPMaxI < 2 || cs->CPMaxI > kMaxPoints || cs->CPMaxJ < 2 || cs->CPMaxJ > kMaxPoints) std::abort();
-  for (int i = 0; i < cs->CPMaxI; ++i)
-    for (int j = 0; j < cs->CPMaxJ; ++j)
+  if (cs->columns < 2 || cs->columns > kMaxPoints || cs->rows < 2 || cs->rows > kMaxPoints) std::abort();
+  for (int i = 0; i < cs->columns; ++i)
+    for (int j = 0; j < cs->rows; ++j)
       for (double v : cs->P(i, j))
         if (!(v >= -1 - 1e-12 && v <= 1 + 1e-12)) std::abort();
   return 0;

@@ -51,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(*e.what() != 0);  // a failure says why
     r = -1;
   }
-  Check(cs.CPMaxI >= 2 && cs.CPMaxI <= kMaxPoints && cs.CPMaxJ >= 2 && cs.CPMaxJ <= kMaxPoints);
+  Check(cs.columns >= 2 && cs.columns <= kMaxPoints && cs.rows >= 2 && cs.rows <= kMaxPoints);
   if (r != 0) return 0;
-  for (int i = 0; i < cs.CPMaxI; ++i)
-    for (int j = 0; j < cs.CPMaxJ; ++j)
+  for (int i = 0; i < cs.columns; ++i)
+    for (int j = 0; j < cs.rows; ++j)
       for (double v : cs.P(i, j)) Check(std::isfinite(v) && v >= -1 && v <= 1);
-  Check(ed.CModeIndex == 0 && ed.HDIndex == 0);
+  Check(ed.CModeIndex == 0 && ed.side == 0);
 
   const std::string again = ProjectTextData(ed, kind, cs);
   Check(DetectProjectTextData(again) == kind);

@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string(e.what()).empty()) std::abort();
   }
   // Whatever the input, the grid is a valid one.
-  if (cs->CPMaxI < 2 || cs->CPMaxI > kMaxPoints || cs->CPMaxJ < 2 || cs->CPMaxJ > kMaxPoints) std::abort();
-  for (int i = 0; i < cs->CPMaxI; ++i)
-    for (int j = 0; j < cs->CPMaxJ; ++j)
+  if (cs->columns < 2 || cs->columns > kMaxPoints || cs->rows < 2 || cs->rows > kMaxPoints) std::abort();
+  for (int i = 0; i < cs->columns; ++i)
+    for (int j = 0; j < cs->rows; ++j)
       for (double v : cs->P(i, j))
         if (!(v >= -1 && v <= 1)) std::abort();
   return 0;

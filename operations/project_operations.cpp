@@ -102,25 +102,25 @@ ProjectOperations::ProjectOperations(Document& doc, OperationOptions options)
 
 unsigned ProjectOperations::Push() {
   if (!options_.history) return kChangedNothing;
-  PushUndo(doc_, Editor().HDIndex);
+  PushUndo(doc_, Editor().side);
   return kChangedHistory;
 }
 
 unsigned ProjectOperations::PaintTexture() {
   // A texture that cannot be painted keeps the previous one.
   try {
-    Editor().TxCreate(doc_.grid, false, progress_);
+    Editor().PaintTexture(doc_.grid, false, progress_);
   } catch (const std::exception&) {
   }
   return kChangedTexture;
 }
 
 unsigned ProjectOperations::TextureReset() {
-  Editor().TxInit();
+  Editor().ClearTexture();
   unsigned changed = kChangedTexture | kTextureOwed;
   if (options_.paintAfterLoad) {
     try {
-      Editor().TxCreate(doc_.grid, true, progress_);
+      Editor().PaintTexture(doc_.grid, true, progress_);
     } catch (const std::exception&) {
     }
   }
@@ -143,7 +143,7 @@ CommandResult ProjectOperations::NewProject(ProjectType type, int width, int hei
 
 CommandResult ProjectOperations::ResetPoints() {
   CommandResult r;
-  project_.ProjectInit(project_.ZoltType(), false, doc_.grid.CPMaxI, doc_.grid.CPMaxJ);
+  project_.ProjectInit(project_.ZoltType(), false, doc_.grid.columns, doc_.grid.rows);
   // The texture reset and the new points: two steps, as two commands would record.
   r.changed = TextureReset() | kShapeChange | kChangedProject | Push();
   return r;
@@ -151,8 +151,8 @@ CommandResult ProjectOperations::ResetPoints() {
 
 CommandResult ProjectOperations::LoadBasePicture(const std::string& fn) {
   CommandResult r;
-  ParentLoadPicture(doc_, Editor().HDIndex, fn);
-  Editor().ScThicknessMod(doc_.grid);
+  ReadBasePicture(doc_, Editor().side, fn);
+  Editor().RebuildFromHeights(doc_.grid);
   r.changed = kShapeChange | kChangedProject;
   if (options_.paintAfterLoad) r.changed |= PaintTexture() | kTexturePainted;
   r.changed |= Push();
@@ -168,9 +168,9 @@ CommandResult ProjectOperations::LoadHeightData(const std::string& fn) {
   CommandResult r;
   // Read into a layer of its own, so that a file that cannot be read leaves
   // the heights as they were.
-  std::vector<std::uint8_t> layer(kHDCells, 100);
+  std::vector<std::uint8_t> layer(kHeightCells, 100);
   try {
-    HDLoadFromFile(fn, layer.data(), doc_.settings);
+    LoadHeightFile(fn, layer.data(), doc_.settings);
   } catch (const std::bad_alloc&) {
     throw NotEnoughMemoryError(fn);
   } catch (const FileError& e) {
@@ -179,8 +179,8 @@ CommandResult ProjectOperations::LoadHeightData(const std::string& fn) {
   } catch (const std::exception& e) {
     throw FileError::Cannot("load the height data", fn, e.what());
   }
-  std::copy(layer.begin(), layer.end(), doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0));
-  Editor().ScThicknessMod(doc_.grid);
+  std::copy(layer.begin(), layer.end(), doc_.heights.Layer(Editor().side == 1 ? 1 : 0));
+  Editor().RebuildFromHeights(doc_.grid);
   r.changed = kShapeChange | Push();
   doc_.settings.HighFile = fn;
   return r;
@@ -202,12 +202,12 @@ CommandResult ProjectOperations::LoadObjTexturePicture(const std::string& fn) {
   if (pic.Empty()) return r;
   TextureImages& im = doc_.images;
   const bool alpha = pic.AlphaDefined;
-  if (pic.Width() != im.TxBitmap.Width() || pic.Height() != im.TxBitmap.Height())
-    static_cast<Bitmap&>(pic) = ResamplePicture(pic, im.TxBitmap.Width(), im.TxBitmap.Height(), rfLanczos3);
+  if (pic.Width() != im.TextureBitmap.Width() || pic.Height() != im.TextureBitmap.Height())
+    static_cast<Bitmap&>(pic) = ResamplePicture(pic, im.TextureBitmap.Width(), im.TextureBitmap.Height(), rfLanczos3);
   pic.AlphaDefined = alpha;
-  im.TxBitmap.Draw(0, 0, pic);
-  if (pic.AlphaDefined) pic.SaveAlpha(im.TxAlpha);
-  TxRefreshCopies(doc_);
+  im.TextureBitmap.Draw(0, 0, pic);
+  if (pic.AlphaDefined) pic.SaveAlpha(im.TextureAlpha);
+  RefreshTextureCopies(doc_);
   doc_.textureKind = TextureKind::Painted;  // in the texture's own layout: it stays as it is
   r.changed = kChangedTexture;
   return r;
@@ -232,7 +232,7 @@ CommandResult ProjectOperations::LoadSculptedPrim(const std::string& fn, ObjText
   if (!options_.paintAfterLoad) {
     // A conversion: a white texture, the OBJ's own picture, or the texture
     // saved beside a project text (which the loading restored).
-    if (!projectText) Editor().TxInit();
+    if (!projectText) Editor().ClearTexture();
     r.changed |= kChangedTexture;
     if (loaded.isObj && !loaded.texture.empty() && doc_.images.keepTexture) {
       if (objTexture == ObjTexture::AsPicture)
@@ -324,8 +324,8 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
   switch (q.format) {
     case SaveFormat::SculptMap: {
       // The stitching notice comes before the save.
-      if (doc_.grid.ScType == SCTYPE_PLANE) r.notes.push_back("Stitching type of this sculpted prim is \"plane\".");
-      if (doc_.grid.ScType == SCTYPE_CYLINDER)
+      if (doc_.grid.stitch == stitchPlane) r.notes.push_back("Stitching type of this sculpted prim is \"plane\".");
+      if (doc_.grid.stitch == stitchCylinder)
         r.notes.push_back("Stitching type of this sculpted prim is \"cylinder\".");
       report = SaveSculptMap(doc_, name, inputs);
       if (report.ok()) {
@@ -372,7 +372,7 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
     }
     case SaveFormat::HeightData:
       name = PlanSave(doc_, SaveKind::HeightData, name, nullptr, inputs).at(0);
-      report = HDSaveToFile(name, doc_.heights.Layer(Editor().HDIndex == 1 ? 1 : 0), &doc_.fileFaults);
+      report = SaveHeightFile(name, doc_.heights.Layer(Editor().side == 1 ? 1 : 0), &doc_.fileFaults);
       s.HighFile = report.written.front();
       break;
   }
@@ -446,7 +446,7 @@ CommandResult ProjectOperations::AutoUpdateTexture() {
   r.done = !doc_.settings.ManualTextureUpdate;
   if (!r.done) return r;
   r.changed = PaintTexture();
-  r.blankTexture = doc_.txSource.IsBlank();
+  r.blankTexture = doc_.textureSource.IsBlank();
   return r;
 }
 
@@ -479,10 +479,10 @@ CommandResult ProjectOperations::Edit(EditCommand c) {
     case EditCommand::EqualColumns: grid(ed.EditEQColumn(g)); break;
     case EditCommand::EqualIntervals: grid(ed.EditEQLine(g)); break;
     case EditCommand::EqualDistance: grid(ed.EditEQDist(g)); break;
-    case EditCommand::Lock: ed.RPSetSelected(g, true), marking(); break;
-    case EditCommand::Unlock: ed.RPSetSelected(g, false), marking(); break;
+    case EditCommand::Lock: ed.LockSelected(g, true), marking(); break;
+    case EditCommand::Unlock: ed.LockSelected(g, false), marking(); break;
     case EditCommand::LockReverse: ed.LockReverse(g), marking(); break;
-    case EditCommand::UnlockAll: GridEditor::FlagFill(g, g.RP, false), marking(); break;
+    case EditCommand::UnlockAll: GridEditor::FlagFill(g, g.locked, false), marking(); break;
     case EditCommand::SelectAll: ed.SelectAll(g, true), marking(); break;
     case EditCommand::SelectNone: ed.SelectAll(g, false), marking(); break;
     case EditCommand::SelectReverse: ed.SelectReverse(g), marking(); break;
@@ -501,7 +501,7 @@ void ProjectOperations::AfterRestore() {
   try {
     // The restored state's heights went back into their own side: edit that side.
     const int side = UndoSide(doc_);
-    if (Editor().HDIndex != side) Editor().SideChange(side, doc_.grid.CPMaxI);
+    if (Editor().side != side) Editor().SideChange(side, doc_.grid.columns);
     Editor().EditUnDoAfter(doc_.grid);
   } catch (const std::exception&) {
   }
@@ -533,15 +533,15 @@ CommandResult ProjectOperations::Side() {
 
 CommandResult ProjectOperations::ThicknessChanged() {
   CommandResult r;
-  Editor().ScBKBackUp(doc_.grid);
-  Editor().ScThicknessMod(doc_.grid);
+  Editor().SaveDragStart(doc_.grid);
+  Editor().RebuildFromHeights(doc_.grid);
   r.changed = kShapeChange;
   return r;
 }
 
 CommandResult ProjectOperations::SettingsChanged() {
   CommandResult r;
-  Editor().ScThicknessMod(doc_.grid);
+  Editor().RebuildFromHeights(doc_.grid);
   r.changed = kShapeChange;
   return r;
 }
@@ -561,7 +561,7 @@ CommandResult ProjectOperations::RecordStepIfChanged() {
   // a Side switch that is not the side edited now).
   if (UndoSameShape(doc_, UndoSide(doc_))) {
     try {
-      UndoAmend(doc_, Editor().HDIndex);
+      UndoAmend(doc_, Editor().side);
     } catch (const std::exception&) {
     }
     CommandResult r;
@@ -575,7 +575,7 @@ CommandResult ProjectOperations::StartHistory() {
   CommandResult r;
   if (!options_.history) return r;
   try {
-    UndoStart(doc_, Editor().HDIndex);
+    UndoStart(doc_, Editor().side);
   } catch (const std::exception&) {
   }
   r.changed = kChangedHistory;
@@ -584,8 +584,8 @@ CommandResult ProjectOperations::StartHistory() {
 
 CommandResult ProjectOperations::ShowReadProject(bool paint) {
   CommandResult r;
-  Editor().ScBKBackUp(doc_.grid);
-  if (!paint) TxRefreshCopies(doc_);
+  Editor().SaveDragStart(doc_.grid);
+  if (!paint) RefreshTextureCopies(doc_);
   r.changed = (paint ? PaintTexture() : kChangedTexture) | kTexturePainted | kChangedMesh | kChangedProject |
               StartHistory().changed;
   return r;

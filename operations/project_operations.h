@@ -129,7 +129,7 @@ class ProjectOperations {
   ReliefEditor& Editor() { return project_.Active(); }
   ProjectType Type() const { return project_.ZoltType(); }
   // The progress of the texture painting (the window's progress bar).
-  void SetProgress(TxProgress progress) { progress_ = std::move(progress); }
+  void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
 
   // ---- File ----
   // New Project (and the start-up project, with fresh heights): the type's
@@ -217,7 +217,7 @@ class ProjectOperations {
   Document& doc_;
   ZoltProject project_;
   OperationOptions options_;
-  TxProgress progress_;
+  ProgressFn progress_;
 };
 
 // The save format of a file name's extension (any case): ".tga" ".png"

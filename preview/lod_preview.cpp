@@ -43,7 +43,7 @@ void BuildSlPreviewMesh(const Document& doc, int level, PreviewMesh& mesh, LodPr
   info.level = level;
   const std::vector<SavedSculptMap> maps = SlSavedMaps(doc);
   info.maps = static_cast<int>(maps.size());
-  const int nI = doc.grid.CPMaxI, nJ = doc.grid.CPMaxJ;
+  const int nI = doc.grid.columns, nJ = doc.grid.rows;
   double largest = -1;
   for (const SavedSculptMap& map : maps) {
     const LodGrid g = SlBuildLod(map.image, 4, map.stitch, level);

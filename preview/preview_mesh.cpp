@@ -46,7 +46,7 @@ struct TileBoxes {
 };
 
 void ComputeTileBoxes(const ControlGrid& CS, const TileLayout& layout, TileBoxes& t) {
-  const int cellsI = CS.CPMaxI - 1, cellsJ = CS.CPMaxJ - 1;
+  const int cellsI = CS.columns - 1, cellsJ = CS.rows - 1;
   // A layout left from a grid of another size still gives sound tiles.
   t.cellsI = layout.TileCellsI > 0 ? std::min(layout.TileCellsI, cellsI) : cellsI;
   t.cellsJ = layout.TileCellsJ > 0 ? std::min(layout.TileCellsJ, cellsJ) : cellsJ;
@@ -59,8 +59,8 @@ void ComputeTileBoxes(const ControlGrid& CS, const TileLayout& layout, TileBoxes
   for (int ti = 0; ti < t.tilesI; ++ti)
     for (int tj = 0; tj < t.tilesJ; ++tj) {
       Vec3 mn{2, 2, 2}, mx{-2, -2, -2};
-      const int iEnd = std::min((ti + 1) * t.cellsI, CS.CPMaxI - 1);
-      const int jEnd = std::min((tj + 1) * t.cellsJ, CS.CPMaxJ - 1);
+      const int iEnd = std::min((ti + 1) * t.cellsI, CS.columns - 1);
+      const int jEnd = std::min((tj + 1) * t.cellsJ, CS.rows - 1);
       for (int i = ti * t.cellsI; i <= iEnd; ++i)
         for (int j = tj * t.cellsJ; j <= jEnd; ++j) {
           const Vec3& p = CS.P(i, j);
@@ -87,8 +87,8 @@ void ComputeTileBoxes(const ControlGrid& CS, const TileLayout& layout, TileBoxes
 //   q = v(e+1, c) -- q + 1
 void BuildPreviewMesh(const Document& doc, const ControlGrid& CS, PreviewMesh& mesh) {
   const int L = PreviewStep(doc);
-  const int nI = CS.CPMaxI;
-  const int nJ = CS.CPMaxJ;
+  const int nI = CS.columns;
+  const int nJ = CS.rows;
   const int a = (nI - 1) / L, b = (nJ - 1) / L;
 
   TileBoxes tiles;
@@ -282,40 +282,40 @@ void StampGlyph(const Glyph& g, int x, int y, Bitmap& bmp, Bitmap8& alpha) {
 // Lines and point marks, on the picture in their colours (alpha = false) or
 // on the alpha image at 255.
 void DrawMarks(const ControlGrid& CS, const TileLayout& layout, Canvas& canvas, bool alpha) {
-  const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
+  const int nI = CS.columns, nJ = CS.rows;
   // Lines 2 pixels wide, as pairs of 1-pixel lines: a line at x covers the
   // pixels x - 1 and x over the whole height (its end included), which is
   // what a pen of width 2 gives, at a fraction of the cost of wide lines.
   for (int i = 0; i < nI; ++i) {
     const int x = 16 * i;
     canvas.SetPen(alpha ? kWhite : LineColour(i, nI, false, layout), 1);
-    canvas.Line(x - 1, 0, x - 1, layout.TxHeight);
-    canvas.Line(x, 0, x, layout.TxHeight);
+    canvas.Line(x - 1, 0, x - 1, layout.TextureHeight);
+    canvas.Line(x, 0, x, layout.TextureHeight);
   }
   for (int j = 0; j < nJ; ++j) {
     const int y = 16 * (nJ - 1 - j);
     canvas.SetPen(alpha ? kWhite : LineColour(j, nJ, true, layout), 1);
-    canvas.Line(0, y - 1, layout.TxWidth, y - 1);
-    canvas.Line(0, y, layout.TxWidth, y);
+    canvas.Line(0, y - 1, layout.TextureWidth, y - 1);
+    canvas.Line(0, y, layout.TextureWidth, y);
   }
   for (int j = 0; j < nJ; ++j)
     for (int i = 0; i < nI; ++i) {
       const int k = CellIndex(i, j);
-      if (!CS.RP[k] && !CS.SP[k]) continue;
+      if (!CS.locked[k] && !CS.selected[k]) continue;
       const int x = 16 * i, y = 16 * (nJ - 1 - j);
       if (alpha) {
         canvas.SetPen(kWhite);
         canvas.SetBrush(kWhite);
-        const int r = CS.RP[k] ? 6 : 5;
+        const int r = CS.locked[k] ? 6 : 5;
         canvas.Ellipse(x - r, y - r, x + r, y + r);
         continue;
       }
-      if (CS.RP[k]) {
+      if (CS.locked[k]) {
         canvas.SetPen(kAqua);
         canvas.SetBrush(kAqua);
         canvas.Ellipse(x - 6, y - 6, x + 6, y + 6);
       }
-      if (CS.SP[k]) {
+      if (CS.selected[k]) {
         canvas.SetPen(kRed);
         canvas.SetBrush(kRed);
         canvas.Ellipse(x - 5, y - 5, x + 5, y + 5);
@@ -488,7 +488,7 @@ template <class Image>
 void CopyWithLines(const Image& src, Image& dst, const ControlGrid& CS, const TileLayout& layout, bool alpha,
                    const MarkShapes& m) {
   const int W = dst.Width(), H = dst.Height();
-  const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
+  const int nI = CS.columns, nJ = CS.rows;
   std::vector<std::pair<int, std::uint32_t>> cols;  // pixel columns of the lines down
   for (int i = 0; i < nI; ++i) {
     const std::uint32_t v = m.LineValue(alpha ? kWhite : LineColour(i, nI, false, layout));
@@ -520,15 +520,15 @@ void CopyWithLines(const Image& src, Image& dst, const ControlGrid& CS, const Ti
 
 // The circles of the marked points, in the order the canvas would draw them.
 void StampCircles(const ControlGrid& CS, const MarkShapes& bm, const MarkShapes& am, Bitmap& bmp, Bitmap8& alpha) {
-  const int nI = CS.CPMaxI, nJ = CS.CPMaxJ;
+  const int nI = CS.columns, nJ = CS.rows;
   for (int j = 0; j < nJ; ++j)
     for (int i = 0; i < nI; ++i) {
       const int k = CellIndex(i, j);
-      if (!CS.RP[k] && !CS.SP[k]) continue;
+      if (!CS.locked[k] && !CS.selected[k]) continue;
       const int x = 16 * i, y = 16 * (nJ - 1 - j);
-      if (CS.RP[k]) StampShape(bm.big, x - 6, y - 6, bmp);
-      if (CS.SP[k]) StampShape(bm.small, x - 5, y - 5, bmp);
-      if (CS.RP[k])
+      if (CS.locked[k]) StampShape(bm.big, x - 6, y - 6, bmp);
+      if (CS.selected[k]) StampShape(bm.small, x - 5, y - 5, bmp);
+      if (CS.locked[k])
         StampShape(am.big, x - 6, y - 6, alpha);
       else
         StampShape(am.small, x - 5, y - 5, alpha);
@@ -540,16 +540,16 @@ void StampCircles(const ControlGrid& CS, const MarkShapes& bm, const MarkShapes&
 bool ProbeAllMarks(const Document& doc, const ControlGrid& CS, TextureImages& im, Canvas& bitmapCanvas,
                    Canvas& alphaCanvas, MarkShapes& bm, MarkShapes& am) {
   const TileLayout& layout = doc.layout;
-  const int W = layout.TxWidth, H = layout.TxHeight;
+  const int W = layout.TextureWidth, H = layout.TextureHeight;
   auto fits = [&](const auto& b) { return b.Width() == W && b.Height() == H; };
-  if (!fits(im.PreviewBitmap) || !fits(im.TxCopyBitmap) || !fits(im.PreviewAlpha) || !fits(im.TxCopyAlpha))
+  if (!fits(im.PreviewBitmap) || !fits(im.TextureCopy) || !fits(im.PreviewAlpha) || !fits(im.TextureCopyAlpha))
     return false;
   std::vector<Color> colours;
   auto add = [&](Color c) {
     if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
   };
-  for (int i = 0; i < CS.CPMaxI; ++i) add(LineColour(i, CS.CPMaxI, false, layout));
-  for (int j = 0; j < CS.CPMaxJ; ++j) add(LineColour(j, CS.CPMaxJ, true, layout));
+  for (int i = 0; i < CS.columns; ++i) add(LineColour(i, CS.columns, false, layout));
+  for (int j = 0; j < CS.rows; ++j) add(LineColour(j, CS.rows, true, layout));
   return ProbeMarks(bitmapCanvas, im.PreviewBitmap, kAqua, kRed, colours, bm) &&
          ProbeMarks(alphaCanvas, im.PreviewAlpha, kWhite, kWhite, {kWhite}, am);
 }
@@ -562,7 +562,7 @@ void RefreshPreviewImage(Document& doc, const ControlGrid& CS, Canvas& bitmapCan
   const bool overlay = doc.ShowMeshOverlay;
 
   // Labels: one per 2 x 2 cells, the column's and the row's hex digit.
-  const int blocksI = (CS.CPMaxI - 1) / 2, blocksJ = (CS.CPMaxJ - 1) / 2;
+  const int blocksI = (CS.columns - 1) / 2, blocksJ = (CS.rows - 1) / 2;
   const bool labels = overlay && blocksI > 0 && blocksJ > 0;
   const int digits = std::min(std::max(blocksI, blocksJ), 16);
 
@@ -570,25 +570,25 @@ void RefreshPreviewImage(Document& doc, const ControlGrid& CS, Canvas& bitmapCan
   // copied over that corner) and then stamped at every label: tens of
   // thousands of text calls would cost far more than the rest together.
   std::array<Glyph, 16> glyphs;
-  const bool stamp = labels && im.PreviewBitmap.Width() == im.TxCopyBitmap.Width() &&
-                     im.PreviewBitmap.Height() == im.TxCopyBitmap.Height() &&
+  const bool stamp = labels && im.PreviewBitmap.Width() == im.TextureCopy.Width() &&
+                     im.PreviewBitmap.Height() == im.TextureCopy.Height() &&
                      CaptureDigits(bitmapCanvas, im.PreviewBitmap, digits, glyphs);
 
   MarkShapes bm, am;
   if (overlay && ProbeAllMarks(doc, CS, im, bitmapCanvas, alphaCanvas, bm, am)) {
-    CopyWithLines(im.TxCopyBitmap, im.PreviewBitmap, CS, layout, false, bm);
-    CopyWithLines(im.TxCopyAlpha, im.PreviewAlpha, CS, layout, true, am);
+    CopyWithLines(im.TextureCopy, im.PreviewBitmap, CS, layout, false, bm);
+    CopyWithLines(im.TextureCopyAlpha, im.PreviewAlpha, CS, layout, true, am);
     StampCircles(CS, bm, am, im.PreviewBitmap, im.PreviewAlpha);
   } else {
-    im.PreviewBitmap.Draw(0, 0, im.TxCopyBitmap);
-    CopyAlphaImage(im.TxCopyAlpha, im.PreviewAlpha, layout);
+    im.PreviewBitmap.Draw(0, 0, im.TextureCopy);
+    CopyAlphaImage(im.TextureCopyAlpha, im.PreviewAlpha, layout);
     if (!overlay) return;
     DrawMarks(CS, layout, bitmapCanvas, false);
     DrawMarks(CS, layout, alphaCanvas, true);
   }
   if (!labels) return;
 
-  const int cw = layout.TxWidth / blocksI, ch = layout.TxHeight / blocksJ;
+  const int cw = layout.TextureWidth / blocksI, ch = layout.TextureHeight / blocksJ;
   if (stamp) {
     for (int l = 0; l < blocksJ; ++l)
       for (int f = 0; f < blocksI; ++f) {
@@ -610,7 +610,7 @@ void RefreshPreviewImage(Document& doc, const ControlGrid& CS, Canvas& bitmapCan
 
 void SendPreviewTexture(const Document& doc, PreviewTexture& texture) {
   const TextureImages& im = doc.images;
-  const int W = std::max(doc.layout.TxWidth, 0), H = std::max(doc.layout.TxHeight, 0);
+  const int W = std::max(doc.layout.TextureWidth, 0), H = std::max(doc.layout.TextureHeight, 0);
   texture.width = W;
   texture.height = H;
   texture.rgba.resize(static_cast<std::size_t>(W) * H * 4);

@@ -51,7 +51,7 @@ Vec3 PreviewCubeSize(const Document& doc);
 // vertex of collapsed triangles only).
 void ComputeVertexNormals(PreviewMesh& mesh);
 
-// PreviewBitmap/PreviewAlpha := TxCopyBitmap/TxCopyAlpha, then the overlay
+// PreviewBitmap/PreviewAlpha := TextureCopy/TextureCopyAlpha, then the overlay
 // when doc.ShowMeshOverlay is set. `bitmapCanvas` draws on PreviewBitmap and
 // `alphaCanvas` on PreviewAlpha (the window wraps the images' memory).
 // The label digits are drawn once through bitmapCanvas into the top-left
@@ -60,7 +60,7 @@ void ComputeVertexNormals(PreviewMesh& mesh);
 void RefreshPreviewImage(Document& doc, const ControlGrid& CS, Canvas& bitmapCanvas, Canvas& alphaCanvas);
 
 // The preview images as an RGBA texture (left unfilled, but sized, when the
-// images are not TxHeight rows high).
+// images are not TextureHeight rows high).
 void SendPreviewTexture(const Document& doc, PreviewTexture& texture);
 
 }  // namespace zolt

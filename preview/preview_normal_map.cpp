@@ -18,7 +18,7 @@ NormalMap BakePreviewNormalMap(const Document& doc, const ControlGrid& grid, con
   const NormalMapSize full = ProjectNormalMapSize(doc);
   const int w = std::clamp(std::min(full.width, maxSide), 1, kMaxNormalMapSide);
   const int h = std::clamp(std::min(full.height, maxSide), 1, kMaxNormalMapSide);
-  DetailSurface detail = ProjectDetail(doc, grid, !doc.txSource.IsBlank());
+  DetailSurface detail = ProjectDetail(doc, grid, !doc.textureSource.IsBlank());
   for (Vec3& p : detail.points)
     for (int k = 0; k < 3; ++k) p[k] *= doc.sizeFactor[k];
   // The picture taken at the preview map's pixels.

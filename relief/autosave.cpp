@@ -18,7 +18,7 @@ namespace {
 
 constexpr char kHeightsMagic[] = "ZOLTHD1\n";
 constexpr std::size_t kHeightsMagicSize = 8;
-constexpr std::size_t kHeightsSize = kHeightsMagicSize + 2 * kHDCells;
+constexpr std::size_t kHeightsSize = kHeightsMagicSize + 2 * kHeightCells;
 
 constexpr char kGridMagic[] = "ZOLTGR1\n";
 constexpr std::size_t kGridMagicSize = 8;
@@ -27,14 +27,14 @@ constexpr std::size_t kGridMagicSize = 8;
 // doubles and the selected and locked flags.
 std::string GridBytes(const ControlGrid& g) {
   std::string b(kGridMagic, kGridMagicSize);
-  const std::int32_t size[2] = {g.CPMaxI, g.CPMaxJ};
+  const std::int32_t size[2] = {g.columns, g.rows};
   b.append(reinterpret_cast<const char*>(size), sizeof size);
-  for (int i = 0; i < g.CPMaxI; ++i)
-    for (int j = 0; j < g.CPMaxJ; ++j) {
+  for (int i = 0; i < g.columns; ++i)
+    for (int j = 0; j < g.rows; ++j) {
       const int c = CellIndex(i, j);
-      b.append(reinterpret_cast<const char*>(&g.CP[c]), sizeof(Vec3));
-      b.push_back(g.SP[c] ? 1 : 0);
-      b.push_back(g.RP[c] ? 1 : 0);
+      b.append(reinterpret_cast<const char*>(&g.points[c]), sizeof(Vec3));
+      b.push_back(g.selected[c] ? 1 : 0);
+      b.push_back(g.locked[c] ? 1 : 0);
     }
   return b;
 }
@@ -46,15 +46,15 @@ bool ApplyGridBytes(const std::vector<std::uint8_t>& b, ControlGrid& g) {
   if (b.size() < kGridMagicSize + 8 || std::memcmp(b.data(), kGridMagic, kGridMagicSize) != 0) return false;
   std::int32_t size[2];
   std::memcpy(size, b.data() + kGridMagicSize, sizeof size);
-  if (size[0] != g.CPMaxI || size[1] != g.CPMaxJ) return false;
+  if (size[0] != g.columns || size[1] != g.rows) return false;
   if (b.size() != kGridMagicSize + 8 + static_cast<std::size_t>(size[0]) * size[1] * kPointBytes) return false;
   const std::uint8_t* p = b.data() + kGridMagicSize + 8;
-  for (int i = 0; i < g.CPMaxI; ++i)
-    for (int j = 0; j < g.CPMaxJ; ++j, p += kPointBytes) {
+  for (int i = 0; i < g.columns; ++i)
+    for (int j = 0; j < g.rows; ++j, p += kPointBytes) {
       const int c = CellIndex(i, j);
-      std::memcpy(&g.CP[c], p, sizeof(Vec3));
-      g.SP[c] = p[sizeof(Vec3)] != 0;
-      g.RP[c] = p[sizeof(Vec3) + 1] != 0;
+      std::memcpy(&g.points[c], p, sizeof(Vec3));
+      g.selected[c] = p[sizeof(Vec3)] != 0;
+      g.locked[c] = p[sizeof(Vec3) + 1] != 0;
     }
   return true;
 }
@@ -116,7 +116,7 @@ bool WriteAutosave(ZoltProject& project, const std::string& dir) {
     for (const std::string& n : {ProjectTextureName(text), ProjectSourceName(text)}) fs::remove(n, ec);
   for (const NamedBytes& f : texture) WriteFileAtomic(f.name, f.bytes.data(), f.bytes.size());
   std::string heights(kHeightsMagic, kHeightsMagicSize);
-  heights.append(reinterpret_cast<const char*>(doc.heights.data), 2 * kHDCells);
+  heights.append(reinterpret_cast<const char*>(doc.heights.data), 2 * kHeightCells);
   WriteFileAtomic(In(dir, "heights.bin"), heights);
   const std::string grid = GridBytes(doc.grid);
   WriteFileAtomic(In(dir, "grid.bin"), grid);
@@ -201,17 +201,17 @@ std::string RestoreUnguarded(ZoltProject& project, const std::string& dir) {
     ImportProjectText(check.Active(), type, text, scratch->grid);
     if (!ApplyGridBytes(grid, scratch->grid)) throw ZoltError("its grid does not match its project text");
   }
-  std::memcpy(doc.heights.data, heights.data() + kHeightsMagicSize, 2 * kHDCells);
+  std::memcpy(doc.heights.data, heights.data() + kHeightsMagicSize, 2 * kHeightCells);
   project.Activate(type);
   ImportProjectText(project.Active(), type, text, doc.grid);
   if (m.side != project.Active().CModeIndex) project.RotateObject();
   // The text holds the points to a byte; the exact ones come last.
   ApplyGridBytes(grid, doc.grid);
-  project.Active().ScFDSet(doc.grid);
-  project.Active().ScCount(doc.grid);
-  project.Active().RgSet(doc.grid, false);
+  project.Active().SetViewPositions(doc.grid);
+  project.Active().CountSelected(doc.grid);
+  project.Active().SetRangeBox(doc.grid, false);
   // The texture, when the autosave has one (a blank texture has none).
-  TxInitImages(doc);
+  ResetTextureImages(doc);
   if (FileExists(ProjectTextureName(text))) return LoadProjectTexture(doc, text);
   return "";
 }

@@ -13,17 +13,17 @@ EditRange HalfCylinderType::RangeFor(int I, int J, int side) const {
 // seen from behind; then each side follows its own height layer (the back
 // first, so that the front is the side edited and its seams hold), and
 // switching sides moves nothing.
-void HalfCylinderType::InitHD(ControlGrid& CS, bool isHDInit) {
+void HalfCylinderType::BuildNewGrid(ControlGrid& CS, bool resetHeights) {
   CheckLayout(CS);
-  nr_j0 = 0;
-  nr_j1 = CS.CPMaxJ - 1;
-  CS.ScType = SCTYPE_CYLINDER;
-  ReliefEditor::InitHD(CS, isHDInit);
+  range.j0 = 0;
+  range.j1 = CS.rows - 1;
+  CS.stitch = stitchCylinder;
+  ReliefEditor::BuildNewGrid(CS, resetHeights);
   BackPlate(CS);
-  SideChange(1, CS.CPMaxI);
-  ScThicknessMod(CS);
-  SideChange(0, CS.CPMaxI);
-  ScThicknessMod(CS);
+  SideChange(1, CS.columns);
+  RebuildFromHeights(CS);
+  SideChange(0, CS.columns);
+  RebuildFromHeights(CS);
 }
 
 void HalfCylinderType::CModeSet(int i) {
@@ -31,15 +31,15 @@ void HalfCylinderType::CModeSet(int i) {
   ReliefEditor::CModeSet(i);
 }
 
-void HalfCylinderType::SideChange(int i, int CPMaxI) { TwoSidedSideChange(i, CPMaxI); }
+void HalfCylinderType::SideChange(int i, int columns) { TwoSidedSideChange(i, columns); }
 
 void HalfCylinderType::ShapeFix(ControlGrid& CS) {
   if (!ShapeFits(CS)) return;
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   const double f = Floor();
   Reproject(CS);
   // On the back side the edited seam column is the last one; column 0 follows it.
-  if (nr_i0 != 0)
+  if (range.i0 != 0)
     for (int j = 0; j < J; ++j) CS.P(0, j) = CS.P(I - 1, j);
   // The seams between the sides and the top and bottom rims held at the floor.
   if (settings().FixedEdge) {
@@ -48,8 +48,8 @@ void HalfCylinderType::ShapeFix(ControlGrid& CS) {
       CS.P((I - 1) / 2, j)[CMode.Z] = f;
     }
     for (int i = 0; i < I; ++i) {
-      CS.P(i, nr_j0)[CMode.Z] = f;
-      CS.P(i, nr_j1)[CMode.Z] = f;
+      CS.P(i, range.j0)[CMode.Z] = f;
+      CS.P(i, range.j1)[CMode.Z] = f;
     }
   }
 }

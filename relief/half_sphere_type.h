@@ -2,9 +2,9 @@
 // Half Sphere: two reliefs back to back, each with its own height layer,
 // closed into poles at both ends.
 //
-//   side 0 (front, layer 0): columns 0 .. a       a = (CPMaxI - 1) div 2
-//   side 1 (back, layer 1):  columns a .. CPMaxI - 1 (the last is the seam
-//   copy of column 0); rows 2 .. CPMaxJ - 3 carry the relief.
+//   side 0 (front, layer 0): columns 0 .. a       a = (columns - 1) div 2
+//   side 1 (back, layer 1):  columns a .. columns - 1 (the last is the seam
+//   copy of column 0); rows 2 .. rows - 3 carry the relief.
 #include <string>
 
 #include "relief_editor.h"
@@ -15,9 +15,9 @@ class HalfSphereType : public ReliefEditor {
  public:
   using ReliefEditor::ReliefEditor;
 
-  void InitHD(ControlGrid& CS, bool isHDInit) override;
+  void BuildNewGrid(ControlGrid& CS, bool resetHeights) override;
   void CModeSet(int i) override;
-  void SideChange(int i, int CPMaxI) override;
+  void SideChange(int i, int columns) override;
   void ShapeFix(ControlGrid& CS) override;
   void ExportToFile(ControlGrid& CS, const std::string& fn) override;
   ProjectType ZoltType() const override { return ntHSpher; }

@@ -15,19 +15,19 @@ namespace zolt {
 
 namespace {
 
-constexpr int kN = kHDSize;
+constexpr int kN = kHeightSize;
 
 }  // namespace
 
-void HDFill(std::uint8_t* layer) { std::memset(layer, kHDFillValue, kHDCells); }
+void FillHeights(std::uint8_t* layer) { std::memset(layer, kHeightFillValue, kHeightCells); }
 
-void HDInitAll(HeightData& hd) {
-  HDFill(hd.Layer(0));
-  HDFill(hd.Layer(1));
+void ResetHeights(HeightData& hd) {
+  FillHeights(hd.Layer(0));
+  FillHeights(hd.Layer(1));
 }
 
-void HDInvert(std::uint8_t* layer) {
-  for (int k = 0; k < kHDCells; ++k) layer[k] = static_cast<std::uint8_t>(255 - layer[k]);
+void InvertHeights(std::uint8_t* layer) {
+  for (int k = 0; k < kHeightCells; ++k) layer[k] = static_cast<std::uint8_t>(255 - layer[k]);
 }
 
 std::uint8_t Brightness(const std::uint8_t* px) {
@@ -40,7 +40,7 @@ std::uint8_t Brightness(const std::uint8_t* px) {
   return static_cast<std::uint8_t>(q);
 }
 
-void HDFromBitmap(const Bitmap& bmp, std::uint8_t* layer) {
+void HeightsFromBitmap(const Bitmap& bmp, std::uint8_t* layer) {
   if (bmp.Width() != kN || bmp.Height() != kN)
     throw ZoltError("Height data needs a 256 x 256 picture, not " + std::to_string(bmp.Width()) + " x " +
                     std::to_string(bmp.Height()) + ".");
@@ -50,9 +50,9 @@ void HDFromBitmap(const Bitmap& bmp, std::uint8_t* layer) {
   }
 }
 
-void HDNormalize(std::uint8_t* layer) {
+void NormalizeHeights(std::uint8_t* layer) {
   int low = 255, high = 0;
-  for (int k = 0; k < kHDCells; ++k) {
+  for (int k = 0; k < kHeightCells; ++k) {
     const int v = layer[k];
     if (v != 0 && v < low) low = v;
     if (v != 255 && v > high) high = v;
@@ -69,26 +69,26 @@ void HDNormalize(std::uint8_t* layer) {
     else
       map[v] = static_cast<std::uint8_t>(std::clamp(RoundEven(static_cast<double>(v - low) / range * 253) + 1, 0, 255));
   }
-  for (int k = 0; k < kHDCells; ++k) layer[k] = map[layer[k]];
+  for (int k = 0; k < kHeightCells; ++k) layer[k] = map[layer[k]];
 }
 
-void HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Settings& settings) {
-  HDFill(layer);
+void LoadHeightPicture(const std::string& fileName, std::uint8_t* layer, const Settings& settings) {
+  FillHeights(layer);
   Picture pic;
   pic.LoadFromFile(fileName);
   if (pic.Width() <= 0 || pic.Height() <= 0) throw FileError(fileName, "it holds no height data", NoHeightDataMessage(fileName));
   if (pic.Width() == 1 && pic.Height() == 1) {
     // The filtered resampler writes nothing from a single pixel; its nearest
     // neighbour everywhere is that pixel.
-    std::memset(layer, Brightness(pic.Pixel(0, 0)), kHDCells);
+    std::memset(layer, Brightness(pic.Pixel(0, 0)), kHeightCells);
   } else {
     if (pic.Width() != kN || pic.Height() != kN) pic.Resample(kN, kN, rfNearest);
-    HDFromBitmap(pic, layer);
+    HeightsFromBitmap(pic, layer);
   }
-  if (settings.HeightDataNormalized) HDNormalize(layer);
+  if (settings.HeightDataNormalized) NormalizeHeights(layer);
 }
 
-void HDLoadRaw(const std::string& fileName, std::uint8_t* layer) {
+void LoadRawHeights(const std::string& fileName, std::uint8_t* layer) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec))
     throw FileError(fileName, "it does not exist or is not a file",
@@ -110,16 +110,16 @@ void HDLoadRaw(const std::string& fileName, std::uint8_t* layer) {
       layer[HeightData::Cell(r, c)] = static_cast<std::uint8_t>(bytes[r * kRawRowBytes + c * kRawPixelBytes]);
 }
 
-void HDLoadFromFile(const std::string& fileName, std::uint8_t* layer, const Settings& settings) {
-  if (UpperCase(ExtractFileExt(fileName)) == ".RAW") return HDLoadRaw(fileName, layer);
-  HDLoadPicture(fileName, layer, settings);
+void LoadHeightFile(const std::string& fileName, std::uint8_t* layer, const Settings& settings) {
+  if (UpperCase(ExtractFileExt(fileName)) == ".RAW") return LoadRawHeights(fileName, layer);
+  LoadHeightPicture(fileName, layer, settings);
 }
 
 std::string NoHeightDataMessage(const std::string& fileName) {
   return "\"" + fileName + "\" holds no height data: a picture or a terrain file of 851,968 bytes is needed.";
 }
 
-SaveReport HDSaveToFile(const std::string& fileName, const std::uint8_t* layer, const FileFaults* faults) {
+SaveReport SaveHeightFile(const std::string& fileName, const std::uint8_t* layer, const FileFaults* faults) {
   Bitmap bmp(kN, kN);
   for (int y = 0; y < kN; ++y) {
     std::uint8_t* row = bmp.ScanLine(y);
@@ -139,7 +139,7 @@ SaveReport HDSaveToFile(const std::string& fileName, const std::uint8_t* layer, 
   return report;
 }
 
-void HDToStrings(std::vector<std::string>& lines, const std::uint8_t* layer) {
+void HeightsToLines(std::vector<std::string>& lines, const std::uint8_t* layer) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (int y = 0; y < kN; ++y) {
     std::string line(2 * kN, '0');
@@ -154,7 +154,7 @@ void HDToStrings(std::vector<std::string>& lines, const std::uint8_t* layer) {
 
 namespace {
 
-HDRange Widen(HDRange r, const Settings& settings) {
+HeightSpan Widen(HeightSpan r, const Settings& settings) {
   if (r.found && settings.FixedEdge) {
     if (r.first > 0) --r.first;
     if (r.last < kN - 1) ++r.last;
@@ -164,9 +164,9 @@ HDRange Widen(HDRange r, const Settings& settings) {
 
 }  // namespace
 
-HDRange HDRowRange(const std::uint8_t* layer, const Settings& settings) {
+HeightSpan HeightRowSpan(const std::uint8_t* layer, const Settings& settings) {
   const std::uint8_t c = layer[0];
-  HDRange r;
+  HeightSpan r;
   for (int x = 0; x < kN; ++x) {
     const std::uint8_t* col = layer + x * kN;
     for (int y = 0; y < kN; ++y) {
@@ -179,8 +179,8 @@ HDRange HDRowRange(const std::uint8_t* layer, const Settings& settings) {
   return Widen(r, settings);
 }
 
-HDRange HDColRange(const std::uint8_t* layer, int y, const Settings& settings) {
-  HDRange r;
+HeightSpan HeightColumnSpan(const std::uint8_t* layer, int y, const Settings& settings) {
+  HeightSpan r;
   if (y < 0 || y >= kN) return r;
   const std::uint8_t c = layer[0];
   for (int x = 0; x < kN; ++x) {

@@ -17,29 +17,29 @@
 
 namespace zolt {
 
-constexpr std::uint8_t kHDFillValue = 100;
+constexpr std::uint8_t kHeightFillValue = 100;
 constexpr long long kRawFileSize = 851968;  // 256 x 256 pixels of 13 bytes
 constexpr int kRawPixelBytes = 13;
 constexpr int kRawRowBytes = 256 * kRawPixelBytes;  // 3,328
 
 // Every cell := 100.
-void HDFill(std::uint8_t* layer);
+void FillHeights(std::uint8_t* layer);
 // Both layers := 100.
-void HDInitAll(HeightData& hd);
+void ResetHeights(HeightData& hd);
 // Every cell v := 255 - v.
-void HDInvert(std::uint8_t* layer);
+void InvertHeights(std::uint8_t* layer);
 // The brightness of a pixel (blue, green, red, alpha bytes):
 // round(0.299 R + 0.587 G + 0.114 B), halves to even. A grey pixel's is its grey.
 std::uint8_t Brightness(const std::uint8_t* px);
 // Cell (x, y) := brightness of pixel (x, y). The bitmap must be 256 x 256
 // (ZoltError otherwise; the layer is then untouched).
-void HDFromBitmap(const Bitmap& bmp, std::uint8_t* layer);
+void HeightsFromBitmap(const Bitmap& bmp, std::uint8_t* layer);
 // Stretches the heights strictly between 0 and 255 onto 1..254:
 //   low  = smallest value above 0, high = largest value below 255,
 //   v   := round((v - low) / (high - low) * 253) + 1   (halves to even).
 // 0 and 255 stay. When all such cells share one value (high = low) they stay
 // as they are.
-void HDNormalize(std::uint8_t* layer);
+void NormalizeHeights(std::uint8_t* layer);
 
 // Loads a picture (any format the picture class reads) as heights: the layer
 // is first filled with 100; a picture other than 256 x 256 is resampled with
@@ -48,14 +48,14 @@ void HDNormalize(std::uint8_t* layer);
 // (unknown extension, empty picture) throws ZoltError naming it
 // (NoHeightDataMessage); one that cannot be read or decoded throws the
 // picture reader's ZoltError. The layer then holds 100.
-void HDLoadPicture(const std::string& fileName, std::uint8_t* layer, const Settings& settings);
+void LoadHeightPicture(const std::string& fileName, std::uint8_t* layer, const Settings& settings);
 // Loads a Second Life RAW terrain file: 256 x 256 pixels of 13 bytes, the
 // first byte of file row r, column c becoming cell (r, c). A file that is not
 // exactly 851,968 bytes (NoHeightDataMessage), cannot be opened or read
 // throws ZoltError naming it; the layer is then untouched.
-void HDLoadRaw(const std::string& fileName, std::uint8_t* layer);
-// HDLoadRaw for a ".raw" extension (any case), HDLoadPicture otherwise.
-void HDLoadFromFile(const std::string& fileName, std::uint8_t* layer, const Settings& settings);
+void LoadRawHeights(const std::string& fileName, std::uint8_t* layer);
+// LoadRawHeights for a ".raw" extension (any case), LoadHeightPicture otherwise.
+void LoadHeightFile(const std::string& fileName, std::uint8_t* layer, const Settings& settings);
 // ""NAME" holds no height data: a picture or a terrain file of 851,968 bytes
 // is needed."
 std::string NoHeightDataMessage(const std::string& fileName);
@@ -64,22 +64,22 @@ std::string NoHeightDataMessage(const std::string& fileName);
 // its test seam). The report lists the name written, and a folder that could
 // not be flushed as a warning. Throws FileSetError when the file cannot be
 // written.
-SaveReport HDSaveToFile(const std::string& fileName, const std::uint8_t* layer, const FileFaults* faults = nullptr);
+SaveReport SaveHeightFile(const std::string& fileName, const std::uint8_t* layer, const FileFaults* faults = nullptr);
 
 // Appends the 256 lines of a project file's height block: line y holds cells
 // (0, y) .. (255, y) as two upper-case hex digits each.
-void HDToStrings(std::vector<std::string>& lines, const std::uint8_t* layer);
+void HeightsToLines(std::vector<std::string>& lines, const std::uint8_t* layer);
 
 // The extent of the part of the layer that differs from its top-left cell.
 // With "Fixed Edge" the extent grows by one cell on each side where it can.
-struct HDRange {
+struct HeightSpan {
   bool found = false;
   int first = -1;  // -1 when not found
   int last = -1;
 };
 // Over the rows y: the first and last y holding a cell that differs.
-HDRange HDRowRange(const std::uint8_t* layer, const Settings& settings);
+HeightSpan HeightRowSpan(const std::uint8_t* layer, const Settings& settings);
 // Within row y: the first and last x whose cell differs.
-HDRange HDColRange(const std::uint8_t* layer, int y, const Settings& settings);
+HeightSpan HeightColumnSpan(const std::uint8_t* layer, int y, const Settings& settings);
 
 }  // namespace zolt

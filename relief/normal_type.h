@@ -7,8 +7,8 @@
 //             relief    floor  back  back  back  floor  seam copy of 0
 //   under:              c      c     m     0     0          (view position)
 //
-//   c = CPMaxI - 7, m = c / 2; rows 2 .. CPMaxJ - 3 carry the relief, rows 1
-//   and CPMaxJ - 2 close it at the floor, rows 0 and CPMaxJ - 1 are the poles
+//   c = columns - 7, m = c / 2; rows 2 .. rows - 3 carry the relief, rows 1
+//   and rows - 2 close it at the floor, rows 0 and rows - 1 are the poles
 //   (under the middle column m).
 #include <string>
 
@@ -20,7 +20,7 @@ class NormalType : public ReliefEditor {
  public:
   using ReliefEditor::ReliefEditor;
 
-  void InitHD(ControlGrid& CS, bool isHDInit) override;
+  void BuildNewGrid(ControlGrid& CS, bool resetHeights) override;
   void CModeSet(int i) override;
   void ShapeFix(ControlGrid& CS) override;
   void ExportToFile(ControlGrid& CS, const std::string& fn) override;

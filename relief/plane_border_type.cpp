@@ -6,12 +6,12 @@ namespace zolt {
 
 EditRange PlaneBorderType::RangeFor(int I, int J, int) const { return {1, I - 2, 1, J - 2}; }
 
-void PlaneBorderType::InitHD(ControlGrid& CS, bool isHDInit) {
+void PlaneBorderType::BuildNewGrid(ControlGrid& CS, bool resetHeights) {
   CheckLayout(CS);
-  const EditRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, 0);
-  nr_i0 = r.i0, nr_i1 = r.i1, nr_j0 = r.j0, nr_j1 = r.j1;
-  CS.ScType = SCTYPE_PLANE;
-  ReliefEditor::InitHD(CS, isHDInit);
+  const EditRange r = RangeFor(CS.columns, CS.rows, 0);
+  range = r;
+  CS.stitch = stitchPlane;
+  ReliefEditor::BuildNewGrid(CS, resetHeights);
 }
 
 void PlaneBorderType::CModeSet(int i) {
@@ -23,7 +23,7 @@ void PlaneBorderType::CModeSet(int i) {
 // back plane; each corner those of its inner diagonal neighbour.
 void PlaneBorderType::ShapeFix(ControlGrid& CS) {
   if (!ShapeFits(CS)) return;
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   const double b = Back();
   Reproject(CS);
   for (int j = 0; j < J; ++j) {

@@ -6,12 +6,12 @@ namespace zolt {
 
 EditRange PlaneType::RangeFor(int I, int J, int) const { return {0, I - 1, 0, J - 1}; }
 
-void PlaneType::InitHD(ControlGrid& CS, bool isHDInit) {
+void PlaneType::BuildNewGrid(ControlGrid& CS, bool resetHeights) {
   CheckLayout(CS);
-  const EditRange r = RangeFor(CS.CPMaxI, CS.CPMaxJ, 0);
-  nr_i0 = r.i0, nr_i1 = r.i1, nr_j0 = r.j0, nr_j1 = r.j1;
-  CS.ScType = SCTYPE_PLANE;
-  ReliefEditor::InitHD(CS, isHDInit);
+  const EditRange r = RangeFor(CS.columns, CS.rows, 0);
+  range = r;
+  CS.stitch = stitchPlane;
+  ReliefEditor::BuildNewGrid(CS, resetHeights);
 }
 
 void PlaneType::CModeSet(int i) {

@@ -10,7 +10,7 @@ class PlaneType : public ReliefEditor {
  public:
   using ReliefEditor::ReliefEditor;
 
-  void InitHD(ControlGrid& CS, bool isHDInit) override;
+  void BuildNewGrid(ControlGrid& CS, bool resetHeights) override;
   void CModeSet(int i) override;
   void ShapeFix(ControlGrid& CS) override;
   void ExportToFile(ControlGrid& CS, const std::string& fn) override;

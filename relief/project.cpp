@@ -44,18 +44,18 @@ bool ZoltProject::SetPixelScale(double scale) {
   return true;
 }
 
-void ZoltProject::ProjectInit(ProjectType type, bool isHDInit, int width, int height) {
+void ZoltProject::ProjectInit(ProjectType type, bool resetHeights, int width, int height) {
   const ProjectType built = Editor(type).ZoltType();
   if (!ZoltLayoutFits(built, width, height))
     throw ZoltError("A " + std::string(ZoltTypeName(built)) + " project cannot have " + std::to_string(width) +
                     " x " + std::to_string(height) + " points.");
   Activate(type);
-  GridInit(doc, ZoltScType(built), width, height);
-  active_->InitHD(doc.grid, isHDInit);
-  active_->ScBKBackUp(doc.grid);
+  GridInit(doc, ZoltStitchType(built), width, height);
+  active_->BuildNewGrid(doc.grid, resetHeights);
+  active_->SaveDragStart(doc.grid);
 }
 
-bool ZoltProject::FlipHeightData() { return active_->EditFlipHD(doc.grid); }
+bool ZoltProject::FlipHeightData() { return active_->EditFlipHeights(doc.grid); }
 
 bool ZoltProject::Wrap() { return active_->EditWrap(doc.grid); }
 
@@ -63,8 +63,8 @@ bool ZoltProject::RotateObject() {
   const ProjectType t = active_->ZoltType();
   if (t != ntHCylin && t != ntHSpher) return false;
   active_->SelectAll(doc.grid, false);
-  active_->SideChange(active_->CModeIndex == 0 ? 1 : 0, doc.grid.CPMaxI);
-  active_->ScThicknessMod(doc.grid);
+  active_->SideChange(active_->CModeIndex == 0 ? 1 : 0, doc.grid.columns);
+  active_->RebuildFromHeights(doc.grid);
   return true;
 }
 

@@ -29,10 +29,10 @@ class ZoltProject {
 
   // New Project, Reset Points, the start-up project: makes the type's editor
   // active, re-creates the grid with the type's stitching and width x height
-  // points (GridInit) and lets the editor build the project on it (InitHD; both
-  // height layers reset to 100 when isHDInit). Throws ZoltError, changing
+  // points (GridInit) and lets the editor build the project on it (BuildNewGrid; both
+  // height layers reset to 100 when resetHeights). Throws ZoltError, changing
   // nothing, when the type cannot be built on a grid of that size.
-  void ProjectInit(ProjectType type, bool isHDInit, int width, int height);
+  void ProjectInit(ProjectType type, bool resetHeights, int width, int height);
   // Makes the type's editor active without touching the grid (after an import).
   void Activate(ProjectType type);
   // The views' device pixels per logical pixel (doc.pixelScale, limited to

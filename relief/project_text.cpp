@@ -38,7 +38,7 @@ constexpr const char* kEnds[6] = {"",
                                   "--END OF ZOLT CYLINDER HALF DATA V1",
                                   "--END OF ZOLT SPHERE HALF DATA V1"};
 constexpr char kHex[] = "0123456789ABCDEF";
-constexpr int kHeightLineChars = 2 * kHDSize;  // 512
+constexpr int kHeightLineChars = 2 * kHeightSize;  // 512
 constexpr int kDefaultPoints = 33;
 
 bool ValidKind(int kind) { return kind >= 1 && kind <= 5; }
@@ -207,12 +207,12 @@ class Reader {
   }
 
   bool Header(int& I, int& J);
-  // A point block: for every row of the range from nr_j1 down, the points
+  // A point block: for every row of the range from range.j1 down, the points
   // of columns i1 down to i0 as (y, z) pairs.
   bool PointBlock(int i0, int i1);
   // The back block of the two-sided kinds.
   bool BackBlock();
-  // The columns of the back half the file leaves out (a + 1 .. CPMaxI - a)
+  // The columns of the back half the file leaves out (a + 1 .. columns - a)
   // placed evenly between column a and the first stored back column.
   void FillUnstoredColumns(int j, bool withDepth);
   // A height block into the layer.
@@ -245,7 +245,7 @@ bool Reader::Header(int& I, int& J) {
 
 bool Reader::PointBlock(int i0, int i1) {
   const int n = i1 - i0 + 1;
-  for (int j = ed_.nr_j1; j >= ed_.nr_j0; --j) {
+  for (int j = ed_.range.j1; j >= ed_.range.j0; --j) {
     if (AtLastLine()) return true;
     std::string_view line;
     if (!NextLine(line)) return false;
@@ -264,13 +264,13 @@ bool Reader::PointBlock(int i0, int i1) {
 }
 
 bool Reader::BackBlock() {
-  const int I = CS_.CPMaxI, a = (I - 1) / 2, n = a - 1;
-  // Column CPMaxI - 1 is the seam copy of column 0; where the file does not
+  const int I = CS_.columns, a = (I - 1) / 2, n = a - 1;
+  // Column columns - 1 is the seam copy of column 0; where the file does not
   // give it (rows after an early end, or no back column stored at all in a
   // grid of 3 or 4 columns) it follows column 0 of the front block, so that
   // the seam steps below do not bring back the initial one.
-  int given = ed_.nr_j1 + 1;  // rows given .. nr_j1 hold their back line
-  for (int j = ed_.nr_j1; j >= ed_.nr_j0; --j) {
+  int given = ed_.range.j1 + 1;  // rows given .. range.j1 hold their back line
+  for (int j = ed_.range.j1; j >= ed_.range.j0; --j) {
     if (AtLastLine()) break;
     std::string_view line;
     if (!NextLine(line)) return false;
@@ -297,8 +297,8 @@ bool Reader::BackBlock() {
     FillUnstoredColumns(j, withDepth);
     given = j;
   }
-  const int seamFrom = n > 0 ? given : ed_.nr_j1 + 1;
-  for (int j = ed_.nr_j0; j < seamFrom; ++j) CS_.P(I - 1, j) = CS_.P(0, j);
+  const int seamFrom = n > 0 ? given : ed_.range.j1 + 1;
+  for (int j = ed_.range.j0; j < seamFrom; ++j) CS_.P(I - 1, j) = CS_.P(0, j);
   return true;
 }
 
@@ -306,7 +306,7 @@ bool Reader::BackBlock() {
 //   a  ..  0           a+1 .. I-a   I-1 .. I-a+1 = s
 //   column a and column s are the two ends the gap is spread between.
 void Reader::FillUnstoredColumns(int j, bool withDepth) {
-  const int I = CS_.CPMaxI, a = (I - 1) / 2, s = I - a + 1;
+  const int I = CS_.columns, a = (I - 1) / 2, s = I - a + 1;
   if (a < 2) return;  // no back column stored
   const Vec3 A = CS_.P(a, j), B = CS_.P(s, j);
   for (int c = a + 1; c < s; ++c) {
@@ -317,7 +317,7 @@ void Reader::FillUnstoredColumns(int j, bool withDepth) {
 }
 
 bool Reader::HeightBlock(std::uint8_t* layer) {
-  for (int y = 0; y < kHDSize; ++y) {
+  for (int y = 0; y < kHeightSize; ++y) {
     if (AtLastLine()) return true;
     std::string_view line;
     if (!NextLine(line)) return false;
@@ -325,7 +325,7 @@ bool Reader::HeightBlock(std::uint8_t* layer) {
       return Fail("line " + std::to_string(lines_.Number() - 1) + ": a height line must have " +
                   std::to_string(kHeightLineChars) + " characters, not " + std::to_string(line.size()));
     // A pair that is not a hex number reads as 0.
-    for (int x = 0; x < kHDSize; ++x) layer[HeightData::Cell(x, y)] = static_cast<std::uint8_t>(std::max(0, HexPair(line, 2 * x)));
+    for (int x = 0; x < kHeightSize; ++x) layer[HeightData::Cell(x, y)] = static_cast<std::uint8_t>(std::max(0, HexPair(line, 2 * x)));
   }
   return true;
 }
@@ -341,36 +341,36 @@ bool Reader::Run(std::string& err) {
   bool ok = Header(I, J);
   if (ok) {
     HeightData& hd = ed_.doc.heights;
-    if (kind_ == 1) ed_.HDIndex = 0;
+    if (kind_ == 1) ed_.side = 0;
     // A fresh project of the current size first (when the grid can hold
     // one), then of the file's size: the range spread evenly over the view,
     // both layers at 100, no selection, no locks.
-    if (ZoltLayoutFits(KindType(kind_), CS_.CPMaxI, CS_.CPMaxJ)) ed_.InitHD(CS_, true);
-    GridInit(CS_, ZoltScType(KindType(kind_)), I, J, ed_.doc.layout, ed_.doc.images);
-    ed_.InitHD(CS_, true);
+    if (ZoltLayoutFits(KindType(kind_), CS_.columns, CS_.rows)) ed_.BuildNewGrid(CS_, true);
+    GridInit(CS_, ZoltStitchType(KindType(kind_)), I, J, ed_.doc.layout, ed_.doc.images);
+    ed_.BuildNewGrid(CS_, true);
 
     if (TwoSided(kind_)) {
       ok = PointBlock(0, (I - 1) / 2) && BackBlock() && HeightBlock(hd.Layer(0));
       if (ok && AtLastLine()) {
         // One height block: both sides take their relief from it.
-        std::memcpy(hd.Layer(1), hd.Layer(0), kHDCells);
+        std::memcpy(hd.Layer(1), hd.Layer(0), kHeightCells);
       } else if (ok) {
         ok = HeightBlock(hd.Layer(1)) && LastLine();
         if (ok) {
           // The back side settles with its own layer.
           ed_.SideChange(1, I);
-          ed_.ScCPSettle(CS_);
+          ed_.SettlePoints(CS_);
           ed_.SideChange(0, I);
         }
       }
       if (ok)
-        for (int j = ed_.nr_j0; j <= ed_.nr_j1; ++j) CS_.P(0, j) = CS_.P(I - 1, j);
+        for (int j = ed_.range.j0; j <= ed_.range.j1; ++j) CS_.P(0, j) = CS_.P(I - 1, j);
     } else {
-      ok = PointBlock(ed_.nr_i0, ed_.nr_i1) && HeightBlock(hd.Layer(0)) && LastLine();
+      ok = PointBlock(ed_.range.i0, ed_.range.i1) && HeightBlock(hd.Layer(0)) && LastLine();
     }
     if (ok) {
-      ed_.ScCPSettle(CS_);
-      ed_.RgSet(CS_, true);
+      ed_.SettlePoints(CS_);
+      ed_.SetRangeBox(CS_, true);
     }
   }
   err = ok ? std::string() : err_;
@@ -405,14 +405,14 @@ int CoordToHex(double v) { return std::clamp(RoundEven(127.5 - 127.5 * v), 0, 25
 
 double HexToCoord(int n) { return (n - 127.5) / 127.5; }
 
-void SizeCodeToDims(int code, int& CPMaxI, int& CPMaxJ) {
+void SizeCodeToDims(int code, int& columns, int& rows) {
   static constexpr int kWidths[7] = {kDefaultPoints, 65, 129, 257, 17, 9, 5};
   if (code < 1 || code > 6) {
-    CPMaxI = CPMaxJ = kDefaultPoints;
+    columns = rows = kDefaultPoints;
     return;
   }
-  CPMaxI = kWidths[code];
-  CPMaxJ = 1024 / (CPMaxI - 1) + 1;
+  columns = kWidths[code];
+  rows = 1024 / (columns - 1) + 1;
 }
 
 // ---- Detection ----
@@ -497,7 +497,7 @@ std::string ProjectTextData(const ReliefEditor& ed, ProjectType type, const Cont
   if (ed.ZoltType() != KindType(kind))
     throw ZoltError("A " + std::string(ZoltTypeName(KindType(kind))) + " project text cannot be written by the " +
                     ZoltTypeName(ed.ZoltType()) + " editor.");
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   if (!ZoltLayoutFits(KindType(kind), I, J))
     throw ZoltError("A grid of " + std::to_string(I) + " x " + std::to_string(J) +
                     " points cannot be saved as a project text: " + SizeNeeds(kind) + ".");
@@ -524,11 +524,11 @@ std::string ProjectTextData(const ReliefEditor& ed, ProjectType type, const Cont
     const int a = (I - 1) / 2;
     block(0, a);
     block(I - a + 1, I - 1);
-    HDToStrings(lines, hd.Layer(0));
-    HDToStrings(lines, hd.Layer(1));
+    HeightsToLines(lines, hd.Layer(0));
+    HeightsToLines(lines, hd.Layer(1));
   } else {
     block(r.i0, r.i1);
-    HDToStrings(lines, hd.Layer(0));
+    HeightsToLines(lines, hd.Layer(0));
   }
   lines.push_back(kEnds[kind]);
 
@@ -555,11 +555,11 @@ constexpr const char* kPaintedComment = "ZOLT texture painted";
 constexpr const char* kBaseComment = "ZOLT texture base picture";
 
 Bitmap SourcePicture(const TextureSource& src) {
-  Bitmap pic(kTxSrcPicture, kTxSrcPicture);
-  for (int Y = 0; Y < kTxSrcPicture; ++Y) {
+  Bitmap pic(kTexturePicture, kTexturePicture);
+  for (int Y = 0; Y < kTexturePicture; ++Y) {
     const std::uint8_t* e = src.Entry(1, Y + 1);
     std::uint8_t* p = pic.ScanLine(Y);
-    for (int X = 0; X < kTxSrcPicture; ++X, e += 3, p += 4) {
+    for (int X = 0; X < kTexturePicture; ++X, e += 3, p += 4) {
       p[0] = e[2];  // blue
       p[1] = e[1];  // green
       p[2] = e[0];  // red
@@ -591,11 +591,11 @@ std::string ProjectSourceName(const std::string& textName) { return RemoveFileEx
 
 std::vector<NamedBytes> ProjectTextureFiles(const Document& doc, const std::string& textureName,
                                             const std::string& sourceName) {
-  if (doc.textureKind == TextureKind::Blank || !doc.images.keepTexture || doc.images.TxBitmap.Empty()) return {};
+  if (doc.textureKind == TextureKind::Blank || !doc.images.keepTexture || doc.images.TextureBitmap.Empty()) return {};
   std::vector<NamedBytes> files;
-  files.push_back({textureName, EncodeImagePair(textureName, doc.images.TxBitmap, nullptr,
+  files.push_back({textureName, EncodeImagePair(textureName, doc.images.TextureBitmap, nullptr,
                                                 doc.textureKind == TextureKind::Painted ? kPaintedComment : kBaseComment)});
-  files.push_back({sourceName, EncodeImagePair(sourceName, SourcePicture(doc.txSource), nullptr)});
+  files.push_back({sourceName, EncodeImagePair(sourceName, SourcePicture(doc.textureSource), nullptr)});
   return files;
 }
 
@@ -610,15 +610,15 @@ std::string LoadProjectTexture(Document& doc, const std::string& textName, const
   if (!why.empty()) return note(textureName, why == "it does not exist" ? "does not exist" : "cannot be read (" + why + ")");
   why = ReadCompanion(sourceName, src);
   if (!why.empty()) return note(sourceName, why == "it does not exist" ? "does not exist" : "cannot be read (" + why + ")");
-  Bitmap& image = doc.images.TxBitmap;
+  Bitmap& image = doc.images.TextureBitmap;
   if (tx.Width() != image.Width() || tx.Height() != image.Height())
     return note(textureName, "is " + SizeText(tx.Width(), tx.Height()) + " pixels, not the " +
                                  SizeText(image.Width(), image.Height()) + " of this project's texture");
-  if (src.Width() != kTxSrcPicture || src.Height() != kTxSrcPicture)
+  if (src.Width() != kTexturePicture || src.Height() != kTexturePicture)
     return note(sourceName, "is " + SizeText(src.Width(), src.Height()) + " pixels, not 1024 x 1024");
-  SourceFromPicture(doc.txSource, src);
+  SourceFromPicture(doc.textureSource, src);
   image.Draw(0, 0, tx);
-  TxRefreshCopies(doc);
+  RefreshTextureCopies(doc);
   doc.textureKind = tx.Comment == kPaintedComment ? TextureKind::Painted : TextureKind::BasePicture;
   return {};
 }

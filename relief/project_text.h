@@ -6,16 +6,16 @@
 // kind: 1 Normal, 2 Plane, 3 Plane with border, 4 Half Cylinder, 5 Half
 // Sphere (the same numbers as ProjectType).
 //
-//   --ZOLT PLANE DATA V1 33 33          header: first-line text, CPMaxI, CPMaxJ
-//   8000...                             point lines: rows nr_j1 down to nr_j0,
-//   ...                                 columns nr_i1 down to nr_i0, four hex
+//   --ZOLT PLANE DATA V1 33 33          header: first-line text, columns, rows
+//   8000...                             point lines: rows range.j1 down to range.j0,
+//   ...                                 columns range.i1 down to range.i0, four hex
 //                                       digits a point (y pair, z pair)
 //   6464...  (256 lines of 512 digits)  height block: line y = cells (0..255, y)
 //   --END OF ZOLT PLANE DATA V1
 //
-// Half Cylinder and Half Sphere (a = (CPMaxI - 1) div 2) write two point
+// Half Cylinder and Half Sphere (a = (columns - 1) div 2) write two point
 // blocks, the front one with columns a .. 0 and the back one with columns
-// CPMaxI - 1 .. CPMaxI - a + 1, and two height blocks (layer 0, layer 1).
+// columns - 1 .. columns - a + 1, and two height blocks (layer 0, layer 1).
 // Every line ends with CR LF; hex digits are written upper case; no BOM.
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +52,7 @@ double HexToCoord(int n);
 // The grid size of a header's size code (sculpt sizes of 1024 cells):
 // 1 65 x 17, 2 129 x 9, 3 257 x 5, 4 17 x 65, 5 9 x 129, 6 5 x 257, any
 // other 33 x 33.
-void SizeCodeToDims(int code, int& CPMaxI, int& CPMaxJ);
+void SizeCodeToDims(int code, int& columns, int& rows);
 
 // The kind of a project text, ntNone when it is none: the first line beginning
 // with one of the five first-line texts fixes the kind, and a later line

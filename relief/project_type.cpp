@@ -19,12 +19,12 @@ const char* ZoltTypeName(ProjectType t) {
   }
 }
 
-StitchType ZoltScType(ProjectType t) {
+StitchType ZoltStitchType(ProjectType t) {
   switch (t) {
     case ntPlane1:
-    case ntPlane2: return SCTYPE_PLANE;
-    case ntHCylin: return SCTYPE_CYLINDER;
-    default: return SCTYPE_SPHERE;
+    case ntPlane2: return stitchPlane;
+    case ntHCylin: return stitchCylinder;
+    default: return stitchSphere;
   }
 }
 
@@ -64,7 +64,7 @@ struct FrontView {
 // view coordinate, d the depth, z the vertical one.
 bool HasNormalLayout(const ControlGrid& CS) {
   const FrontView g{CS};
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   if (I < 8 || J < 3) return false;
 
   // The poles, under the middle of the view, at the bottom and the top.
@@ -103,7 +103,7 @@ bool HasNormalLayout(const ControlGrid& CS) {
 // averages may be a colour step off.
 bool HasNormalShape(const ControlGrid& CS) {
   const FrontView g{CS};
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   if (I < 8 || J < 6) return false;
   const int c = I - 7, m = c / 2;
 
@@ -138,18 +138,18 @@ bool HasNormalShape(const ControlGrid& CS) {
 }  // namespace
 
 ProjectType RecognizeSphere(const ControlGrid& CS) {
-  const int I = CS.CPMaxI, J = CS.CPMaxJ;
+  const int I = CS.columns, J = CS.rows;
   if (HasNormalLayout(CS) || HasNormalShape(CS)) return (I >= 8 && J >= 8) ? ntSphere : ntNone;
   return I >= 8 ? ntHSpher : ntNone;
 }
 
 ProjectType RecognizePlane(const ControlGrid& CS) {
-  if (CS.CPMaxI >= 2 && CS.CPMaxJ >= 2 && CS.P(0, 0) == CS.P(1, 0) && CS.P(0, 0) == CS.P(0, 1))
-    return (CS.CPMaxI >= 8 && CS.CPMaxJ >= 8) ? ntPlane2 : ntNone;
+  if (CS.columns >= 2 && CS.rows >= 2 && CS.P(0, 0) == CS.P(1, 0) && CS.P(0, 0) == CS.P(0, 1))
+    return (CS.columns >= 8 && CS.rows >= 8) ? ntPlane2 : ntNone;
   return ntPlane1;
 }
 
-ProjectType RecognizeCylinder(const ControlGrid& CS) { return CS.CPMaxI >= 8 ? ntHCylin : ntNone; }
+ProjectType RecognizeCylinder(const ControlGrid& CS) { return CS.columns >= 8 ? ntHCylin : ntNone; }
 
 std::ostream& operator<<(std::ostream& out, ProjectType t) { return out << ZoltTypeName(t); }
 

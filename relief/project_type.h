@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, ProjectType t);
 // "Half Cylinder", "Half Sphere"; "none" for ntNone.
 const char* ZoltTypeName(ProjectType t);
 // The stitching type a project of the type uses (ntNone: that of Normal).
-StitchType ZoltScType(ProjectType t);
+StitchType ZoltStitchType(ProjectType t);
 // Whether a grid of I x J points can hold the type's layout (its range, the
 // closing columns, the rims and poles around it). At most 257 each way; at
 // least Normal 8 x 6, Plane 2 x 2, Plane with border 4 x 4, Half Sphere

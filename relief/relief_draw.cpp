@@ -8,24 +8,24 @@ namespace zolt {
 
 void ReliefEditor::BackKey(std::vector<std::uint8_t>& key) const {
   const std::uint8_t* layer = Layer();
-  key.push_back(static_cast<std::uint8_t>(HDIndex));
-  key.insert(key.end(), layer, layer + kHDCells);
+  key.push_back(static_cast<std::uint8_t>(side));
+  key.insert(key.end(), layer, layer + kHeightCells);
 }
 
 // Layer cell (x, y) is byte x * 256 + y; the picture is row by row, so the
 // layer is turned over its diagonal first.
 void ReliefEditor::DrawBack(Canvas& canvas) {
   const std::uint8_t* layer = Layer();
-  backGrey_.resize(kHDCells);
-  for (int x = 0; x < kHDSize; ++x)
-    for (int y = 0; y < kHDSize; ++y) backGrey_[y * kHDSize + x] = layer[HeightData::Cell(x, y)];
-  const Point a = FDToScreen({-256 / 255.0, -256 / 255.0});
-  const Point b = FDToScreen({256 / 255.0, 256 / 255.0});
-  canvas.StretchGrey(backGrey_.data(), kHDSize, kHDSize, kHDSize, a.x, a.y, b.x + 1, b.y + 1);
+  backGrey_.resize(kHeightCells);
+  for (int x = 0; x < kHeightSize; ++x)
+    for (int y = 0; y < kHeightSize; ++y) backGrey_[y * kHeightSize + x] = layer[HeightData::Cell(x, y)];
+  const Point a = ViewPosToScreen({-256 / 255.0, -256 / 255.0});
+  const Point b = ViewPosToScreen({256 / 255.0, 256 / 255.0});
+  canvas.StretchGrey(backGrey_.data(), kHeightSize, kHeightSize, kHeightSize, a.x, a.y, b.x + 1, b.y + 1);
 }
 
 bool ReliefEditor::NearGrey(int i, int j, Color c) const {
-  const int v = HeightAt(ed().FD[CellIndex(i, j)]);
+  const int v = HeightAt(ed().viewPos[CellIndex(i, j)]);
   return std::abs(v - Luminance(c)) < 50;
 }
 
@@ -36,19 +36,19 @@ void ReliefEditor::DrawPoints(ControlGrid& CS, Canvas& canvas) {
   drawPos_.resize(static_cast<std::size_t>(ni) * nj);
   auto pos = [&](int i, int j) -> Point& { return drawPos_[static_cast<std::size_t>(j - r.j0) * ni + (i - r.i0)]; };
   for (int j = r.j0; j <= r.j1; ++j)
-    for (int i = r.i0; i <= r.i1; ++i) pos(i, j) = FDToScreen(ed().FD[CellIndex(i, j)]);
+    for (int i = r.i0; i <= r.i1; ++i) pos(i, j) = ViewPosToScreen(ed().viewPos[CellIndex(i, j)]);
 
   // Each line of points is one polyline: its segments in order, each without
   // its end pixel, as single segments would draw them.
   canvas.SetBrushClear();
   drawLine_.resize(std::max(ni, nj));
   for (int j = r.j0; j <= r.j1; ++j) {
-    canvas.SetPen(LineColour(j, CS.CPMaxJ, true, doc.layout));
+    canvas.SetPen(LineColour(j, CS.rows, true, doc.layout));
     for (int i = r.i0; i <= r.i1; ++i) drawLine_[i - r.i0] = pos(i, j);
     canvas.Polyline(drawLine_.data(), ni);
   }
   for (int i = r.i0; i <= r.i1; ++i) {
-    canvas.SetPen(LineColour(i, CS.CPMaxI, false, doc.layout));
+    canvas.SetPen(LineColour(i, CS.columns, false, doc.layout));
     for (int j = r.j0; j <= r.j1; ++j) drawLine_[j - r.j0] = pos(i, j);
     canvas.Polyline(drawLine_.data(), nj);
   }
@@ -63,7 +63,7 @@ void ReliefEditor::DrawPoints(ControlGrid& CS, Canvas& canvas) {
       else if (c == 0x000000 && NearGrey(i, j, c))
         c = 0xFFFFFF;
       const int k = CellIndex(i, j);
-      drawMarkers_.push_back({pos(i, j), c, CS.RP[k], CS.SP[k], i % 2 == 0 && j % 2 == 0, CS.GP[k]});
+      drawMarkers_.push_back({pos(i, j), c, CS.locked[k], CS.selected[k], i % 2 == 0 && j % 2 == 0, CS.group[k]});
     }
   DrawMarkers(canvas, drawMarkers_);
 }

@@ -25,7 +25,7 @@ void PlaceSelected(const ReliefEditor& z, const EditRange& r, ControlGrid& CS, P
   for (int j = r.j0; j <= r.j1; ++j)
     for (int i = r.i0; i <= r.i1; ++i) {
       const int k = CellIndex(i, j);
-      if (CS.SP[k] && !CS.RP[k]) CS.CP[k] = z.FDToCP(place(e.FD[k]), CS.CP[k]);
+      if (CS.selected[k] && !CS.locked[k]) CS.points[k] = z.ToPoint(place(e.viewPos[k]), CS.points[k]);
     }
 }
 
@@ -34,13 +34,13 @@ void PlaceSelected(const ReliefEditor& z, const EditRange& r, ControlGrid& CS, P
 // Turns the selection about the pivot by degree degrees in the view.
 bool ReliefEditor::EditRotate(ControlGrid& CS, double degree) {
   const double a = degree * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
-  const Vec2 rp = ed().Rg.rp;
+  const Vec2 pivot = ed().rangeBox.pivot;
   PlaceSelected(*this, Span(CS), CS, [&](const Vec2& q) {
-    const double dx = q[0] - rp[0], dy = q[1] - rp[1];
-    return Vec2{rp[0] + dx * c - dy * s, rp[1] + dx * s + dy * c};
+    const double dx = q[0] - pivot[0], dy = q[1] - pivot[1];
+    return Vec2{pivot[0] + dx * c - dy * s, pivot[1] + dx * s + dy * c};
   });
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 
@@ -48,30 +48,30 @@ bool ReliefEditor::EditRotate(ControlGrid& CS, double degree) {
 // vh = 0: onto the vertical line (its x).
 bool ReliefEditor::EditAlign(ControlGrid& CS, int vh) {
   const int axis = vh == 0 ? 0 : 1;
-  const double v = ed().Rg.rp[axis];
+  const double v = ed().rangeBox.pivot[axis];
   PlaceSelected(*this, Span(CS), CS, [&](Vec2 q) {
     q[axis] = v;
     return q;
   });
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 
 // The whole selection collapses onto the pivot.
 bool ReliefEditor::EditMagnet(ControlGrid& CS) {
-  const Vec2 rp = ed().Rg.rp;
-  PlaceSelected(*this, Span(CS), CS, [&](const Vec2&) { return rp; });
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  const Vec2 pivot = ed().rangeBox.pivot;
+  PlaceSelected(*this, Span(CS), CS, [&](const Vec2&) { return pivot; });
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 
 // Moves locked points too; settles only when some line had three points.
 bool ReliefEditor::EditEQColumn(ControlGrid& CS) {
   if (!EQColumnApply(CS, Span(CS), CMode.X, CMode.Y)) return false;
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 
@@ -79,8 +79,8 @@ bool ReliefEditor::EditEQColumnCan(const ControlGrid& CS) { return EQColumnCan(C
 
 bool ReliefEditor::EditEQLine(ControlGrid& CS) {
   if (!EQLineApply(CS)) return false;
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 
@@ -88,8 +88,8 @@ bool ReliefEditor::EditEQLineCan(const ControlGrid& CS) { return EQLineCan(CS); 
 
 bool ReliefEditor::EditEQDist(ControlGrid& CS) {
   if (!EQDistApply(CS)) return false;
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 
@@ -99,9 +99,9 @@ bool ReliefEditor::EditEQDistCan(const ControlGrid& CS) { return EQDistCan(CS); 
 // 3 Vertical Moving Average. Nothing with fewer than two selected points.
 bool ReliefEditor::EditSmooth(ControlGrid& CS, int FIRType) {
   if (CS.Count <= 1 || FIRType < firGauss || FIRType > firVertical) return false;
-  SmoothCP(CS, FIRType, settings().GaussRadius);
-  ScCPSettle(CS);
-  RgSet(CS, true);
+  SmoothPoints(CS, FIRType, settings().GaussRadius);
+  SettlePoints(CS);
+  SetRangeBox(CS, true);
   return true;
 }
 

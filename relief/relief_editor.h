@@ -15,7 +15,8 @@
 //   (T0 "ScThickness0", T1 "ScThickness1"; height 0 at the floor
 //   T0 - T1/2, height 255 at T1/2; the back of a shape sits at -T1/2)
 //
-// Only the editable range nr_i0..nr_i1 x nr_j0..nr_j1 carries the relief:
+// Only the editable range (columns range.i0..range.i1, rows range.j0..range.j1)
+// carries the relief:
 // points outside it are never picked, selected or written back; the project
 // type's ShapeFix builds them from the points inside. The five project types
 // (normal_type.h, ...) derive from this class.
@@ -26,12 +27,13 @@
 #include "grid_editor.h"
 #include "edit_ops.h"
 #include "project_type.h"
+#include "texture.h"
 
 namespace zolt {
 
 // A projection: which coordinate the view shows horizontally (X), vertically
 // (Y), which one is the depth (Z), and the sign of each.
-struct Txyz {
+struct Projection {
   std::int32_t X = 1;
   std::int32_t Y = 2;
   std::int32_t Z = 0;
@@ -39,27 +41,21 @@ struct Txyz {
 };
 
 // The two projections: row 0 the front side, row 1 the back side.
-inline constexpr Txyz CModeTable[2] = {
+inline constexpr Projection CModeTable[2] = {
     {1, 2, 0, {1, -1, 1}},
     {1, 2, 0, {-1, -1, -1}},
 };
 
-// A position on the texture source grid (0..1023 each for a point of the view square).
-struct TextureGridPos {
-  int X = 0;
-  int Y = 0;
-};
-
 class ReliefEditor : public GridEditor {
  public:
-  // CModeIndex 0, HDIndex 0, front projection, picture layer shown.
+  // CModeIndex 0, side 0, front projection, picture layer shown.
   explicit ReliefEditor(Document& doc);
 
   // ---- Operations of the grid editor ----
-  Vec2 CPToFD(const Vec3& P) const override;
-  Vec3 FDToCP(const Vec2& q, const Vec3& old) const override;
-  void FDSnap(Vec2& q) const override;
-  void CPSnap(ControlGrid& CS) override;
+  Vec2 ToViewPos(const Vec3& P) const override;
+  Vec3 ToPoint(const Vec2& q, const Vec3& old) const override;
+  void SnapViewPos(Vec2& q) const override;
+  void SnapPoints(ControlGrid& CS) override;
   void RelocateLinear(ControlGrid& CS) override;
   void RelocateParent(ControlGrid& CS) override;
   bool PickPoint(ControlGrid& CS, int x, int y, bool isMulti) override;
@@ -74,7 +70,7 @@ class ReliefEditor : public GridEditor {
   void DrawMesh(ControlGrid& CS, Canvas& canvas) override;  // nothing
   // Drops the selection outside the editable range, then the grid editor's Setup.
   void Setup(ControlGrid& CS) override;
-  void ScFDRestore(ControlGrid& CS) override;
+  void WriteBackViewPositions(ControlGrid& CS) override;
   // Selected points of the editable range and their seam copies.
   int EditCount(ControlGrid& CS) override;
   // Edit operations (relief_edit.cpp).
@@ -91,21 +87,21 @@ class ReliefEditor : public GridEditor {
   bool LockReverse(ControlGrid& CS) override;
   void SelectAll(ControlGrid& CS, bool b) override;
   bool SelectReverse(ControlGrid& CS) override;
-  // ZOOM_RX, ZOOM_RY := the object size factors of the view's two axes.
+  // aspectX, aspectY := the object size factors of the view's two axes.
   void ZoomSet() override;
 
-  // ---- Operations of the relief editor (53..57) ----
+  // ---- Operations of the relief editor ----
   // A new project (or Reset Points) on a grid already initialised to its size
   // and stitching type: the type sets its range, then the common part puts
   // the range evenly over the view square with the depths of the current
-  // heights (both layers first reset to 100 when isHDInit) and settles the
+  // heights (both layers first reset to 100 when resetHeights) and settles the
   // grid. Throws ZoltError, leaving everything as it was, when the grid is
   // too small for the type (ZoltLayoutFits).
-  virtual void InitHD(ControlGrid& CS, bool isHDInit);
+  virtual void BuildNewGrid(ControlGrid& CS, bool resetHeights);
   // CMode := CModeTable[CModeIndex] (the two-sided types set CModeIndex from i first).
   virtual void CModeSet(int i);
   // CModeSet(i); the two-sided types also switch the layer and the columns.
-  virtual void SideChange(int i, int CPMaxI);
+  virtual void SideChange(int i, int columns);
   virtual void ExportToFile(ControlGrid& CS, const std::string& fn) = 0;
 
   // The project type this editor builds.
@@ -115,14 +111,14 @@ class ReliefEditor : public GridEditor {
   virtual EditRange RangeFor(int I, int J, int side) const = 0;
   // Front side, and the range the type gives a grid of this size, without
   // moving any point: for a grid that was loaded (a sculpt map recognised as
-  // this type) rather than built by InitHD.
+  // this type) rather than built by BuildNewGrid.
   void RangeFit(const ControlGrid& CS);
 
   // ---- Depths and projections ----
   double ThicknessDepth(std::uint8_t h) const;
   // Signed depth: larger is nearer to the viewer of the current side.
-  double CPDepth(const Vec3& P) const;
-  TextureGridPos CPToTxGrid(const Vec3& P) const;
+  double PointDepth(const Vec3& P) const;
+  TextureGridPos ToTextureGrid(const Vec3& P) const;
   // The height cell under a view position (clamped to the layer).
   std::uint8_t HeightAt(const Vec2& q) const;
   // Whether the height under point (i, j) and the luminance of c differ by
@@ -131,31 +127,31 @@ class ReliefEditor : public GridEditor {
 
   // ---- Relief actions ----
   // Rebuilds the grid from the current heights and thickness (the settling).
-  void ScThicknessMod(ControlGrid& CS);
-  // Flip Height Data: inverts layer HDIndex and rebuilds; true.
-  bool EditFlipHD(ControlGrid& CS);
-  // Wrap: fits the editable range onto the part of layer HDIndex that differs
+  void RebuildFromHeights(ControlGrid& CS);
+  // Flip Height Data: inverts the height layer of the side and rebuilds; true.
+  bool EditFlipHeights(ControlGrid& CS);
+  // Wrap: fits the editable range onto the part of the side's height layer that differs
   // from its top-left cell. False, and nothing changed, for a uniform layer.
   bool EditWrap(ControlGrid& CS);
   // Height Pick: the height under the view pixel (X, Y), clamped to the layer.
   std::uint8_t HeightPicker(int X, int Y) const;
 
   // ---- Texture (relief_texture.cpp) ----
-  // Load Base Picture: the picture becomes layer HDIndex and the texture
-  // source (ParentLoadPicture; throws ZoltError when it cannot be loaded).
-  void ParentLoad(ControlGrid& CS, const std::string& fn);
+  // Load Base Picture: the picture becomes the side's height layer and the texture
+  // source (ReadBasePicture; throws ZoltError when it cannot be loaded).
+  void LoadBasePicture(ControlGrid& CS, const std::string& fn);
   // Load Texture: the part of the picture standing for the editable range
   // becomes the texture source.
   void LoadTextureFile(ControlGrid& CS, const std::string& fn);
   // Regenerates the texture squares of the cells of the editable range;
   // progress(pos, max) after every cell row.
-  void TxCreate(ControlGrid& CS, bool isInit, const std::function<void(int pos, int max)>& progress = {});
+  void PaintTexture(ControlGrid& CS, bool isInit, const std::function<void(int pos, int max)>& progress = {});
   // White texture images and texture source.
-  void TxInit();
+  void ClearTexture();
 
   // ---- Height pens (the ZOLT tab) ----
-  // Left button pressed / moved / released over the view: a stroke on layer
-  // HDIndex at the cell under (X, Y); the release rebuilds the grid.
+  // Left button pressed / moved / released over the view: a stroke on the
+  // side's height layer at the cell under (X, Y); the release rebuilds the grid.
   void DrawDown(ControlGrid& CS, EditView* view, ShiftState Shift, int X, int Y);
   void DrawDrag(ControlGrid& CS, EditView* view, ShiftState Shift, int X, int Y);
   void DrawUp(ControlGrid& CS, EditView* view, ShiftState Shift, int X, int Y);
@@ -163,16 +159,15 @@ class ReliefEditor : public GridEditor {
   void DrawInit(EditView* view);
 
   // ---- Fields ----
-  Txyz CMode = CModeTable[0];  // the current projection
+  Projection CMode = CModeTable[0];  // the current projection
   int CModeIndex = 0;          // 0 front, 1 back
-  int HDIndex = 0;             // the height-data layer this editor reads and writes
-  int nr_i0 = 0, nr_i1 = 0;    // editable columns, both included
-  int nr_j0 = 0, nr_j1 = 0;    // editable rows, both included
+  int side = 0;             // the height-data layer this editor reads and writes
+  EditRange range;             // the editable columns and rows
 
  protected:
   // The active layer and its heights: what the picture layer shows.
   void BackKey(std::vector<std::uint8_t>& key) const override;
-  bool InRange(int i, int j) const { return nr_i0 <= i && i <= nr_i1 && nr_j0 <= j && j <= nr_j1; }
+  bool InRange(int i, int j) const { return range.i0 <= i && i <= range.i1 && range.j0 <= j && j <= range.j1; }
   // The editable range cut to the grid (a range kept from a grid of another
   // size never reaches points the grid does not have).
   EditRange Span(const ControlGrid& CS) const;
@@ -195,14 +190,14 @@ class ReliefEditor : public GridEditor {
   static Vec3 Mid(const Vec3& a, const Vec3& b) {
     return {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
   }
-  // P := FDToCP(CPToFD(P), P) over the editable range (j outer, i inner).
+  // P := ToPoint(ToViewPos(P), P) over the editable range (j outer, i inner).
   void Reproject(ControlGrid& CS);
   // The back half of a two-sided type as a flat plate at the far back, its
   // view positions mirrored so that they run from the middle column back to
-  // column 0 (columns nr_i1 + 1 .. CPMaxI - 2 of the range rows).
+  // column 0 (columns range.i1 + 1 .. columns - 2 of the range rows).
   void BackPlate(ControlGrid& CS);
   // The side switch of the two-sided types.
-  void TwoSidedSideChange(int i, int CPMaxI);
+  void TwoSidedSideChange(int i, int columns);
 
  private:
   std::vector<std::uint8_t> backGrey_;  // the layer as a picture, row by row

@@ -49,11 +49,11 @@ struct GridBackup {
 }  // namespace
 
 ProjectType RecognizeLoadedGrid(const ControlGrid& CS) {
-  switch (CS.ScType) {
-    case SCTYPE_SPHERE: return RecognizeSphere(CS);
-    case SCTYPE_PLANE: return RecognizePlane(CS);
-    case SCTYPE_CYLINDER: return RecognizeCylinder(CS);
-    case SCTYPE_TORUS: break;
+  switch (CS.stitch) {
+    case stitchSphere: return RecognizeSphere(CS);
+    case stitchPlane: return RecognizePlane(CS);
+    case stitchCylinder: return RecognizeCylinder(CS);
+    case stitchTorus: break;
   }
   return ntNone;
 }
@@ -133,7 +133,7 @@ SculptLoadResult SculptLoadFile(ZoltProject& project, const std::string& fn) {
     r.status = SculptLoadResult::Loaded;
     r.type = type;
     // The texture saved beside the text; without it the texture is white.
-    TxInitImages(doc);
+    ResetTextureImages(doc);
     const std::string note = LoadProjectTexture(doc, fn);
     if (!note.empty()) r.notes.push_back(note);
     return r;

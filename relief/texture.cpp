@@ -37,13 +37,13 @@ static_assert(std::endian::native == std::endian::little, "pixels are handled as
 
 namespace {
 
-constexpr int kLast = kTxSrcPicture - 1;  // 1023
+constexpr int kLast = kTexturePicture - 1;  // 1023
 
 // k / 15 for k = 0..15: the fractions a and b of the 16 samples of a cell.
 struct Fractions {
-  double v[kTxCellPixels];
+  double v[kTextureCellPixels];
   constexpr Fractions() : v() {
-    for (int k = 0; k < kTxCellPixels; ++k) v[k] = k / 15.0;
+    for (int k = 0; k < kTextureCellPixels; ++k) v[k] = k / 15.0;
   }
 };
 constexpr Fractions kFrac;
@@ -64,7 +64,7 @@ inline const std::uint8_t* SrcPixel(const TextureSource& src, int X, int Y) { re
 // TexSampleColour for a pixel whose eight neighbours are all used
 // (2 <= X <= 1022, 2 <= Y <= 1022): weights sum to 16.
 inline std::uint32_t InteriorColour(const TextureSource& src, int X, int Y) {
-  constexpr std::ptrdiff_t kRow = kTxSrcSize * 3;
+  constexpr std::ptrdiff_t kRow = kTextureSourceSize * 3;
   const std::uint8_t* c = SrcPixel(src, X, Y);
   std::uint32_t out = 0;
   for (int ch = 0; ch < 3; ++ch) {
@@ -115,13 +115,13 @@ void LoadPicture(const Document& doc, Picture& pic, const std::string& fileName)
 // ---- The texture source ----
 
 void SourceFromPicture(TextureSource& src, const Bitmap& pic) {
-  if (pic.Width() != kTxSrcPicture || pic.Height() != kTxSrcPicture)
+  if (pic.Width() != kTexturePicture || pic.Height() != kTexturePicture)
     throw ZoltError("The texture source needs a 1024 x 1024 picture, not " + std::to_string(pic.Width()) + " x " +
                     std::to_string(pic.Height()) + ".");
-  for (int Y = 0; Y < kTxSrcPicture; ++Y) {
+  for (int Y = 0; Y < kTexturePicture; ++Y) {
     const std::uint8_t* p = pic.ScanLine(Y);
     std::uint8_t* e = src.MutableEntry(1, Y + 1);
-    for (int X = 0; X < kTxSrcPicture; ++X, p += 4, e += 3) {
+    for (int X = 0; X < kTexturePicture; ++X, p += 4, e += 3) {
       e[0] = p[2];  // red
       e[1] = p[1];  // green
       e[2] = p[0];  // blue
@@ -129,28 +129,28 @@ void SourceFromPicture(TextureSource& src, const Bitmap& pic) {
   }
   // The border repeats the nearest picture pixel: first the top and bottom
   // rows, then the left and right columns (corners included).
-  for (int a = 1; a <= kTxSrcPicture; ++a) {
+  for (int a = 1; a <= kTexturePicture; ++a) {
     std::memcpy(src.MutableEntry(a, 0), src.Entry(a, 1), 3);
-    std::memcpy(src.MutableEntry(a, kTxSrcSize - 1), src.Entry(a, kTxSrcSize - 2), 3);
+    std::memcpy(src.MutableEntry(a, kTextureSourceSize - 1), src.Entry(a, kTextureSourceSize - 2), 3);
   }
-  for (int b = 0; b < kTxSrcSize; ++b) {
+  for (int b = 0; b < kTextureSourceSize; ++b) {
     std::memcpy(src.MutableEntry(0, b), src.Entry(1, b), 3);
-    std::memcpy(src.MutableEntry(kTxSrcSize - 1, b), src.Entry(kTxSrcSize - 2, b), 3);
+    std::memcpy(src.MutableEntry(kTextureSourceSize - 1, b), src.Entry(kTextureSourceSize - 2, b), 3);
   }
 }
 
-void TxRefreshCopies(Document& doc) {
+void RefreshTextureCopies(Document& doc) {
   TextureImages& im = doc.images;
-  im.TxCopyBitmap.Draw(0, 0, im.TxBitmap);
-  CopyAlphaImage(im.TxAlpha, im.TxCopyAlpha, doc.layout);
+  im.TextureCopy.Draw(0, 0, im.TextureBitmap);
+  CopyAlphaImage(im.TextureAlpha, im.TextureCopyAlpha, doc.layout);
 }
 
-void TxInitImages(Document& doc) {
+void ResetTextureImages(Document& doc) {
   // White and opaque: every byte 255. A big texture (4096 x 4096: 80 MB, its
   // pages fresh from the system) is filled in bands on several threads, so
   // that faulting its pages in is shared too; small ones on this thread.
-  Bitmap& tx = doc.images.TxBitmap;
-  Bitmap8& alpha = doc.images.TxAlpha;
+  Bitmap& tx = doc.images.TextureBitmap;
+  Bitmap8& alpha = doc.images.TextureAlpha;
   constexpr int kBandRows = 64;
   const std::size_t bytes = static_cast<std::size_t>(tx.Width()) * tx.Height() * 5;
   const int threads = static_cast<int>(std::min<std::size_t>(WorkerCount(doc.workerThreads), 1 + (bytes >> 23)));
@@ -161,14 +161,14 @@ void TxInitImages(Document& doc) {
       if (y < alpha.Height()) std::memset(alpha.ScanLine(y), 255, static_cast<std::size_t>(alpha.Width()));
     }
   });
-  TxRefreshCopies(doc);
-  doc.txSource.Fill(255);
+  RefreshTextureCopies(doc);
+  doc.textureSource.Fill(255);
   doc.textureKind = TextureKind::Blank;
 }
 
 // ---- Painting one cell ----
 
-TxGridPos TexSampleQuad(const TxQuad& q, int c, int r) {
+TextureGridPos TexSampleQuad(const TextureQuad& q, int c, int r) {
   const double a = c / 15.0;
   const double b = (15 - r) / 15.0;
   const double G00x = q.g00.x, G00y = q.g00.y, G10x = q.g10.x, G10y = q.g10.y;
@@ -212,7 +212,7 @@ std::vector<std::uint32_t> TexColourTable(const TextureSource& src) {
   // row sums of the used rows. The three channels travel together in one
   // 64-bit word, one 16-bit lane each (red << 32 | green << 16 | blue); no
   // sum exceeds 16 * 255, so the lanes never carry into each other.
-  constexpr int N = kTxSrcPicture;
+  constexpr int N = kTexturePicture;
   constexpr std::uint64_t kLow = 0x0000000100010001ull;  // 1 in every lane
   auto spread = [](const std::uint8_t* e) {
     return static_cast<std::uint64_t>(e[0]) << 32 | static_cast<std::uint64_t>(e[1]) << 16 | e[2];
@@ -271,14 +271,14 @@ namespace {
 // idx (Y * 1024 + X) of its 16 samples.
 template <class Index>
 inline void PutRow(const TextureSource& src, const std::uint32_t* colourTable, std::uint8_t* px, const Index* idx) {
-  std::uint32_t rgb[kTxCellPixels];
+  std::uint32_t rgb[kTextureCellPixels];
   if (colourTable != nullptr) {
-    for (int c = 0; c < kTxCellPixels; ++c) rgb[c] = colourTable[idx[c]];
+    for (int c = 0; c < kTextureCellPixels; ++c) rgb[c] = colourTable[idx[c]];
   } else {
-    for (int c = 0; c < kTxCellPixels; ++c)
+    for (int c = 0; c < kTextureCellPixels; ++c)
       rgb[c] = FastColour(src, static_cast<int>(idx[c] & kLast), static_cast<int>(idx[c] >> 10));
   }
-  for (int c = 0; c < kTxCellPixels; c += 4) PutRGB4(px + 4 * c, rgb + c);
+  for (int c = 0; c < kTextureCellPixels; c += 4) PutRGB4(px + 4 * c, rgb + c);
 }
 
 // Vectors of N doubles and of N 64-bit integers (also the result of
@@ -312,11 +312,11 @@ struct Lanes4 {
 //   integer, ties to even, exactly as nearbyint does in the default rounding
 //   mode, and leaves that integer in the low bits of the sum.
 template <class L>
-__attribute__((always_inline)) inline void QuadSamples(const TxQuad& q, std::int64_t* idx) {
+__attribute__((always_inline)) inline void QuadSamples(const TextureQuad& q, std::int64_t* idx) {
   using D = typename L::D;
   using I = typename L::I;
   constexpr int N = L::N;
-  constexpr int K = kTxCellPixels / N;  // vectors per row
+  constexpr int K = kTextureCellPixels / N;  // vectors per row
   const double G00x = q.g00.x, G00y = q.g00.y, G10x = q.g10.x, G10y = q.g10.y;
   const double G01x = q.g01.x, G01y = q.g01.y, G11x = q.g11.x, G11y = q.g11.y;
   const D zero = {}, lo = zero - 0.5, hi = zero + 1023.25, magic = zero + 6755399441055744.0;
@@ -331,7 +331,7 @@ __attribute__((always_inline)) inline void QuadSamples(const TxQuad& q, std::int
     dFx[k] = F1x[k] - F2x[k];
     dFy[k] = F1y[k] - F2y[k];
   }
-  for (int r = 0; r < kTxCellPixels; ++r) {
+  for (int r = 0; r < kTextureCellPixels; ++r) {
     const double b = kFrac.v[15 - r];
     const double E1x = (1 - b) * G00x + b * G01x, E1y = (1 - b) * G00y + b * G01y;
     const double E2x = (1 - b) * G10x + b * G11x, E2y = (1 - b) * G10y + b * G11y;
@@ -347,41 +347,41 @@ __attribute__((always_inline)) inline void QuadSamples(const TxQuad& q, std::int
       y = y > lo ? y : lo;
       y = y < hi ? y : hi;
       const I at = ((reinterpret_cast<I>(y + magic) & kLast) << 10) | (reinterpret_cast<I>(x + magic) & kLast);
-      std::memcpy(idx + r * kTxCellPixels + N * k, &at, sizeof at);
+      std::memcpy(idx + r * kTextureCellPixels + N * k, &at, sizeof at);
     }
   }
 }
 
-void QuadSamplesPortable(const TxQuad& q, std::int64_t* idx) { QuadSamples<Lanes2>(q, idx); }
+void QuadSamplesPortable(const TextureQuad& q, std::int64_t* idx) { QuadSamples<Lanes2>(q, idx); }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define ZOLT_TX_AVX2 1
+#define ZOLT_TEXTURE_AVX2 1
 // Four columns at a time where the processor has AVX2.
-__attribute__((target("avx2"))) void QuadSamplesAvx2(const TxQuad& q, std::int64_t* idx) {
+__attribute__((target("avx2"))) void QuadSamplesAvx2(const TextureQuad& q, std::int64_t* idx) {
   QuadSamples<Lanes4>(q, idx);
 }
-#define ZOLT_TX_AVX512 1
+#define ZOLT_TEXTURE_AVX512 1
 // Eight columns at a time where the processor has AVX-512 (which brings FMA
 // with it: hence no contraction in this file).
-__attribute__((target("avx512f"))) void QuadSamplesAvx512(const TxQuad& q, std::int64_t* idx) {
+__attribute__((target("avx512f"))) void QuadSamplesAvx512(const TextureQuad& q, std::int64_t* idx) {
   QuadSamples<Lanes8>(q, idx);
 }
 #else
-#define ZOLT_TX_AVX2 0
-#define ZOLT_TX_AVX512 0
+#define ZOLT_TEXTURE_AVX2 0
+#define ZOLT_TEXTURE_AVX512 0
 #endif
 
 // Any quadrilateral.
 void PaintQuad(const TextureSource& src, const std::uint32_t* colourTable, Bitmap& tx, int left, int top,
-               const TxQuad& q, TxPainter painter) {
-  std::int64_t idx[kTxCellPixels * kTxCellPixels];
-#if ZOLT_TX_AVX2
-#if ZOLT_TX_AVX512
-  if (painter == TxPainter::Best && __builtin_cpu_supports("avx512f"))
+               const TextureQuad& q, TexturePainter painter) {
+  std::int64_t idx[kTextureCellPixels * kTextureCellPixels];
+#if ZOLT_TEXTURE_AVX2
+#if ZOLT_TEXTURE_AVX512
+  if (painter == TexturePainter::Best && __builtin_cpu_supports("avx512f"))
     QuadSamplesAvx512(q, idx);
   else
 #endif
-  if ((painter == TxPainter::Best || painter == TxPainter::Avx2) && __builtin_cpu_supports("avx2"))
+  if ((painter == TexturePainter::Best || painter == TexturePainter::Avx2) && __builtin_cpu_supports("avx2"))
     QuadSamplesAvx2(q, idx);
   else
     QuadSamplesPortable(q, idx);
@@ -389,8 +389,8 @@ void PaintQuad(const TextureSource& src, const std::uint32_t* colourTable, Bitma
   (void)painter;
   QuadSamplesPortable(q, idx);
 #endif
-  for (int r = 0; r < kTxCellPixels; ++r)
-    PutRow(src, colourTable, tx.Pixel(left, top + r), idx + r * kTxCellPixels);
+  for (int r = 0; r < kTextureCellPixels; ++r)
+    PutRow(src, colourTable, tx.Pixel(left, top + r), idx + r * kTextureCellPixels);
 }
 
 // A parallelogram (G11 - G01 = G10 - G00 = u, G01 - G00 = v) whose corners
@@ -401,8 +401,8 @@ void PaintQuad(const TextureSource& src, const std::uint32_t* colourTable, Bitma
 // TexSampleQuad lies within 1e-4 of it (|D| = |u x v| >= 1 and every term is
 // below 2^11), while m / 15 is at least 1/30 away from every half: both round
 // to the same integer, round(m / 15) = (m + 7) div 15, and stay on the source.
-bool IsPlainParallelogram(const TxQuad& q) {
-  const auto onSource = [](const TxGridPos& g) { return g.x >= 0 && g.x <= kLast && g.y >= 0 && g.y <= kLast; };
+bool IsPlainParallelogram(const TextureQuad& q) {
+  const auto onSource = [](const TextureGridPos& g) { return g.x >= 0 && g.x <= kLast && g.y >= 0 && g.y <= kLast; };
   if (!onSource(q.g00) || !onSource(q.g10) || !onSource(q.g01) || !onSource(q.g11)) return false;
   const int ux = q.g10.x - q.g00.x, uy = q.g10.y - q.g00.y;
   const int vx = q.g01.x - q.g00.x, vy = q.g01.y - q.g00.y;
@@ -410,10 +410,10 @@ bool IsPlainParallelogram(const TxQuad& q) {
 }
 
 void PaintParallelogram(const TextureSource& src, const std::uint32_t* colourTable, Bitmap& tx, int left, int top,
-                        const TxQuad& q) {
+                        const TextureQuad& q) {
   const int ux = q.g10.x - q.g00.x, uy = q.g10.y - q.g00.y;
   const int vx = q.g01.x - q.g00.x, vy = q.g01.y - q.g00.y;
-  std::uint32_t idx[kTxCellPixels];
+  std::uint32_t idx[kTextureCellPixels];
 #if defined(__SSE2__)
   // Eight samples at a time in 16-bit lanes: 7 <= m + 7 <= 15 * 1023 + 7 =
   // 15352 (a point of the parallelogram), where (m + 7) div 15 equals the
@@ -426,7 +426,7 @@ void PaintParallelogram(const TextureSource& src, const std::uint32_t* colourTab
   const __m128i uy0 = _mm_mullo_epi16(c0, _mm_set1_epi16(static_cast<short>(uy)));
   const __m128i uy1 = _mm_mullo_epi16(c1, _mm_set1_epi16(static_cast<short>(uy)));
   const __m128i k15 = _mm_set1_epi16(static_cast<short>(34953)), xy = _mm_set1_epi32(1 | 1024 << 16);
-  for (int r = 0; r < kTxCellPixels; ++r) {
+  for (int r = 0; r < kTextureCellPixels; ++r) {
     const __m128i mx = _mm_set1_epi16(static_cast<short>(15 * q.g00.x + (15 - r) * vx + 7));
     const __m128i my = _mm_set1_epi16(static_cast<short>(15 * q.g00.y + (15 - r) * vy + 7));
     const __m128i X0 = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(mx, ux0), k15), 3);
@@ -440,10 +440,10 @@ void PaintParallelogram(const TextureSource& src, const std::uint32_t* colourTab
     PutRow(src, colourTable, tx.Pixel(left, top + r), idx);
   }
 #else
-  for (int r = 0; r < kTxCellPixels; ++r) {
+  for (int r = 0; r < kTextureCellPixels; ++r) {
     // m + 7 at column 0; rounding is then a division by 15 (no ties).
     const int mx = 15 * q.g00.x + (15 - r) * vx + 7, my = 15 * q.g00.y + (15 - r) * vy + 7;
-    for (int c = 0; c < kTxCellPixels; ++c) {
+    for (int c = 0; c < kTextureCellPixels; ++c) {
       const unsigned X = static_cast<unsigned>(mx + c * ux) / 15u;
       const unsigned Y = static_cast<unsigned>(my + c * uy) / 15u;
       idx[c] = Y << 10 | X;
@@ -456,17 +456,17 @@ void PaintParallelogram(const TextureSource& src, const std::uint32_t* colourTab
 }  // namespace
 
 void TexPaintCell(const TextureSource& src, const std::uint32_t* colourTable, Bitmap& tx, int left, int top,
-                  const TxQuad& q, TxPainter painter) {
-  if (painter != TxPainter::General && IsPlainParallelogram(q))
+                  const TextureQuad& q, TexturePainter painter) {
+  if (painter != TexturePainter::General && IsPlainParallelogram(q))
     PaintParallelogram(src, colourTable, tx, left, top, q);
   else
     PaintQuad(src, colourTable, tx, left, top, q, painter);
 }
 
-void TexPaintCellPlain(const TextureSource& src, Bitmap& tx, int left, int top, const TxQuad& q) {
-  for (int r = 0; r < kTxCellPixels; ++r)
-    for (int c = 0; c < kTxCellPixels; ++c) {
-      const TxGridPos g = TexSampleQuad(q, c, r);
+void TexPaintCellPlain(const TextureSource& src, Bitmap& tx, int left, int top, const TextureQuad& q) {
+  for (int r = 0; r < kTextureCellPixels; ++r)
+    for (int c = 0; c < kTextureCellPixels; ++c) {
+      const TextureGridPos g = TexSampleQuad(q, c, r);
       const std::uint32_t rgb = TexSampleColour(src, g.x, g.y);
       std::uint8_t* px = tx.Pixel(left + c, top + r);
       px[0] = static_cast<std::uint8_t>(rgb);
@@ -477,17 +477,17 @@ void TexPaintCellPlain(const TextureSource& src, Bitmap& tx, int left, int top, 
 
 // ---- Painting the editable range ----
 
-void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRange& range, const TxGridFn& gridPos,
-                  const TxProgress& progress, int threads) {
-  const TxRange& g = range;
-  const bool fits = cpMaxJ >= 2 && cpMaxJ <= kMaxPoints && g.i0 >= 0 && g.i0 <= g.i1 && g.i1 < kMaxPoints &&
-                    g.j0 >= 0 && g.j0 <= g.j1 && g.j1 <= cpMaxJ - 1 &&
-                    tx.Width() >= kTxCellPixels * g.i1 && tx.Height() >= kTxCellPixels * (cpMaxJ - 1 - g.j0);
+void PaintTextureRange(const TextureSource& src, Bitmap& tx, int gridRows, const EditRange& range, const TextureGridFn& gridPos,
+                  const ProgressFn& progress, int threads) {
+  const EditRange& g = range;
+  const bool fits = gridRows >= 2 && gridRows <= kMaxPoints && g.i0 >= 0 && g.i0 <= g.i1 && g.i1 < kMaxPoints &&
+                    g.j0 >= 0 && g.j0 <= g.j1 && g.j1 <= gridRows - 1 &&
+                    tx.Width() >= kTextureCellPixels * g.i1 && tx.Height() >= kTextureCellPixels * (gridRows - 1 - g.j0);
   if (!fits) throw ZoltError("The texture image does not match the grid; the texture was not generated.");
 
   // The source position of every point of the range, once.
   const int ni = g.i1 - g.i0 + 1;
-  std::vector<TxGridPos> pos(static_cast<std::size_t>(ni) * (g.j1 - g.j0 + 1));
+  std::vector<TextureGridPos> pos(static_cast<std::size_t>(ni) * (g.j1 - g.j0 + 1));
   for (int j = g.j0; j <= g.j1; ++j)
     for (int i = g.i0; i <= g.i1; ++i) pos[static_cast<std::size_t>(j - g.j0) * ni + (i - g.i0)] = gridPos(i, j);
   auto at = [&](int i, int j) { return pos[static_cast<std::size_t>(j - g.j0) * ni + (i - g.i0)]; };
@@ -495,8 +495,8 @@ void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRang
   // Averaging the colours of the whole source once pays off from about a
   // million painted pixels on (a 64 x 64 cell range); the table is kept
   // with the source for the next time, until the source changes.
-  const long long pixels = 1LL * (g.i1 - g.i0) * (g.j1 - g.j0) * kTxCellPixels * kTxCellPixels;
-  if (src.Colours().empty() && pixels >= 1LL * kTxSrcPicture * kTxSrcPicture) src.KeepColours(TexColourTable(src));
+  const long long pixels = 1LL * (g.i1 - g.i0) * (g.j1 - g.j0) * kTextureCellPixels * kTextureCellPixels;
+  if (src.Colours().empty() && pixels >= 1LL * kTexturePicture * kTexturePicture) src.KeepColours(TexColourTable(src));
   const std::uint32_t* colours = src.Colours().empty() ? nullptr : src.Colours().data();
 
   // Each row of cells is its own 16 pixel rows of tx, so the rows are
@@ -517,10 +517,10 @@ void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRang
       rows, workers,
       [&](int k) {
         const int j = g.j0 + k;
-        const int top = kTxCellPixels * (cpMaxJ - 2 - j);
+        const int top = kTextureCellPixels * (gridRows - 2 - j);
         for (int i = g.i0; i < g.i1; ++i) {
-          const TxQuad q{at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)};
-          TexPaintCell(src, colours, tx, kTxCellPixels * i, top, q);
+          const TextureQuad q{at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)};
+          TexPaintCell(src, colours, tx, kTextureCellPixels * i, top, q);
         }
         done.fetch_add(1, std::memory_order_release);
       },
@@ -532,9 +532,9 @@ void TxPaintRange(const TextureSource& src, Bitmap& tx, int cpMaxJ, const TxRang
 
 // ---- Loading pictures ----
 
-void ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName) {
+void ReadBasePicture(Document& doc, int side, const std::string& fileName) {
   try {
-    if (hdIndex != 0 && hdIndex != 1) throw ZoltError("There is no height data layer " + std::to_string(hdIndex) + ".");
+    if (side != 0 && side != 1) throw ZoltError("There is no height data layer " + std::to_string(side) + ".");
     Picture pic;
     LoadPicture(doc, pic, fileName);
     // Everything that can fail comes before the first change, so that a
@@ -542,39 +542,39 @@ void ParentLoadPicture(Document& doc, int hdIndex, const std::string& fileName) 
     // Without texture images (a conversion to a sculpt map) the texture
     // source is never read: its resampling is left out.
     Bitmap texture;
-    if (doc.images.keepTexture) texture = ResampleTo(pic, kTxSrcPicture, kTxSrcPicture, rfLanczos3);
-    const Bitmap heights = ResampleTo(pic, kHDSize, kHDSize, rfNearest);
-    if (doc.images.keepTexture) SourceFromPicture(doc.txSource, texture);
-    HDFromBitmap(heights, doc.heights.Layer(hdIndex));
+    if (doc.images.keepTexture) texture = ResampleTo(pic, kTexturePicture, kTexturePicture, rfLanczos3);
+    const Bitmap heights = ResampleTo(pic, kHeightSize, kHeightSize, rfNearest);
+    if (doc.images.keepTexture) SourceFromPicture(doc.textureSource, texture);
+    HeightsFromBitmap(heights, doc.heights.Layer(side));
     doc.textureKind = TextureKind::BasePicture;
   } catch (const std::bad_alloc&) {
-    TxRefreshCopies(doc);
+    RefreshTextureCopies(doc);
     throw NotEnoughMemoryError(fileName);
   } catch (const FileError& e) {
-    TxRefreshCopies(doc);
+    RefreshTextureCopies(doc);
     // A failure that names the picture already (it could not be opened) is
     // not wrapped in a second one.
     if (e.File() == fileName) throw;
     throw FileError::Cannot("load the base picture", fileName, e.what());
   } catch (const std::exception& e) {
-    TxRefreshCopies(doc);
+    RefreshTextureCopies(doc);
     throw FileError::Cannot("load the base picture", fileName, e.what());
   }
-  TxRefreshCopies(doc);
+  RefreshTextureCopies(doc);
 }
 
-TxCutRect TextureCutRect(int W, int H, int cpMaxI, int cpMaxJ, const TxRange& range) {
+TextureCut TextureCutRect(int W, int H, int gridColumns, int gridRows, const EditRange& range) {
   if (W <= 0 || H <= 0) return {};
-  TxCutRect r{0, 0, W, H};
-  if (cpMaxI >= 2) {
-    const double n = cpMaxI - 1;
+  TextureCut r{0, 0, W, H};
+  if (gridColumns >= 2) {
+    const double n = gridColumns - 1;
     r.cw = RoundEven(static_cast<double>(W) * (range.i1 - range.i0) / n);
     r.x0 = RoundEven(static_cast<double>(W) * range.i0 / n);
   }
-  if (cpMaxJ >= 2) {
-    const double n = cpMaxJ - 1;
+  if (gridRows >= 2) {
+    const double n = gridRows - 1;
     r.ch = RoundEven(static_cast<double>(H) * (range.j1 - range.j0) / n);
-    r.y0 = RoundEven(static_cast<double>(H) * (cpMaxJ - 1 - range.j1) / n);
+    r.y0 = RoundEven(static_cast<double>(H) * (gridRows - 1 - range.j1) / n);
   }
   r.x0 = std::clamp(r.x0, 0, W - 1);
   r.cw = std::clamp(r.cw, 1, W - r.x0);
@@ -583,20 +583,20 @@ TxCutRect TextureCutRect(int W, int H, int cpMaxI, int cpMaxJ, const TxRange& ra
   return r;
 }
 
-void SourceFromCutOut(TextureSource& src, const Bitmap& pic, const TxCutRect& rect) {
+void SourceFromCutOut(TextureSource& src, const Bitmap& pic, const TextureCut& rect) {
   if (pic.Empty()) throw ZoltError("The texture picture is empty.");
-  const TxCutRect& r = rect;
+  const TextureCut& r = rect;
   if (r.x0 < 0 || r.y0 < 0 || r.cw < 1 || r.ch < 1 || r.x0 + r.cw > pic.Width() || r.y0 + r.ch > pic.Height())
     throw ZoltError("The part to cut out lies outside the texture picture.");
   Bitmap cut(r.cw, r.ch);
   for (int y = 0; y < r.ch; ++y)
     std::memcpy(cut.ScanLine(y), pic.Pixel(r.x0, r.y0 + y), static_cast<std::size_t>(r.cw) * 4);
-  SourceFromPicture(src, ResampleTo(cut, kTxSrcPicture, kTxSrcPicture, rfLanczos3));
+  SourceFromPicture(src, ResampleTo(cut, kTexturePicture, kTexturePicture, rfLanczos3));
 }
 
-void LayOnCells(Bitmap& tx, int cpMaxJ, const TxRange& range, const Bitmap& pic, const TxCutRect& rect) {
-  const int left = kTxCellPixels * range.i0, top = kTxCellPixels * (cpMaxJ - 1 - range.j1);
-  const int w = kTxCellPixels * (range.i1 - range.i0), h = kTxCellPixels * (range.j1 - range.j0);
+void LayOnCells(Bitmap& tx, int gridRows, const EditRange& range, const Bitmap& pic, const TextureCut& rect) {
+  const int left = kTextureCellPixels * range.i0, top = kTextureCellPixels * (gridRows - 1 - range.j1);
+  const int w = kTextureCellPixels * (range.i1 - range.i0), h = kTextureCellPixels * (range.j1 - range.j0);
   if (w <= 0 || h <= 0 || left < 0 || top < 0 || left + w > tx.Width() || top + h > tx.Height()) return;
   Bitmap cut(rect.cw, rect.ch);
   for (int y = 0; y < rect.ch; ++y)
@@ -611,13 +611,13 @@ void LayOnCells(Bitmap& tx, int cpMaxJ, const TxRange& range, const Bitmap& pic,
   }
 }
 
-void TextureLoadPicture(Document& doc, int cpMaxI, int cpMaxJ, const TxRange& range, const std::string& fileName) {
+void TextureLoadPicture(Document& doc, int gridColumns, int gridRows, const EditRange& range, const std::string& fileName) {
   try {
     Picture pic;
     LoadPicture(doc, pic, fileName);
-    const TxCutRect rect = TextureCutRect(pic.Width(), pic.Height(), cpMaxI, cpMaxJ, range);
-    SourceFromCutOut(doc.txSource, pic, rect);
-    if (doc.images.keepTexture) LayOnCells(doc.images.TxBitmap, cpMaxJ, range, pic, rect);
+    const TextureCut rect = TextureCutRect(pic.Width(), pic.Height(), gridColumns, gridRows, range);
+    SourceFromCutOut(doc.textureSource, pic, rect);
+    if (doc.images.keepTexture) LayOnCells(doc.images.TextureBitmap, gridRows, range, pic, rect);
     doc.textureKind = TextureKind::Painted;
   } catch (const std::exception& e) {
     throw FileError::Cannot("load the texture", fileName, e.what());

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "mesh_levels.h"
 #include "normal_map.h"
 #include "preview_renderer.h"
@@ -26,7 +26,7 @@ using namespace zolt;
 
 constexpr int kSide = 480;  // each half of the picture
 
-// The texture picture (TxBitmap, B G R A, row 0 at the top) as the renderer
+// The texture picture (TextureBitmap, B G R A, row 0 at the top) as the renderer
 // takes it.
 PreviewTexture TextureOf(const Bitmap& tx) {
   PreviewTexture t;
@@ -51,13 +51,13 @@ int Run(const char* out, const char* picture) {
   ProjectOperations ops(*doc, {false, true});
   ops.NewProject(ntPlane1, 65, 65);
   ops.LoadBasePicture(picture);
-  doc->settings.ScThickness0 = 0.05;
-  doc->settings.ScThickness1 = 0.35;
+  doc->settings.OverallThickness = 0.05;
+  doc->settings.ReliefHeight = 0.35;
   ops.ThicknessChanged();
   ops.UpdateTexture();
 
   LevelBuilder levels(doc->grid, LevelOptionsFor(*doc));
-  ColladaMesh low;
+  LodMesh low;
   levels.Build(1, low);
   const BakeMesh mesh = BakeMeshOf(low);
   const NormalMapSize size = ProjectNormalMapSize(*doc);
@@ -85,7 +85,7 @@ int Run(const char* out, const char* picture) {
   if (!reason.isEmpty()) return std::fprintf(stderr, "%s\n", qPrintable(reason)), 1;
   renderer.SetMesh({mesh.positions.data(), mesh.texCoords.data(), mesh.normals.data(), mesh.positions.size() / 3,
                     mesh.indices.data(), mesh.indices.size()});
-  renderer.SetTexture(TextureOf(doc->images.TxBitmap));
+  renderer.SetTexture(TextureOf(doc->images.TextureBitmap));
 
   // A Plane's relief rises along +x, its picture's up is +z: seen from the
   // front and a little to the side, the light from above and in front,

@@ -114,7 +114,7 @@ void Drag(QWidget* v, const QList<QPoint>& path) {
 // Grid point (i, j) in the edit view's logical pixels (the engine counts
 // device pixels).
 QPoint PointPos(MainWindow& w, int i, int j) {
-  const Point p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+  const Point p = w.Editor().ViewPosToScreen(w.Doc().ed.viewPos[CellIndex(i, j)]);
   const double s = w.Doc().pixelScale;
   return {static_cast<int>(p.x / s), static_cast<int>(p.y / s)};
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "mesh_levels.h"
 #include "png_codec.h"
 #include "project.h"
@@ -40,7 +40,7 @@ Vec3 View(const Vec3& p) {
   return {x1, y2, z2};
 }
 
-void Draw(const ColladaMesh& mesh, Bitmap& out, int ox, int oy) {
+void Draw(const LodMesh& mesh, Bitmap& out, int ox, int oy) {
   std::vector<double> depth(static_cast<std::size_t>(kTile) * kTile, -1e9);
   const Vec3 light = Vec3Normalize({-0.6, 0.3, 0.75});  // from the upper left
   for (const MeshFace& f : mesh.triangles) {
@@ -85,17 +85,17 @@ int Run(const std::string& outFile) {
   auto doc = NewDocument();
   ZoltProject project(*doc);
   project.ProjectInit(ntSphere, false, 65, 65);
-  project.Active().ParentLoad(doc->grid, data);
-  project.Active().ScThicknessMod(doc->grid);
+  project.Active().LoadBasePicture(doc->grid, data);
+  project.Active().RebuildFromHeights(doc->grid);
 
   Bitmap out(4 * kTile, 2 * kTile);
   out.Fill(255, 255, 255, 255);
   auto work = std::make_unique<ControlGrid>();
-  ColladaMesh mesh;
+  LodMesh mesh;
   for (int column = 0; column < 4; ++column) {
     const int sl = 3 - column;  // High .. Lowest
     MakeLODGrid(doc->grid, *work, 3 - sl);
-    BuildColladaMesh(*work, mesh, doc->settings.HardAngle, doc->settings.OptimizeMesh);
+    BuildLodMesh(*work, mesh, doc->settings.HardAngle, doc->settings.OptimizeMesh);
     Draw(mesh, out, column * kTile, 0);
     std::printf("%s: before %d triangles", SlLevelName(sl), CountInUse(mesh).triangles);
     LevelBuilder levels(doc->grid, LevelOptionsFor(*doc));

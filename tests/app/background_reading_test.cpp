@@ -105,11 +105,11 @@ class BackgroundReadingTest : public QObject {
     auto w = Open();
     QVERIFY(w);
     const QString fn = BigPhoto();
-    const std::vector<std::uint8_t> before = w->Doc().txSource.Bytes();
+    const std::vector<std::uint8_t> before = w->Doc().textureSource.Bytes();
     QTimer::singleShot(0, w.get(), [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
     QVERIFY(!w->LoadBasePicture(fn));
     QCOMPARE(w->StatusText(2), QString("Sculpted Prim:Initial Data"));
-    QVERIFY(w->Doc().txSource.Bytes() == before);
+    QVERIFY(w->Doc().textureSource.Bytes() == before);
     QCOMPARE(host_->messages.size(), 1);
     QVERIFY2(host_->messages[0].contains("Reading was cancelled."), qPrintable(host_->messages[0]));
     // The next reading runs to its end.
@@ -121,7 +121,7 @@ class BackgroundReadingTest : public QObject {
     auto w = Open();
     QVERIFY(w);
     auto map = NewDocument();
-    GridInit(*map, SCTYPE_PLANE, 33, 33);
+    GridInit(*map, stitchPlane, 33, 33);
     std::string mapName = dir_.filePath("plane_sp.png").toStdString();
     QVERIFY(SaveSculptMap(*map, mapName).ok());
     // The reading waits at a gate until the test opens it: the first one is

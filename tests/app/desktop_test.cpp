@@ -59,11 +59,11 @@ std::unique_ptr<MainWindow> OpenWindow(const QString& dir, FakeHost*& host, int 
 // The grid points and both height layers, to compare two projects.
 QByteArray Snapshot(Document& d) {
   QByteArray b;
-  b.append(reinterpret_cast<const char*>(&d.grid.CPMaxI), sizeof d.grid.CPMaxI);
-  b.append(reinterpret_cast<const char*>(&d.grid.CPMaxJ), sizeof d.grid.CPMaxJ);
-  for (int i = 0; i < d.grid.CPMaxI; ++i)
-    for (int j = 0; j < d.grid.CPMaxJ; ++j)
-      b.append(reinterpret_cast<const char*>(&d.grid.CP[CellIndex(i, j)]), sizeof(Vec3));
+  b.append(reinterpret_cast<const char*>(&d.grid.columns), sizeof d.grid.columns);
+  b.append(reinterpret_cast<const char*>(&d.grid.rows), sizeof d.grid.rows);
+  for (int i = 0; i < d.grid.columns; ++i)
+    for (int j = 0; j < d.grid.rows; ++j)
+      b.append(reinterpret_cast<const char*>(&d.grid.points[CellIndex(i, j)]), sizeof(Vec3));
   b.append(reinterpret_cast<const char*>(d.heights.data), sizeof d.heights.data);
   return b;
 }
@@ -148,7 +148,7 @@ class DesktopTest : public QObject {
     QCOMPARE(w->StatusText(0), QString("Type:Plane"));
     // The texture comes back with the work: the base picture's colours.
     QCOMPARE(w->Doc().textureKind, TextureKind::BasePicture);
-    const Bitmap& tx = w->Doc().images.TxBitmap;
+    const Bitmap& tx = w->Doc().images.TextureBitmap;
     int white = 0;
     for (int y = 0; y < tx.Height(); y += 7)
       for (int x = 0; x < tx.Width(); x += 7) white += tx.Pixel(x, y)[0] == 255 && tx.Pixel(x, y)[1] == 255;

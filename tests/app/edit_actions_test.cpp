@@ -31,9 +31,9 @@ class EditActionsTest : public QObject {
   static void Select(MainWindow& w, std::initializer_list<std::pair<int, int>> points) {
     ControlGrid& g = w.Doc().grid;
     w.Editor().SelectAll(g, false);
-    for (auto [i, j] : points) g.SP[CellIndex(i, j)] = true;
-    w.Editor().ScCount(g);
-    w.Editor().RgSet(g, true);
+    for (auto [i, j] : points) g.selected[CellIndex(i, j)] = true;
+    w.Editor().CountSelected(g);
+    w.Editor().SetRangeBox(g, true);
     w.UpdateActions();
   }
 
@@ -49,20 +49,20 @@ class EditActionsTest : public QObject {
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("enabled");   // the commands enabled, by object name
     QTest::addColumn<QString>("disabled");  // the commands disabled
-    const QString smooth = "ActEditSmoothGauss ActEditSmooth1 ActEditSmooth2 ActEditSmooth3";
+    const QString smooth = "ActEditSmoothGauss ActEditSmoothMovingAverage ActEditSmoothHorizontal ActEditSmoothVertical";
     QTest::newRow("GRAVON, one point") << int(tabGravon) << 1 << "ActEditFlipHeightData ActEditWrap ActSelectAll"
                                        << "ActEditAlignHorizontal ActEditAlignVertical ActEditMagnet " + smooth;
     QTest::newRow("GRAVON, two points") << int(tabGravon) << 2
                                         << "ActEditAlignHorizontal ActEditAlignVertical " + smooth
                                         << "ActEditMagnet ActEditRotateObject";
-    QTest::newRow("GRAVON, three points") << int(tabGravon) << 3 << "ActEditMagnet ActPop1ResetZoom" << "";
+    QTest::newRow("GRAVON, three points") << int(tabGravon) << 3 << "ActEditMagnet ActViewResetZoom" << "";
     QTest::newRow("ZOLT, three points")
         << int(tabZolt) << 3
         << "ActEditLock ActEditUnlock ActSelectAll ActSelectNone ActEditFlipHeightData ActEditWrap"
         << "ActEditAlignHorizontal ActEditAlignVertical ActEditEqualColumns ActEditEqualIntervals "
            "ActEditEqualDistance ActEditMagnet " + smooth;
     QTest::newRow("Bitmap") << int(tabBitmap) << 3 << "ActEditWrap ActSelectAll"
-                            << "ActEditFlipHeightData ActPop1ResetZoom ActPop1ResetPosition";
+                            << "ActEditFlipHeightData ActViewResetZoom ActViewResetPosition";
   }
 
   void enablingFollowsTabAndSelection() {
@@ -95,7 +95,7 @@ class EditActionsTest : public QObject {
     auto w = Open();
     QVERIFY(w);
     Document& d = w->Doc();
-    const int side = w->Editor().HDIndex;
+    const int side = w->Editor().side;
     std::vector<std::uint8_t> before(d.heights.Layer(side), d.heights.Layer(side) + 65536);
     w->SetTabIndex(tabBitmap);
     QTest::keyClick(w->EditPanel, Qt::Key_F, Qt::ControlModifier);
@@ -108,7 +108,7 @@ class EditActionsTest : public QObject {
   void heightPickSetsTheAbsolutePen() {
     auto w = Open();
     QVERIFY(w);
-    std::memset(w->Doc().heights.Layer(w->Editor().HDIndex), 40, 65536);
+    std::memset(w->Doc().heights.Layer(w->Editor().side), 40, 65536);
     w->Doc().settings.PenType = 1;
     w->SetTabIndex(tabZolt);
     EditViewWidget* v = w->EditView();
@@ -116,7 +116,7 @@ class EditActionsTest : public QObject {
     QTest::mouseClick(v, Qt::RightButton, Qt::NoModifier, at);  // opens the pen menu there
     QTRY_VERIFY(w->PopupPen->isVisible());
     w->PopupPen->close();
-    w->Action("ActDrawPMHeightPicker")->trigger();
+    w->Action("ActDrawHeightPick")->trigger();
     QCOMPARE(w->Doc().settings.PenDepth[0], 40);
     QCOMPARE(w->Doc().settings.PenType, 0);
     QVERIFY(w->SpeedButton[0]->isChecked());
@@ -129,9 +129,9 @@ class EditActionsTest : public QObject {
     QTest::mouseClick(w->SpeedButton[2], Qt::LeftButton);
     QCOMPARE(w->Doc().settings.PenType, 2);
     w->UpdateActions();
-    QVERIFY(w->Action("ActDrawPMGaussianBlur")->isChecked());
-    QVERIFY(!w->Action("ActDrawPMAbsoluteHeight")->isChecked());
-    w->Action("ActDrawPMRelativeHeight")->trigger();
+    QVERIFY(w->Action("ActDrawGaussianBlur")->isChecked());
+    QVERIFY(!w->Action("ActDrawAbsoluteHeight")->isChecked());
+    w->Action("ActDrawRelativeHeight")->trigger();
     QVERIFY(w->SpeedButton[1]->isChecked());
   }
 
@@ -148,7 +148,7 @@ class EditActionsTest : public QObject {
     QVERIFY(w->SideButton->isEnabled());
     QCOMPARE(w->SideButton->text(), QString("Side\n0"));
     w->Action("ActEditRotateObject")->trigger();
-    QCOMPARE(w->Editor().HDIndex, 1);
+    QCOMPARE(w->Editor().side, 1);
     QCOMPARE(w->SideButton->text(), QString("Side\n1"));
   }
 
@@ -156,16 +156,16 @@ class EditActionsTest : public QObject {
     auto w = Open();
     QVERIFY(w);
     Select(*w, {{8, 12}, {9, 14}});
-    const Vec3 p0 = w->Doc().grid.CP[CellIndex(9, 14)];
+    const Vec3 p0 = w->Doc().grid.points[CellIndex(9, 14)];
     w->Action("ActEditAlignHorizontal")->trigger();
-    const Vec3 p1 = w->Doc().grid.CP[CellIndex(9, 14)];
+    const Vec3 p1 = w->Doc().grid.points[CellIndex(9, 14)];
     QVERIFY(!Vec3Equal(p0, p1));
     w->UpdateActions();
     QVERIFY(Enabled(*w, "ActEditUndo"));
     QTest::keyClick(w->EditPanel, Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(Vec3Equal(w->Doc().grid.CP[CellIndex(9, 14)], p0));
+    QVERIFY(Vec3Equal(w->Doc().grid.points[CellIndex(9, 14)], p0));
     QTest::keyClick(w->EditPanel, Qt::Key_Y, Qt::ControlModifier);
-    QVERIFY(Vec3Equal(w->Doc().grid.CP[CellIndex(9, 14)], p1));
+    QVERIFY(Vec3Equal(w->Doc().grid.points[CellIndex(9, 14)], p1));
   }
 
   void viewCommandsAreCheckedByTheirSetting() {
@@ -180,11 +180,11 @@ class EditActionsTest : public QObject {
     QVERIFY(!w->Action("ActViewGrid0")->isChecked());
     QVERIFY(w->Action("ActViewLOD4")->isChecked());
     QVERIFY(w->Action("ActViewDispMesh")->isChecked());
-    const std::vector<std::uint8_t> copy(w->Doc().images.TxCopyBitmap.Bits(),
-                                         w->Doc().images.TxCopyBitmap.Bits() + 16);
+    const std::vector<std::uint8_t> copy(w->Doc().images.TextureCopy.Bits(),
+                                         w->Doc().images.TextureCopy.Bits() + 16);
     w->Action("ActViewDispMesh")->trigger();
     QVERIFY(!w->Doc().ShowMeshOverlay);
-    QVERIFY(std::equal(copy.begin(), copy.end(), w->Doc().images.TxCopyBitmap.Bits()));
+    QVERIFY(std::equal(copy.begin(), copy.end(), w->Doc().images.TextureCopy.Bits()));
   }
 
   // The Second Life levels under Level of Detail: the preview shows the

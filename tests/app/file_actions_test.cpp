@@ -46,7 +46,7 @@ namespace {
 // points' box (Auto Maximize, the default).
 QString PrimSizeNote(const Document& doc) {
   Vec3 lo{}, hi{};
-  SculptTileBox(doc.grid, 0, 0, doc.grid.CPMaxI, doc.grid.CPMaxJ, lo, hi);
+  SculptTileBox(doc.grid, 0, 0, doc.grid.columns, doc.grid.rows, lo, hi);
   return QString::fromStdString("Set the prim size in Second Life to " +
                                 PrimSizeText(SculptPrimSize(lo, hi, doc.sizeFactor)) + ".");
 }
@@ -175,7 +175,7 @@ class FileActionsTest : public QObject {
   void DragPoint(MainWindow& w, int i, int j, QPoint by) {
     w.SetTabIndex(tabGravon);
     EditViewWidget* v = w.EditView();
-    const Point s = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+    const Point s = w.Editor().ViewPosToScreen(w.Doc().ed.viewPos[CellIndex(i, j)]);
     const QPoint p(s.x, s.y);
     QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseMove(v, p + by / 2);
@@ -269,10 +269,10 @@ class FileActionsTest : public QObject {
       DragPoint(*w, 16, 16, {12, 8});
       if (!automatic) Trigger(*w, "ActTextureUpdate");
       Run(*w, "ActTextureSave", Path("t.png"), 0);
-      const Bitmap shown = w->Doc().images.TxCopyBitmap;  // what the preview shows
+      const Bitmap shown = w->Doc().images.TextureCopy;  // what the preview shows
       Run(*w, "ActTextureLoad", Path("t.png"));
       QCOMPARE(w->Doc().textureKind, TextureKind::Painted);
-      const Bitmap& now = w->Doc().images.TxCopyBitmap;
+      const Bitmap& now = w->Doc().images.TextureCopy;
       QCOMPARE(now.Width(), shown.Width());
       QVERIFY(std::equal(now.ScanLine(0), now.ScanLine(0) + std::size_t(now.Width()) * now.Height() * 4,
                          shown.ScanLine(0)));  // the preview does not change
@@ -308,20 +308,20 @@ class FileActionsTest : public QObject {
     Trigger(*w, "ActEditRotateObject");
     QVERIFY(!w->IsModified());
     QCOMPARE(MaxDiff(*before, w->Doc().grid), 0.0);
-    QCOMPARE(w->Editor().HDIndex, 0);
+    QCOMPARE(w->Editor().side, 0);
 
     DragPoint(*w, 8, 16, {6, 0});   // a front step
     Trigger(*w, "ActEditRotateObject");
     DragPoint(*w, 24, 16, {6, 0});  // a back step
-    QCOMPARE(w->Editor().HDIndex, 1);
+    QCOMPARE(w->Editor().side, 1);
     Trigger(*w, "ActEditUndo");
-    QCOMPARE(w->Editor().HDIndex, 1);  // the step before the back one was switched to the back
+    QCOMPARE(w->Editor().side, 1);  // the step before the back one was switched to the back
     Trigger(*w, "ActEditUndo");
-    QCOMPARE(w->Editor().HDIndex, 0);  // the fresh project, on its front
+    QCOMPARE(w->Editor().side, 0);  // the fresh project, on its front
     QCOMPARE(MaxDiff(*before, w->Doc().grid), 0.0);
     Trigger(*w, "ActEditRedo");
     Trigger(*w, "ActEditRedo");
-    QCOMPARE(w->Editor().HDIndex, 1);
+    QCOMPARE(w->Editor().side, 1);
   }
 
   void init() {
@@ -342,7 +342,7 @@ class FileActionsTest : public QObject {
     QTest::newRow("Texture") << "Texture"
                              << QStringList{"ActTextureReset", "ActTextureUpdate", "ActTextureLoad",
                                             "ActTextureSave", "ActTextureDividedSave"};
-    QTest::newRow("View's end") << "View" << QStringList{"-", "ActViewLoadHightData", "ActViewSaveHeightData"};
+    QTest::newRow("View's end") << "View" << QStringList{"-", "ActViewLoadHeightData", "ActViewSaveHeightData"};
   }
   void menusHoldTheCommandsInOrder() {
     QFETCH(QString, menu);
@@ -373,7 +373,7 @@ class FileActionsTest : public QObject {
     QTest::newRow("tx load") << "ActTextureLoad" << "&Load ..." << "";
     QTest::newRow("tx save") << "ActTextureSave" << "&Save ..." << "";
     QTest::newRow("tx divided") << "ActTextureDividedSave" << "&Divided Save ..." << "";
-    QTest::newRow("hd load") << "ActViewLoadHightData" << "L&oad Height Data ..." << "";
+    QTest::newRow("hd load") << "ActViewLoadHeightData" << "L&oad Height Data ..." << "";
     QTest::newRow("hd save") << "ActViewSaveHeightData" << "&Save Height Data ..." << "";
   }
   void captionsAndShortcuts() {
@@ -406,8 +406,8 @@ class FileActionsTest : public QObject {
     auto w = Open();
     QVERIFY(w);
     NewProject(*w, 1, width, height);
-    QCOMPARE(w->Doc().grid.CPMaxI, width);
-    QCOMPARE(w->Doc().grid.CPMaxJ, height);
+    QCOMPARE(w->Doc().grid.columns, width);
+    QCOMPARE(w->Doc().grid.rows, height);
     w->UpdateActions();
     QCOMPARE(w->Action("ActTextureDividedSave")->isEnabled(), enabled);
   }
@@ -428,7 +428,7 @@ class FileActionsTest : public QObject {
     for (int tab : {tabGravon, tabZolt, tabBitmap, tabGravon}) {
       w->SetTabIndex(tab);
       w->UpdateActions();
-      QCOMPARE(w->Action("ActViewLoadHightData")->isEnabled(), tab != tabBitmap);
+      QCOMPARE(w->Action("ActViewLoadHeightData")->isEnabled(), tab != tabBitmap);
       QCOMPARE(w->Action("ActViewSaveHeightData")->isEnabled(), tab != tabBitmap);
     }
   }
@@ -489,7 +489,7 @@ class FileActionsTest : public QObject {
                                   << 0;
     QTest::newRow("texture save") << "ActTextureSave" << true << "Save Texture"
                                   << "PNG File (*.png);;TGA File (*.tga)" << "TxtrFile:t.png" << 0;
-    QTest::newRow("height load") << "ActViewLoadHightData" << false << "Load Height Data Picture"
+    QTest::newRow("height load") << "ActViewLoadHeightData" << false << "Load Height Data Picture"
                                  << "All Files (*.tga *.TGA *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG *.bmp *.BMP "
                                     "*.psd *.PSD *.raw *.RAW);;TGA File (*.tga *.TGA);;"
                                     "JPEG File (*.jpg *.JPG *.jpeg *.JPEG);;PNG File (*.png *.PNG);;"
@@ -667,8 +667,8 @@ class FileActionsTest : public QObject {
     // A grid drawn into one point: no level has a triangle; an error box
     // names the files left out, the remembered file stays.
     ControlGrid& g = w->Doc().grid;
-    for (int i = 0; i < g.CPMaxI; ++i)
-      for (int j = 0; j < g.CPMaxJ; ++j) g.P(i, j) = {0.2, 0.2, 0.2};
+    for (int i = 0; i < g.columns; ++i)
+      for (int j = 0; j < g.rows; ++j) g.P(i, j) = {0.2, 0.2, 0.2};
     Run(*w, "ActFileSaveObject", Path("point.glb"), 5);
     QCOMPARE(host_->Errors(), 1);
     QVERIFY2(host_->messages.last().contains("point-lowest.glb\" is not written"), qPrintable(host_->AllMessages()));
@@ -730,8 +730,8 @@ class FileActionsTest : public QObject {
     QVERIFY(w);
     NewProject(*w, 0, 33, 33);
     ControlGrid& g = w->Doc().grid;
-    for (int i = 0; i < g.CPMaxI; ++i)
-      for (int j = 0; j < g.CPMaxJ; ++j) g.P(i, j) = {0.25, 0.25, 0.25};
+    for (int i = 0; i < g.columns; ++i)
+      for (int j = 0; j < g.rows; ++j) g.P(i, j) = {0.25, 0.25, 0.25};
     Run(*w, "ActFileSaveObject", Path("flat.tga"), 0);
     QCOMPARE(host_->messages,
              QStringList{"Second Life shows this sculpt map as a placeholder at level High (surface area below 0.002).\n"
@@ -787,7 +787,7 @@ class FileActionsTest : public QObject {
     // And back: the layer is read again unchanged.
     std::vector<std::uint8_t> before(w->Doc().heights.Layer(0), w->Doc().heights.Layer(0) + 65536);
     std::fill_n(w->Doc().heights.Layer(0), 65536, 7);
-    Run(*w, "ActViewLoadHightData", Path(written));
+    Run(*w, "ActViewLoadHeightData", Path(written));
     QVERIFY(std::equal(before.begin(), before.end(), w->Doc().heights.Layer(0)));
   }
 
@@ -799,7 +799,7 @@ class FileActionsTest : public QObject {
       for (int x = 0; x < 256; ++x) grey.setPixel(x, y, qRgb(x, x, x));
     QVERIFY(grey.save(Path("ramp.png")));
     const auto grid = std::make_unique<ControlGrid>(w->Doc().grid);
-    Run(*w, "ActViewLoadHightData", Path("ramp.png"));
+    Run(*w, "ActViewLoadHeightData", Path("ramp.png"));
     QVERIFY2(host_->messages.isEmpty(), qPrintable(host_->AllMessages()));
     QVERIFY(MaxDiff(*grid, w->Doc().grid) > 0.01);
     QVERIFY(w->IsModified());
@@ -859,10 +859,10 @@ class FileActionsTest : public QObject {
     QTest::newRow("prim: missing project text") << "ActFileLoadObject" << "gone.txt" << "";
     QTest::newRow("texture: half png") << "ActTextureLoad" << "h.png" << "half";
     QTest::newRow("texture: text as psd") << "ActTextureLoad" << "t.psd" << "text";
-    QTest::newRow("heights: half png") << "ActViewLoadHightData" << "h.png" << "half";
-    QTest::newRow("heights: short raw") << "ActViewLoadHightData" << "s.raw" << "text";
-    QTest::newRow("heights: text as tga") << "ActViewLoadHightData" << "t.tga" << "text";
-    QTest::newRow("heights: unknown kind") << "ActViewLoadHightData" << "t.xyz" << "text";
+    QTest::newRow("heights: half png") << "ActViewLoadHeightData" << "h.png" << "half";
+    QTest::newRow("heights: short raw") << "ActViewLoadHeightData" << "s.raw" << "text";
+    QTest::newRow("heights: text as tga") << "ActViewLoadHeightData" << "t.tga" << "text";
+    QTest::newRow("heights: unknown kind") << "ActViewLoadHeightData" << "t.xyz" << "text";
   }
   void brokenFilesLeaveTheProject() {
     QFETCH(QString, action);
@@ -1089,7 +1089,7 @@ class FileActionsTest : public QObject {
     host_->newOk = false;
     Trigger(*w, "ActFileNewProject");
     QCOMPARE(w->ZoltType(), ntHCylin);
-    QCOMPARE(w->Doc().grid.CPMaxJ, 17);
+    QCOMPARE(w->Doc().grid.rows, 17);
   }
 
   // ---- A whole session.

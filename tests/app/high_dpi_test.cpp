@@ -51,7 +51,7 @@ class HighDpiTest : public QObject {
 
   // Grid point (i, j) in the edit view's device pixels.
   static QPoint DevicePos(MainWindow& w, int i, int j) {
-    const Point p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+    const Point p = w.Editor().ViewPosToScreen(w.Doc().ed.viewPos[CellIndex(i, j)]);
     return {p.x, p.y};
   }
 
@@ -85,17 +85,17 @@ class HighDpiTest : public QObject {
     // Two logical pixels off still picks the point. (QTest's synthesised
     // events may land a logical pixel off at this ratio: the reach is three.)
     QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, c / 2 + QPoint(2, -2));
-    QTRY_VERIFY(w->Doc().grid.SP[CellIndex(16, 16)]);
+    QTRY_VERIFY(w->Doc().grid.selected[CellIndex(16, 16)]);
 
     // A drag of (20, 12) logical pixels moves the point by (40, 24) device
     // pixels, the same part of the plane as at ratio 1.
-    const Vec2 before = w->Doc().ed.FD[CellIndex(16, 16)];
+    const Vec2 before = w->Doc().ed.viewPos[CellIndex(16, 16)];
     const QPoint p = c / 2;
     QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseMove(v, p + QPoint(10, 6));
     QTest::mouseMove(v, p + QPoint(20, 12));
     QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, p + QPoint(20, 12));
-    const Vec2 after = w->Doc().ed.FD[CellIndex(16, 16)];
+    const Vec2 after = w->Doc().ed.viewPos[CellIndex(16, 16)];
     const double unit = w->Editor().ScaleX();  // device pixels per plane unit
     QVERIFY(std::abs((after[0] - before[0]) * unit - 40) <= 2);
     QVERIFY(std::abs((after[1] - before[1]) * unit - 24) <= 2);

@@ -71,7 +71,7 @@ class MainWindowTest : public QObject {
 
   // The pixel position of grid point (i, j) in the edit view.
   static QPoint PointPos(MainWindow& w, int i, int j) {
-    const Point p = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+    const Point p = w.Editor().ViewPosToScreen(w.Doc().ed.viewPos[CellIndex(i, j)]);
     return {p.x, p.y};
   }
 
@@ -85,7 +85,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(w->StatusText(1), QString("32x32"));
     QCOMPARE(w->StatusText(2), QString("Sculpted Prim:Initial Data"));
     QCOMPARE(w->StatusText(3), QString("Texture:Initial Data"));
-    QCOMPARE(w->Doc().grid.CPMaxI, 33);
+    QCOMPARE(w->Doc().grid.columns, 33);
     QVERIFY(w->windowTitle().startsWith("ZOLT 4"));
     // The first idle passes build the preview mesh and send the texture.
     QTRY_VERIFY(w->MeshBuilds() >= 1);
@@ -99,21 +99,21 @@ class MainWindowTest : public QObject {
     w->ReliefHeightSlider->setValue(40);
     w->ThicknessSlider->setValue(100);
     QCOMPARE(w->ReliefHeightSlider->value(), 100);
-    QCOMPARE(w->Doc().settings.ScThickness0, w->Doc().settings.ScThickness1);
-    QVERIFY(std::abs(w->Doc().settings.ScThickness0 - 100 / 255.0 * 2) < 1e-12);
+    QCOMPARE(w->Doc().settings.OverallThickness, w->Doc().settings.ReliefHeight);
+    QVERIFY(std::abs(w->Doc().settings.OverallThickness - 100 / 255.0 * 2) < 1e-12);
   }
 
   void arrowKeysMakeUndoStatesOnGravonOnly() {
     auto w = Open();
     QVERIFY(w);
     w->Editor().SelectAll(w->Doc().grid, true);
-    const int side = w->Editor().HDIndex;
+    const int side = w->Editor().side;
     const int before = UndoDepth(w->Doc(), side);
-    const double x0 = w->Doc().grid.CP[CellIndex(8, 16)][1];
+    const double x0 = w->Doc().grid.points[CellIndex(8, 16)][1];
     QTest::keyClick(w->EditPanel, Qt::Key_Right);
     QTest::keyClick(w->EditPanel, Qt::Key_Right);
     QCOMPARE(UndoDepth(w->Doc(), side), before + 2);
-    QVERIFY(w->Doc().grid.CP[CellIndex(8, 16)][1] != x0);
+    QVERIFY(w->Doc().grid.points[CellIndex(8, 16)][1] != x0);
     w->SetTabIndex(tabZolt);
     QTest::keyClick(w->EditPanel, Qt::Key_Right);
     QCOMPARE(UndoDepth(w->Doc(), side), before + 2);
@@ -140,24 +140,24 @@ class MainWindowTest : public QObject {
   void wheelOverTheEditViewZooms() {
     auto w = Open();
     QVERIFY(w);
-    const double z0 = w->Editor().ZOOM_MX;
+    const double z0 = w->Editor().zoomX;
     EditViewWidget* v = w->EditView();
     const QPoint c = v->rect().center();
     for (int k = 0; k < 3; ++k) {  // every third wheel event zooms
       QWheelEvent e(c, v->mapToGlobal(c), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(v, &e);
     }
-    QVERIFY(w->Editor().ZOOM_MX > z0);
+    QVERIFY(w->Editor().zoomX > z0);
   }
 
   void smartScrollBarsReturnToTheMiddle() {
     auto w = Open();
     QVERIFY(w);
     QVERIFY(w->Doc().settings.SmartScrollBar);
-    const int ox = w->Editor().OFFSET_X;
+    const int ox = w->Editor().panX;
     w->ScrollBarH->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(w->ScrollBarH->value(), 2);
-    QVERIFY(w->Editor().OFFSET_X != ox);
+    QVERIFY(w->Editor().panX != ox);
     w->ScrollBarV->triggerAction(QAbstractSlider::SliderPageStepSub);
     QCOMPARE(w->ScrollBarV->value(), 2);
   }
@@ -216,12 +216,12 @@ class MainWindowTest : public QObject {
     const int builds = w->MeshBuilds();
     EditViewWidget* v = w->EditView();
     const QPoint p = PointPos(*w, 16, 16);
-    const Vec3 before = w->Doc().grid.CP[CellIndex(16, 16)];
+    const Vec3 before = w->Doc().grid.points[CellIndex(16, 16)];
     QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseMove(v, p + QPoint(10, 6));
     QTest::mouseMove(v, p + QPoint(20, 12));
     QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, p + QPoint(20, 12));
-    const Vec3 after = w->Doc().grid.CP[CellIndex(16, 16)];
+    const Vec3 after = w->Doc().grid.points[CellIndex(16, 16)];
     QVERIFY(!Vec3Equal(before, after));
     QTRY_VERIFY(w->MeshBuilds() > builds);
   }
@@ -230,7 +230,7 @@ class MainWindowTest : public QObject {
     auto w = Open();
     QVERIFY(w);
     w->SetTabIndex(tabZolt);
-    const int side = w->Editor().HDIndex;
+    const int side = w->Editor().side;
     const int depth0 = UndoDepth(w->Doc(), side);
     std::vector<std::uint8_t> before(w->Doc().heights.Layer(side), w->Doc().heights.Layer(side) + 256 * 256);
     EditViewWidget* v = w->EditView();
@@ -249,7 +249,7 @@ class MainWindowTest : public QObject {
     w->SetTabIndex(tabBitmap);
     EditViewWidget* v = w->EditView();
     Hover(v, QPoint(15 + 7, 15 + 7));  // the first cell: column 0, the top row
-    const Vec3 p = w->Doc().grid.CP[CellIndex(0, w->Doc().grid.CPMaxJ - 1)];
+    const Vec3 p = w->Doc().grid.points[CellIndex(0, w->Doc().grid.rows - 1)];
     auto byte = [](double c) { return QString("%1").arg(static_cast<int>(std::lround(127.5 * c + 127.5)) % 256, 3, 10, QChar('0')); };
     QTRY_COMPARE(w->LBCellX->text(), byte(p[0]));
     QCOMPARE(w->LBCellY->text(), byte(p[1]));
@@ -278,10 +278,10 @@ class MainWindowTest : public QObject {
     QTest::mouseMove(v, QPoint(0, 0));
     w->resize(1000, 700);
     const ControlGrid& g = w->Doc().grid;
-    for (int i = 0; i < g.CPMaxI; ++i)
-      for (int j = 0; j < g.CPMaxJ; ++j)
+    for (int i = 0; i < g.columns; ++i)
+      for (int j = 0; j < g.rows; ++j)
         for (int k = 0; k < 3; ++k) {
-          const double x = g.CP[CellIndex(i, j)][k];
+          const double x = g.points[CellIndex(i, j)][k];
           QVERIFY(std::isfinite(x) && x >= -1 && x <= 1);
         }
   }
@@ -291,13 +291,13 @@ class MainWindowTest : public QObject {
       auto w = Open();
       QVERIFY(w);
       w->ReliefHeightSlider->setValue(200);
-      w->CBCubeDisp->click();
+      w->DisplayFrameBox->click();
       w->close();
     }
     auto w = Open();
     QVERIFY(w);
     QCOMPARE(w->ReliefHeightSlider->value(), 200);
-    QVERIFY(w->CBCubeDisp->isChecked());
+    QVERIFY(w->DisplayFrameBox->isChecked());
     QVERIFY(w->Doc().settings.CubeOnPreview);
   }
 };

@@ -120,7 +120,7 @@ class ProjectHistoryTest : public QObject {
 
   QPoint PointAt(MainWindow& w, int i, int j) {
     // The tests run at one device pixel per logical pixel.
-    const Point s = w.Editor().FDToScreen(w.Doc().ed.FD[CellIndex(i, j)]);
+    const Point s = w.Editor().ViewPosToScreen(w.Doc().ed.viewPos[CellIndex(i, j)]);
     return QPoint(s.x, s.y);
   }
 
@@ -250,7 +250,7 @@ class ProjectHistoryTest : public QObject {
     auto grid = std::make_unique<ControlGrid>(w->Doc().grid);
     // On a point (which selects it), then on the empty margin.
     Click(*w, PointAt(*w, 10, 12));
-    QVERIFY(w->Doc().grid.SP[CellIndex(10, 12)]);
+    QVERIFY(w->Doc().grid.selected[CellIndex(10, 12)]);
     Click(*w, QPoint(3, 3));
     QCOMPARE(MaxDiff(*grid, w->Doc().grid), 0.0);
     QVERIFY(!Enabled(*w, "ActEditUndo"));
@@ -295,7 +295,7 @@ class ProjectHistoryTest : public QObject {
 
     // A size typed into X: and confirmed with Enter: the keyboard goes back,
     // and an arrow key moves the selected point.
-    QDoubleSpinBox* x = w->BMDSpinEdit[0];
+    QDoubleSpinBox* x = w->SizeBox[0];
     x->setFocus();
     QTRY_VERIFY(x->hasFocus());
     x->selectAll();
@@ -304,7 +304,7 @@ class ProjectHistoryTest : public QObject {
     QCOMPARE(w->Doc().sizeFactor[0], 2.5);
     QTRY_COMPARE(QApplication::focusWidget(), w->EditPanel);
     Click(*w, PointAt(*w, 10, 12));
-    QVERIFY(w->Doc().grid.SP[CellIndex(10, 12)]);
+    QVERIFY(w->Doc().grid.selected[CellIndex(10, 12)]);
     const Vec3 before = w->Doc().grid.P(10, 12);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QVERIFY(w->Doc().grid.P(10, 12)[1] != before[1]);
@@ -328,8 +328,8 @@ class ProjectHistoryTest : public QObject {
   void menusHoldAboutAndUniqueAccelerators() {
     auto w = Open();
     QVERIFY(w);
-    QVERIFY(w->MenuHelp->actions().contains(w->Action("HelpAbout")));
-    QCOMPARE(CloseNextModal([&] { w->Action("HelpAbout")->trigger(); }), QString("zolt::app::AboutDialog"));
+    QVERIFY(w->MenuHelp->actions().contains(w->Action("ActHelpAbout")));
+    QCOMPARE(CloseNextModal([&] { w->Action("ActHelpAbout")->trigger(); }), QString("zolt::app::AboutDialog"));
 
     // Every menu reached from the two menu bars, the bars themselves too.
     int menus = 0;
@@ -449,7 +449,7 @@ class ProjectHistoryTest : public QObject {
     if (backSide) Trigger(*w, "ActEditRotateObject");
     Run(*w, "ActFileLoadBasePicture", QString(ZOLT_TEST_DATA) + "/photo.jpg");
     QCOMPARE(host_->errors, 0);
-    const Bitmap painted = w->Doc().images.TxBitmap;
+    const Bitmap painted = w->Doc().images.TextureBitmap;
     if (asObj) {
       Run(*w, "ActFileSaveObject", Path("painted.obj"), 2);
       QVERIFY(QFile::exists(Path("painted.png")));
@@ -464,16 +464,16 @@ class ProjectHistoryTest : public QObject {
     }
     QCOMPARE(host_->errors, 0);
 
-    const Bitmap& again = w->Doc().images.TxBitmap;
+    const Bitmap& again = w->Doc().images.TextureBitmap;
     QCOMPARE(again.Width(), painted.Width());
     const ReliefEditor& ed = w->Editor();
-    const int J = w->Doc().grid.CPMaxJ;
+    const int J = w->Doc().grid.rows;
     double sum[3] = {0, 0, 0};
     long n = 0;
     for (int y = 0; y < again.Height(); ++y)
       for (int x = 0; x < again.Width(); ++x) {
         const int i = x / 16, j = J - 2 - y / 16;
-        if (i < ed.nr_i0 || i >= ed.nr_i1 || j < ed.nr_j0 || j >= ed.nr_j1) continue;
+        if (i < ed.range.i0 || i >= ed.range.i1 || j < ed.range.j0 || j >= ed.range.j1) continue;
         ++n;
         for (int c = 0; c < 3; ++c) sum[c] += std::abs(again.Pixel(x, y)[c] - painted.Pixel(x, y)[c]);
       }

@@ -276,7 +276,7 @@ class SaveFlowsTest : public QObject {
     Run(*w, "ActFileNewProject", "");
     for (QAction* a : menu->actions())
       if (!a->data().toString().isEmpty()) a->trigger();
-    QCOMPARE(w->Doc().grid.CPMaxI, 65);  // the OBJ of the 65 x 65 project came back
+    QCOMPARE(w->Doc().grid.columns, 65);  // the OBJ of the 65 x 65 project came back
     QCOMPARE(host_->errors, 0);
   }
 };

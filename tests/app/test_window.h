@@ -94,10 +94,10 @@ inline void Trigger(MainWindow& w, const char* action) {
 
 // The largest coordinate difference of two grids; infinity when their sizes differ.
 inline double MaxDiff(const ControlGrid& a, const ControlGrid& b) {
-  if (a.CPMaxI != b.CPMaxI || a.CPMaxJ != b.CPMaxJ) return std::numeric_limits<double>::infinity();
+  if (a.columns != b.columns || a.rows != b.rows) return std::numeric_limits<double>::infinity();
   double d = 0;
-  for (int i = 0; i < a.CPMaxI; ++i)
-    for (int j = 0; j < a.CPMaxJ; ++j)
+  for (int i = 0; i < a.columns; ++i)
+    for (int j = 0; j < a.rows; ++j)
       for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a.P(i, j)[k] - b.P(i, j)[k]));
   return d;
 }

@@ -207,8 +207,8 @@ class WindowHabitsTest : public QObject {
       // Nothing lost: the same grid, still unsaved.
       QVERIFY(w->IsModified());
       QVERIFY(w->isVisible());
-      for (int i = 0; i < grid->CPMaxI; ++i)
-        for (int j = 0; j < grid->CPMaxJ; ++j) QCOMPARE(w->Doc().grid.P(i, j)[0], grid->P(i, j)[0]);
+      for (int i = 0; i < grid->columns; ++i)
+        for (int j = 0; j < grid->rows; ++j) QCOMPARE(w->Doc().grid.P(i, j)[0], grid->P(i, j)[0]);
     }
     if (answer.startsWith("save") && goesOn && action != "ActFileNewProject") QVERIFY(!w->IsModified());
   }
@@ -254,21 +254,21 @@ class WindowHabitsTest : public QObject {
     w->SetTabIndex(tabGravon);
     QWidget* target = focus == "edit view" ? static_cast<QWidget*>(w->EditPanel)
                       : focus == "slider"  ? static_cast<QWidget*>(w->ThicknessSlider)
-                                           : static_cast<QWidget*>(w->BMDSpinEdit[0]);
+                                           : static_cast<QWidget*>(w->SizeBox[0]);
     if (direction < 0) w->Action("ActViewZoomUp")->trigger();  // room to zoom out
     target->setFocus();
     QTRY_VERIFY(target->hasFocus());
-    const double z0 = w->Editor().ZOOM_MX;
-    const double size0 = w->BMDSpinEdit[0]->value();
+    const double z0 = w->Editor().zoomX;
+    const double size0 = w->SizeBox[0]->value();
     // The press alone zooms; the release is not waited for.
     QTest::keyPress(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    const double z1 = w->Editor().ZOOM_MX;
+    const double z1 = w->Editor().zoomX;
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     if (direction > 0) QVERIFY2(z1 > z0, qPrintable(QString("%1 -> %2").arg(z0).arg(z1)));
     if (direction < 0) QVERIFY2(z1 < z0, qPrintable(QString("%1 -> %2").arg(z0).arg(z1)));
     if (direction == 0) {
-      QCOMPARE(w->Editor().ZOOM_MX, z0);
-      QCOMPARE(w->BMDSpinEdit[0]->value(), size0);  // nothing the box refuses went in
+      QCOMPARE(w->Editor().zoomX, z0);
+      QCOMPARE(w->SizeBox[0]->value(), size0);  // nothing the box refuses went in
     }
   }
 
@@ -331,7 +331,7 @@ class WindowHabitsTest : public QObject {
     QCOMPARE(w->StatusText(0), QString("Type:Normal"));
     // The relief follows the picture: the heights are not all alike.
     const std::uint8_t* hd = w->Doc().heights.Layer(0);
-    QVERIFY(*std::max_element(hd, hd + kHDCells) > *std::min_element(hd, hd + kHDCells));
+    QVERIFY(*std::max_element(hd, hd + kHeightCells) > *std::min_element(hd, hd + kHeightCells));
   }
 
   void unknownKindAtStartIsNamed() {
@@ -371,10 +371,10 @@ class WindowHabitsTest : public QObject {
     QVERIFY(w);
     w->Doc().settings.ManualTextureUpdate = false;
     QCOMPARE(w->statusBar()->currentMessage(), QString());
-    w->TxUpdateAuto();  // as after an edit on GRAVON
+    w->AutoUpdateTexture();  // as after an edit on GRAVON
     QVERIFY(w->statusBar()->currentMessage().contains("Load Base Picture"));
     w->statusBar()->clearMessage();
-    w->TxUpdateAuto();
+    w->AutoUpdateTexture();
     QCOMPARE(w->statusBar()->currentMessage(), QString());
     QVERIFY(host_->messages.isEmpty());
   }
@@ -387,7 +387,7 @@ class WindowHabitsTest : public QObject {
     const QStringList pictures = {"cat.jpeg", "IMG_0042.JPG", "coffee.jpg", "A.PNG", "b.Tga", "c.PSD", "d.bmp"};
     QTest::newRow("base picture") << "ActFileLoadBasePicture" << pictures;
     QTest::newRow("texture") << "ActTextureLoad" << pictures;
-    QTest::newRow("height data") << "ActViewLoadHightData" << (QStringList(pictures) << "T.RAW");
+    QTest::newRow("height data") << "ActViewLoadHeightData" << (QStringList(pictures) << "T.RAW");
     QTest::newRow("sculpted prim") << "ActFileLoadObject" << QStringList{"MAP.TGA", "m.png", "P.OBJ", "p.TXT"};
   }
   void openDialogsListBothLetterCases() {

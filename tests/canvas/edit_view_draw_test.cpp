@@ -40,11 +40,11 @@ struct ViewFixture {
   ViewFixture(ProjectType type, int I, int J, int heights = 100) {
     project.ProjectInit(type, false, I, J);
     std::memset(doc->heights.data, heights, sizeof doc->heights.data);
-    Ed().ScThicknessMod(Grid());
+    Ed().RebuildFromHeights(Grid());
   }
   ReliefEditor& Ed() { return project.Active(); }
   ControlGrid& Grid() { return doc->grid; }
-  Point At(int i, int j) { return Ed().FDToScreen(doc->ed.FD[CellIndex(i, j)]); }
+  Point At(int i, int j) { return Ed().ViewPosToScreen(doc->ed.viewPos[CellIndex(i, j)]); }
 
   QImage Draw(int w, int h, bool simple = false) {
     QImage im(w, h, QImage::Format_ARGB32);
@@ -182,8 +182,8 @@ TEST_P(EditViewMarkerFill, FollowsLockAndSelection) {
   const FillCase& c = GetParam();
   ViewFixture f(ntPlane1, 33, 33);
   const int k = CellIndex(4, 4);  // blue square
-  f.Grid().RP[k] = c.locked;
-  f.Grid().SP[k] = c.selected;
+  f.Grid().locked[k] = c.locked;
+  f.Grid().selected[k] = c.selected;
   f.Grid().Count = c.selected ? 1 : 0;
   const QImage im = f.Draw(640, 600);
   const Point p = f.At(4, 4);
@@ -209,7 +209,7 @@ TEST_P(EditViewGroupColor, OutlinesTheMarker) {
   const GroupCase& c = GetParam();
   EXPECT_EQ(GroupColor(c.group), c.colour);
   ViewFixture f(ntPlane1, 33, 33);
-  f.Grid().GP[CellIndex(6, 6)] = c.group;
+  f.Grid().group[CellIndex(6, 6)] = c.group;
   const QImage im = f.Draw(640, 600);
   const int P = f.doc->settings.PointerSize;
   const Point p = f.At(6, 6);
@@ -229,10 +229,10 @@ TEST(EditViewMarkers, PreparedPicturesGiveTheSamePixelsAsSingleDrawing) {
   for (const int P : {1, 3, 9}) {
     ViewFixture f(ntSphere, 33, 33);
     f.doc->settings.PointerSize = P;
-    for (int k = 0; k < 33 * 257; k += 7) f.Grid().SP[k] = true;
-    for (int k = 0; k < 33 * 257; k += 5) f.Grid().RP[k] = true;
-    for (int k = 0; k < 33 * 257; k += 3) f.Grid().GP[k] = k % 13;
-    for (int h = 0; h < kHDCells; ++h) f.doc->heights.data[h] = static_cast<std::uint8_t>(h * 7);
+    for (int k = 0; k < 33 * 257; k += 7) f.Grid().selected[k] = true;
+    for (int k = 0; k < 33 * 257; k += 5) f.Grid().locked[k] = true;
+    for (int k = 0; k < 33 * 257; k += 3) f.Grid().group[k] = k % 13;
+    for (int h = 0; h < kHeightCells; ++h) f.doc->heights.data[h] = static_cast<std::uint8_t>(h * 7);
     f.Ed().PrepareRedraw(600, 560);
     QImage fast(600, 560, QImage::Format_ARGB32), slow(600, 560, QImage::Format_ARGB32);
     fast.fill(kWhite);
@@ -273,7 +273,7 @@ TEST(EditViewMarkers, KeepTheirLogicalSizeAtPixelRatio2) {
 TEST(EditViewRange, DrawnFromTwoSelectedPoints) {
   for (const int count : {0, 1, 2, 5}) {
     ViewFixture f(ntPlane1, 9, 9);
-    f.doc->ed.Rg = RangeCorners{{-0.5, -0.5}, {0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}, {0, 0}};
+    f.doc->ed.rangeBox = RangeCorners{{-0.5, -0.5}, {0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}, {0, 0}};
     f.Grid().Count = count;
     f.Ed().PrepareRedraw(400, 400);
     QImage im(400, 400, QImage::Format_ARGB32);
@@ -303,7 +303,7 @@ TEST(EditViewRange, DrawnFromTwoSelectedPoints) {
 
 TEST(EditViewRubberBand, DrawnTwiceLeavesTheViewAsItWas) {
   ViewFixture f(ntSphere, 33, 33);
-  for (int h = 0; h < kHDCells; ++h) f.doc->heights.data[h] = static_cast<std::uint8_t>(h);
+  for (int h = 0; h < kHeightCells; ++h) f.doc->heights.data[h] = static_cast<std::uint8_t>(h);
   QImage im = f.Draw(500, 400);
   const QImage before = im.copy();
   const int rects[][4] = {{10, 10, 200, 150}, {200, 150, 10, 10}, {50, 50, 51, 300}, {-20, -30, 600, 500},
@@ -329,19 +329,19 @@ TEST(EditViewKeptLayers, RedrawAfterAChangeEqualsAFreshDrawing) {
     ViewFixture g(ntSphere, 33, 33);
     std::memcpy(g.doc->heights.data, f.doc->heights.data, sizeof g.doc->heights.data);
     g.doc->settings = f.doc->settings;
-    g.Ed().ScThicknessMod(g.Grid());
-    g.Ed().ZOOM_MX = g.Ed().ZOOM_MY = f.Ed().ZOOM_MX;
-    g.Ed().OFFSET_X = f.Ed().OFFSET_X;
+    g.Ed().RebuildFromHeights(g.Grid());
+    g.Ed().zoomX = g.Ed().zoomY = f.Ed().zoomX;
+    g.Ed().panX = f.Ed().panX;
     return g.Draw(640, 512, simple);
   };
   // The same view again, then after each change the background depends on.
   EXPECT_EQ(f.Draw(640, 512), fresh(false));
   f.doc->heights.data[HeightData::Cell(128, 128)] = 0;
-  f.Ed().ScThicknessMod(f.Grid());
+  f.Ed().RebuildFromHeights(f.Grid());
   EXPECT_EQ(f.Draw(640, 512), fresh(false));
   f.Ed().Zoom(1);
   EXPECT_EQ(f.Draw(640, 512), fresh(false));
-  f.Ed().OFFSET_X = 40;
+  f.Ed().panX = 40;
   EXPECT_EQ(f.Draw(640, 512), fresh(false));
   f.doc->settings.ViewGridStep = 1;
   EXPECT_EQ(f.Draw(640, 512), fresh(false));
@@ -389,11 +389,11 @@ TEST_P(EditViewBadInput, DrawsNothingOutsideTheView) {
     f.doc->settings.ViewGridStep = step;
     f.Ed().SelectAll(f.Grid(), true);
     if (c.collapsed) {
-      for (int i = 0; i < f.Grid().CPMaxI; ++i)
-        for (int j = 0; j < f.Grid().CPMaxJ; ++j) f.doc->ed.FD[CellIndex(i, j)] = {0.25, 0.25};
-      f.doc->ed.Rg = RangeCorners{{0.25, 0.25}, {0.25, 0.25}, {0.25, 0.25}, {0.25, 0.25}, {0.25, 0.25}};
+      for (int i = 0; i < f.Grid().columns; ++i)
+        for (int j = 0; j < f.Grid().rows; ++j) f.doc->ed.viewPos[CellIndex(i, j)] = {0.25, 0.25};
+      f.doc->ed.rangeBox = RangeCorners{{0.25, 0.25}, {0.25, 0.25}, {0.25, 0.25}, {0.25, 0.25}, {0.25, 0.25}};
     }
-    if (c.zoom > 0) f.Ed().ZOOM_MX = f.Ed().ZOOM_MY = c.zoom;
+    if (c.zoom > 0) f.Ed().zoomX = f.Ed().zoomY = c.zoom;
     EXPECT_TRUE(DrawsInside(f, c.w, c.h, false));
     EXPECT_TRUE(DrawsInside(f, c.w, c.h, true));
   }
@@ -425,18 +425,18 @@ TEST(EditViewReference, NormalProjectOfAPhotograph) {
   ZoltProject project(*doc);
   project.ProjectInit(ntSphere, false, 33, 33);
   ReliefEditor& ed = project.Active();
-  ed.TxInit();
-  ASSERT_NO_THROW(ParentLoadPicture(*doc, ed.HDIndex, std::string(ZOLT_TEST_DATA) + "/photo.jpg"));
-  ed.ScThicknessMod(doc->grid);
+  ed.ClearTexture();
+  ASSERT_NO_THROW(ReadBasePicture(*doc, ed.side, std::string(ZOLT_TEST_DATA) + "/photo.jpg"));
+  ed.RebuildFromHeights(doc->grid);
   doc->settings.ViewGridStep = 8;
   ControlGrid& CS = doc->grid;
   for (int i = 6; i <= 14; ++i)
-    for (int j = 10; j <= 18; ++j) CS.SP[CellIndex(i, j)] = true;
-  for (int i = 16; i <= 20; ++i) CS.RP[CellIndex(i, 22)] = true;
-  CS.RP[CellIndex(8, 12)] = true;
-  for (int i = 2; i <= 5; ++i) CS.GP[CellIndex(i, 4)] = 3;
-  ed.ScCount(CS);
-  ed.RgSet(CS, false);
+    for (int j = 10; j <= 18; ++j) CS.selected[CellIndex(i, j)] = true;
+  for (int i = 16; i <= 20; ++i) CS.locked[CellIndex(i, 22)] = true;
+  CS.locked[CellIndex(8, 12)] = true;
+  for (int i = 2; i <= 5; ++i) CS.group[CellIndex(i, 4)] = 3;
+  ed.CountSelected(CS);
+  ed.SetRangeBox(CS, false);
 
   QImage im(640, 512, QImage::Format_ARGB32);
   QtCanvas cv(im);

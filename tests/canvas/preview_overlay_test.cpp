@@ -55,9 +55,9 @@ class PassCanvas : public PrimitivesCanvas {
 
 std::unique_ptr<Document> WhiteGrid(int I, int J, std::uint8_t alpha) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_PLANE, I, J);
-  doc->images.TxCopyBitmap.Fill(255, 255, 255, 255);
-  doc->images.TxCopyAlpha.Fill(alpha);
+  GridInit(*doc, stitchPlane, I, J);
+  doc->images.TextureCopy.Fill(255, 255, 255, 255);
+  doc->images.TextureCopyAlpha.Fill(alpha);
   return doc;
 }
 
@@ -82,8 +82,8 @@ TEST(PreviewOverlay, OffShowsTheTextureOnTurningOnKeepsTheCopy) {
   auto doc = WhiteGrid(33, 33, 0);
   TextureImages& im = doc->images;
   for (int y = 0; y < 512; ++y)
-    for (int x = 0; x < 512; ++x) im.TxCopyBitmap.Pixel(x, y)[0] = static_cast<std::uint8_t>(x ^ y);
-  const Bitmap clean = im.TxCopyBitmap;
+    for (int x = 0; x < 512; ++x) im.TextureCopy.Pixel(x, y)[0] = static_cast<std::uint8_t>(x ^ y);
+  const Bitmap clean = im.TextureCopy;
   doc->ShowMeshOverlay = false;
   Refresh(*doc);
   EXPECT_TRUE(SamePixels(im.PreviewBitmap, clean));
@@ -92,7 +92,7 @@ TEST(PreviewOverlay, OffShowsTheTextureOnTurningOnKeepsTheCopy) {
 
   doc->ShowMeshOverlay = true;
   Refresh(*doc);
-  EXPECT_TRUE(SamePixels(im.TxCopyBitmap, clean));
+  EXPECT_TRUE(SamePixels(im.TextureCopy, clean));
   EXPECT_FALSE(SamePixels(im.PreviewBitmap, clean));
   doc->ShowMeshOverlay = false;
   Refresh(*doc);
@@ -102,9 +102,9 @@ TEST(PreviewOverlay, OffShowsTheTextureOnTurningOnKeepsTheCopy) {
 TEST(PreviewOverlay, LinesAndMarksInTheirColoursAndOpaque) {
   auto doc = WhiteGrid(33, 33, 0);
   ControlGrid& cs = doc->grid;
-  cs.SP[CellIndex(3, 30)] = true;                              // red
-  cs.RP[CellIndex(5, 30)] = true;                              // aqua
-  cs.RP[CellIndex(7, 30)] = cs.SP[CellIndex(7, 30)] = true;    // red inside aqua
+  cs.selected[CellIndex(3, 30)] = true;                                // red
+  cs.locked[CellIndex(5, 30)] = true;                                  // aqua
+  cs.locked[CellIndex(7, 30)] = cs.selected[CellIndex(7, 30)] = true;  // red inside aqua
   Refresh(*doc);
   const Bitmap& b = doc->images.PreviewBitmap;
   const Bitmap8& a = doc->images.PreviewAlpha;
@@ -137,11 +137,11 @@ TEST(PreviewOverlay, LinesAndMarksInTheirColoursAndOpaque) {
 TEST(PreviewOverlay, StampedLabelsMatchTextLabels) {
   for (const auto& [I, J] : {std::pair{33, 33}, std::pair{65, 17}, std::pair{5, 9}}) {
     auto doc = WhiteGrid(I, J, 0);
-    doc->grid.SP[CellIndex(1, 1)] = true;
+    doc->grid.selected[CellIndex(1, 1)] = true;
     Refresh(*doc);
 
     auto ref = WhiteGrid(I, J, 0);
-    ref->grid.SP[CellIndex(1, 1)] = true;
+    ref->grid.selected[CellIndex(1, 1)] = true;
     QImage bits = WrapBitmap(ref->images.PreviewBitmap);
     QImage alpha = WrapAlpha(ref->images.PreviewAlpha);
     QtCanvas bc(bits), ac(alpha);
@@ -171,7 +171,7 @@ TEST(PreviewOverlay, LargestAndNarrowGridsStayInside) {
     auto doc = WhiteGrid(I, J, 0);
     ControlGrid& cs = doc->grid;
     for (int i = 0; i < I; ++i)
-      for (int j = 0; j < J; ++j) cs.SP[CellIndex(i, j)] = cs.RP[CellIndex(i, j)] = (i + j) % 3 == 0;
+      for (int j = 0; j < J; ++j) cs.selected[CellIndex(i, j)] = cs.locked[CellIndex(i, j)] = (i + j) % 3 == 0;
     Refresh(*doc);
     const TextureImages& im = doc->images;
     EXPECT_EQ(im.PreviewBitmap.Width(), (I - 1) * 16);
@@ -201,19 +201,19 @@ TEST(PreviewOverlay, MarksInMemoryMatchMarksThroughTheCanvas) {
         doc->layout.TileCellsJ = c.tileJ;
       }
       TextureImages& im = doc->images;
-      for (int y = 0; y < im.TxCopyBitmap.Height(); ++y)
-        for (int x = 0; x < im.TxCopyBitmap.Width(); ++x) {
-          std::uint8_t* p = im.TxCopyBitmap.Pixel(x, y);
+      for (int y = 0; y < im.TextureCopy.Height(); ++y)
+        for (int x = 0; x < im.TextureCopy.Width(); ++x) {
+          std::uint8_t* p = im.TextureCopy.Pixel(x, y);
           p[0] = static_cast<std::uint8_t>(x * 3);
           p[1] = static_cast<std::uint8_t>(y * 5);
           p[2] = static_cast<std::uint8_t>(x ^ y);
-          im.TxCopyAlpha.ScanLine(y)[x] = static_cast<std::uint8_t>(x + 2 * y);
+          im.TextureCopyAlpha.ScanLine(y)[x] = static_cast<std::uint8_t>(x + 2 * y);
         }
       ControlGrid& cs = doc->grid;
       for (int i = 0; i < c.I; ++i)
         for (int j = 0; j < c.J; ++j) {
-          cs.RP[CellIndex(i, j)] = (i + j) % 3 == 0;
-          cs.SP[CellIndex(i, j)] = (7 * i + j) % 4 == 0;
+          cs.locked[CellIndex(i, j)] = (i + j) % 3 == 0;
+          cs.selected[CellIndex(i, j)] = (7 * i + j) % 4 == 0;
         }
       QImage bits = WrapBitmap(im.PreviewBitmap);
       QImage alpha = WrapAlpha(im.PreviewAlpha);
@@ -233,7 +233,7 @@ TEST(PreviewOverlay, MarksInMemoryMatchMarksThroughTheCanvas) {
     ASSERT_EQ(fa.Height(), sa.Height());
     EXPECT_EQ(0, std::memcmp(fa.Bits(), sa.Bits(), static_cast<std::size_t>(fa.Width()) * fa.Height()))
         << c.I << "x" << c.J;
-    EXPECT_FALSE(SamePixels(fast.PreviewBitmap, fast.TxCopyBitmap));
+    EXPECT_FALSE(SamePixels(fast.PreviewBitmap, fast.TextureCopy));
   }
 }
 
@@ -241,8 +241,8 @@ TEST(PreviewOverlay, PictureForALook) {
   auto doc = WhiteGrid(33, 33, 0);
   ControlGrid& cs = doc->grid;
   for (int i = 10; i < 14; ++i)
-    for (int j = 10; j < 13; ++j) cs.SP[CellIndex(i, j)] = true;
-  cs.RP[CellIndex(12, 12)] = cs.RP[CellIndex(20, 20)] = true;
+    for (int j = 10; j < 13; ++j) cs.selected[CellIndex(i, j)] = true;
+  cs.locked[CellIndex(12, 12)] = cs.locked[CellIndex(20, 20)] = true;
   Refresh(*doc);
   const QImage out = WrapBitmap(doc->images.PreviewBitmap).copy(0, 0, 512, 512);
   EXPECT_TRUE(out.save(QString(ZOLT_BINARY_DIR) + "/preview-overlay-33.png"));

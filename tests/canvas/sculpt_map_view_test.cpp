@@ -17,7 +17,7 @@ struct SculptMapViewPixels : ::testing::Test {
   std::unique_ptr<Document> doc = NewDocument();
   ControlGrid& cs = doc->grid;
   QImage image{300, 300, QImage::Format_ARGB32};
-  void SetUp() override { GridInit(*doc, SCTYPE_PLANE, 33, 33); }
+  void SetUp() override { GridInit(*doc, stitchPlane, 33, 33); }
   void Draw() {
     image.fill(Qt::black);  // the view paints every pixel itself
     QtCanvas canvas(image);
@@ -58,8 +58,8 @@ TEST_F(SculptMapViewPixels, OutlinesOfMarkedPoints) {
                {1, 32, true, true, qRgb(255, 255, 0)},
                {2, 32, false, true, qRgb(255, 0, 0)}};
   for (const auto& c : cases) {
-    cs.RP[CellIndex(c.i, c.j)] = c.locked;
-    cs.SP[CellIndex(c.i, c.j)] = c.selected;
+    cs.locked[CellIndex(c.i, c.j)] = c.locked;
+    cs.selected[CellIndex(c.i, c.j)] = c.selected;
   }
   Draw();
   for (const auto& c : cases) {
@@ -93,10 +93,10 @@ TEST_F(SculptMapViewPixels, HeadersShowLabelsAndSwitchedOffCellsInSilver) {
 }
 
 TEST_F(SculptMapViewPixels, PictureForALook) {
-  GridInit(*doc, SCTYPE_SPHERE, 33, 33);
+  GridInit(*doc, stitchSphere, 33, 33);
   for (int i = 3; i < 6; ++i)
-    for (int j = 25; j < 28; ++j) cs.SP[CellIndex(i, j)] = true;
-  cs.RP[CellIndex(4, 26)] = cs.RP[CellIndex(8, 20)] = true;
+    for (int j = 25; j < 28; ++j) cs.selected[CellIndex(i, j)] = true;
+  cs.locked[CellIndex(4, 26)] = cs.locked[CellIndex(8, 20)] = true;
   doc->ed.ColShow[10] = false;
   Draw();
   EXPECT_TRUE(image.save(QString(ZOLT_BINARY_DIR) + "/sculpt-map-view.png"));

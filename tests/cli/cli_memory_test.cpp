@@ -74,23 +74,23 @@ TEST_F(OutOfMemory, TheProjectStaysAsItWas) {
     auto doc = NewDocument();
     ZoltProject p(*doc);
     p.ProjectInit(ntSphere, false, 33, 33);
-    p.Active().TxInit();
+    p.Active().ClearTexture();
     try {
-      ParentLoadPicture(*doc, p.Active().HDIndex, std::string(ZOLT_TEST_DATA) + "/photo.jpg");
+      ReadBasePicture(*doc, p.Active().side, std::string(ZOLT_TEST_DATA) + "/photo.jpg");
     } catch (const std::exception&) {
       return 1;
     }
-    const std::vector<std::uint8_t> source = doc->txSource.Bytes();
-    const std::vector<std::uint8_t> heights(doc->heights.Layer(0), doc->heights.Layer(0) + kHDCells);
+    const std::vector<std::uint8_t> source = doc->textureSource.Bytes();
+    const std::vector<std::uint8_t> heights(doc->heights.Layer(0), doc->heights.Layer(0) + kHeightCells);
     std::string why;
     try {
-      ParentLoadPicture(*doc, p.Active().HDIndex, huge);
+      ReadBasePicture(*doc, p.Active().side, huge);
       return 2;
     } catch (const ZoltError& e) {
       why = e.what();
     }
     if (why != message) return 3;
-    if (doc->txSource.Bytes() != source) return 4;
+    if (doc->textureSource.Bytes() != source) return 4;
     if (!std::equal(heights.begin(), heights.end(), doc->heights.Layer(0))) return 5;
     return 0;
   });

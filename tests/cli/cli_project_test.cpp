@@ -42,9 +42,9 @@ std::unique_ptr<Document> ExpectedProject(ProjectType type, int I, int J, const 
   NormalizeSettings(doc->settings);
   ZoltProject p(*doc);
   p.ProjectInit(type, false, I, J);
-  p.Active().TxInit();
-  EXPECT_NO_THROW(ParentLoadPicture(*doc, p.Active().HDIndex, picture));
-  p.Active().ScThicknessMod(doc->grid);
+  p.Active().ClearTexture();
+  EXPECT_NO_THROW(ReadBasePicture(*doc, p.Active().side, picture));
+  p.Active().RebuildFromHeights(doc->grid);
   return doc;
 }
 
@@ -55,8 +55,8 @@ std::unique_ptr<ControlGrid> SampleMap(const std::string& map, int nI, int nJ) {
   Bitmap image;
   EXPECT_EQ(LoadSculptImage(map, image), 0);
   auto cs = std::make_unique<ControlGrid>();
-  cs->CPMaxI = nI;
-  cs->CPMaxJ = nJ;
+  cs->columns = nI;
+  cs->rows = nJ;
   const int s = image.Width() / (nI - 1);
   for (int u = 0; u < nJ; ++u) {
     const int y = u == 0 ? 0 : u * s - 1;
@@ -75,8 +75,8 @@ void ExpectTileReadsBack(const std::string& map, const ControlGrid& want, int i0
   if ((nI - 1) * (nJ - 1) == 1024) {
     ImportResult r;
     ASSERT_NO_THROW(r = ImportSculptMap(*back, map, -1));
-    ASSERT_EQ(back->grid.CPMaxI, nI);
-    ASSERT_EQ(back->grid.CPMaxJ, nJ);
+    ASSERT_EQ(back->grid.columns, nI);
+    ASSERT_EQ(back->grid.rows, nJ);
     // The map states its prim size and comes back in those proportions:
     // the bytes are the coordinates without them.
     ASSERT_TRUE(r.primSize.has_value()) << map;

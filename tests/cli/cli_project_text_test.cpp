@@ -66,7 +66,7 @@ TEST(CliProjectText, SculptMapsOfAProjectTypeBecomeProjectTexts) {
 
   // A torus is none of the project types.
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_TORUS, 33, 33);
+  GridInit(*doc, stitchTorus, 33, 33);
   std::string torus = d / "torus.png";
   ASSERT_TRUE(SaveSculptMap(*doc, torus).ok());
   r = RunZolt({"convert", torus, "-o", d / "torus.txt"});

@@ -18,7 +18,7 @@ using test::RunZolt;
 // A 17 x 65 cylinder written by the engine as a PNG sculpt map.
 std::string WriteCylinderMap(const test::TempDir& d) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_CYLINDER, 17, 65);
+  GridInit(*doc, stitchCylinder, 17, 65);
   std::string name = d / "cyl.png";
   EXPECT_TRUE(SaveSculptMap(*doc, name).ok());
   return name;

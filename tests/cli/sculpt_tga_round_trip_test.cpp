@@ -46,9 +46,9 @@ std::string WriteHeightPicture(const test::TempDir& d) {
 // A project of the type and size with the picture loaded, on p's document.
 void BuildProject(ZoltProject& p, ProjectType type, int I, int J, const std::string& picture) {
   p.ProjectInit(type, true, I, J);
-  p.Active().TxInit();
-  EXPECT_NO_THROW(ParentLoadPicture(p.doc, p.Active().HDIndex, picture));
-  p.Active().ScThicknessMod(p.doc.grid);
+  p.Active().ClearTexture();
+  EXPECT_NO_THROW(ReadBasePicture(p.doc, p.Active().side, picture));
+  p.Active().RebuildFromHeights(p.doc.grid);
 }
 
 std::unique_ptr<Document> MakeProject(ProjectType type, int I, int J, const std::string& picture) {
@@ -59,11 +59,11 @@ std::unique_ptr<Document> MakeProject(ProjectType type, int I, int J, const std:
 }
 
 ProjectType Recognize(const ControlGrid& cs) {
-  switch (cs.ScType) {
-    case SCTYPE_SPHERE: return RecognizeSphere(cs);
-    case SCTYPE_PLANE: return RecognizePlane(cs);
-    case SCTYPE_CYLINDER: return RecognizeCylinder(cs);
-    case SCTYPE_TORUS: break;
+  switch (cs.stitch) {
+    case stitchSphere: return RecognizeSphere(cs);
+    case stitchPlane: return RecognizePlane(cs);
+    case stitchCylinder: return RecognizeCylinder(cs);
+    case stitchTorus: break;
   }
   return ntNone;
 }
@@ -123,9 +123,9 @@ TEST(SculptTgaRoundTrip, EveryProjectTypeReadsBackAsItWasSaved) {
         ASSERT_TRUE(SaveSculptMap(*doc, name).ok()) << what;
         ImportResult r;
         ASSERT_NO_THROW(r = ImportSculptMap(*back, name, -1)) << what;
-        ASSERT_EQ(back->grid.CPMaxI, 33) << what;
-        ASSERT_EQ(back->grid.CPMaxJ, 33) << what;
-        EXPECT_EQ(back->grid.ScType, doc->grid.ScType) << what;
+        ASSERT_EQ(back->grid.columns, 33) << what;
+        ASSERT_EQ(back->grid.rows, 33) << what;
+        EXPECT_EQ(back->grid.stitch, doc->grid.stitch) << what;
         EXPECT_EQ(Recognize(back->grid), t.type) << what;
         ExpectPointsReadBack(r, back->grid, doc->grid, 0, 0, 33, 33, autoMax, what);
       }
@@ -136,7 +136,7 @@ TEST(SculptTgaRoundTrip, EveryProjectTypeReadsBackAsItWasSaved) {
 void DragPoint(ZoltProject& p, int i, int j, int dx, int dy) {
   ReliefEditor& ed = p.Active();
   ed.PrepareRedraw(800, 600);
-  const Point at = ed.CPToScreen(p.doc.grid.P(i, j));
+  const Point at = ed.PointToScreen(p.doc.grid.P(i, j));
   ed.MouseDown(p.doc.grid, nullptr, mbLeft, {}, at.x, at.y);
   ed.MouseDrag(p.doc.grid, nullptr, {}, at.x + dx, at.y + dy);
   ed.MouseUp(p.doc.grid, nullptr, {}, at.x + dx, at.y + dy);
@@ -197,8 +197,8 @@ TEST(SculptTgaRoundTrip, DividedMapTilesReadBack) {
           const std::string what = std::string(t.name) + " tile " + std::to_string(n) + ", Tga Size " +
                                    std::to_string(tgaSize) + ", Auto Maximize " + (autoMax ? "on" : "off");
           ImportResult r;
-          ASSERT_NO_THROW(r = ImportSculptMap(*back, SculptTileName(name, n), SCTYPE_PLANE)) << what;
-          ASSERT_EQ(back->grid.CPMaxI, 33) << what;
+          ASSERT_NO_THROW(r = ImportSculptMap(*back, SculptTileName(name, n), stitchPlane)) << what;
+          ASSERT_EQ(back->grid.columns, 33) << what;
           ExpectPointsReadBack(r, back->grid, doc->grid, (n - 1) % 2 * 32, (n - 1) / 2 * 32, 33, 33, autoMax, what);
         }
       }

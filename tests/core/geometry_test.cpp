@@ -49,7 +49,7 @@ TEST(Vec3, GridUsesEveryEntry) {
   EXPECT_EQ(CellIndex(256, 256), 66048);
   EXPECT_EQ(CellIndex(1, 0), 257);
   cs->P(256, 256) = {1, 2, 3};
-  EXPECT_EQ(cs->CP[kGridSlots - 1][2], 3);
+  EXPECT_EQ(cs->points[kGridSlots - 1][2], 3);
 }
 
 }  // namespace

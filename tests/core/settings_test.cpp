@@ -17,8 +17,8 @@ TEST(Settings, FirstRunHasDefaults) {
   EXPECT_EQ(s.PreViewWidth, 100);  // normalised from 0
   EXPECT_EQ(s.TgaSize, 64);
   EXPECT_EQ(s.EditLevel, 2);
-  EXPECT_DOUBLE_EQ(s.ScThickness0, 0.1);
-  EXPECT_DOUBLE_EQ(s.ScThickness1, 0.2);
+  EXPECT_DOUBLE_EQ(s.OverallThickness, 0.1);
+  EXPECT_DOUBLE_EQ(s.ReliefHeight, 0.2);
   EXPECT_EQ(s.PenDepth[0], 255);
   EXPECT_TRUE(s.AutoMaximize);
   EXPECT_FALSE(s.FileOverWrite);
@@ -40,8 +40,8 @@ TEST(Settings, RangesAreForcedOnLoad) {
   store.Write("Collada", "Hard Angle", "500");
   Settings s;
   LoadSettings(s, store);
-  EXPECT_DOUBLE_EQ(s.ScThickness0, 1.5);
-  EXPECT_DOUBLE_EQ(s.ScThickness1, 1.5);
+  EXPECT_DOUBLE_EQ(s.OverallThickness, 1.5);
+  EXPECT_DOUBLE_EQ(s.ReliefHeight, 1.5);
   EXPECT_EQ(s.TgaSize, 64);
   EXPECT_EQ(s.PenDepth[1], -127);
   EXPECT_EQ(s.PenDepth[2], 30);
@@ -88,7 +88,7 @@ TEST(Settings, UnreadableValueKeepsMemoryValue) {
   s.PointerSize = 6;
   LoadSettings(s, store);
   EXPECT_EQ(s.PointerSize, 6);
-  EXPECT_DOUBLE_EQ(s.ScThickness0, 0.1);
+  EXPECT_DOUBLE_EQ(s.OverallThickness, 0.1);
   EXPECT_TRUE(s.AutoMaximize);
 }
 
@@ -121,16 +121,16 @@ TEST(Settings, MaximizedComesFromTheArgument) {
 TEST(Settings, DoublesRoundTripExactly) {
   MemorySettingsStore store;
   Settings s;
-  s.ScThickness0 = 0.1 + 0.2;  // not a short decimal
-  s.ScThickness1 = 1.0 / 3.0;
+  s.OverallThickness = 0.1 + 0.2;  // not a short decimal
+  s.ReliefHeight = 1.0 / 3.0;
   s.GaussRadius = 2.4999999999999996;
   s.BaseFile = "/home/u/pics/flower, one.jpg";
   SaveSettings(s, store, false);
   EXPECT_EQ(store.Read("Plate", "ScThickness1").value().find(','), std::string::npos);
   Settings t;
   LoadSettings(t, store);
-  EXPECT_EQ(t.ScThickness0, s.ScThickness0);
-  EXPECT_EQ(t.ScThickness1, s.ScThickness1);
+  EXPECT_EQ(t.OverallThickness, s.OverallThickness);
+  EXPECT_EQ(t.ReliefHeight, s.ReliefHeight);
   EXPECT_EQ(t.GaussRadius, s.GaussRadius);
   EXPECT_EQ(t.BaseFile, s.BaseFile);
   EXPECT_EQ(store.values.size(), 54u);  // every stored setting was written

@@ -17,8 +17,8 @@ TEST(TileLayout, TileSizesOfTheNewProjectGrids) {
   };
   auto cs = std::make_unique<ControlGrid>();
   for (const Case& c : cases) {
-    cs->CPMaxI = c.I;
-    cs->CPMaxJ = c.J;
+    cs->columns = c.I;
+    cs->rows = c.J;
     TileLayout l;
     TextureImages im;
     ComputeTileLayout(*cs, l, im);
@@ -26,9 +26,9 @@ TEST(TileLayout, TileSizesOfTheNewProjectGrids) {
     EXPECT_EQ(l.TileCellsJ, c.cellsJ) << c.I << "x" << c.J;
     EXPECT_EQ(l.CapRows, c.capRows) << c.I << "x" << c.J;
     EXPECT_EQ(l.CapRow, c.J - c.capRows - 1);
-    EXPECT_EQ(l.TxWidth, (c.I - 1) * 16);
+    EXPECT_EQ(l.TextureWidth, (c.I - 1) * 16);
     EXPECT_EQ(im.PreviewAlpha.Height(), (c.J - 1) * 16);
-    EXPECT_EQ(im.TxAlpha.ScanLine(0)[0], 255);  // fresh alpha is opaque
+    EXPECT_EQ(im.TextureAlpha.ScanLine(0)[0], 255);  // fresh alpha is opaque
   }
 }
 
@@ -38,8 +38,8 @@ TEST(LineColourTest, ColoursByIndexTileAndCapRow) {
   TileLayout L;
   TextureImages im;
   auto layoutFor = [&](int ni, int nj) {
-    cs.CPMaxI = ni;
-    cs.CPMaxJ = nj;
+    cs.columns = ni;
+    cs.rows = nj;
     ComputeTileLayout(cs, L, im);
     return L;
   };

@@ -14,17 +14,17 @@ namespace {
 // Gives every field of the grid inside its size, and the layer, values that
 // identify the state `tag` and the point.
 void Mark(ControlGrid& cs, std::uint8_t* layer, int tag, int ni = 33, int nj = 33) {
-  cs.CPMaxI = ni;
-  cs.CPMaxJ = nj;
-  cs.ScType = static_cast<StitchType>(tag % 4);
+  cs.columns = ni;
+  cs.rows = nj;
+  cs.stitch = static_cast<StitchType>(tag % 4);
   cs.Count = tag;
   for (int i = 0; i < ni; ++i) {
     for (int j = 0; j < nj; ++j) {
       const int g = CellIndex(i, j);
-      cs.CP[g] = {tag + 0.5, i / 7.0, -j / 3.0};
-      cs.SP[g] = (i + j + tag) % 3 == 0;
-      cs.RP[g] = (i * j + tag) % 5 == 0;
-      cs.GP[g] = tag * 100000 + i * 300 + j;
+      cs.points[g] = {tag + 0.5, i / 7.0, -j / 3.0};
+      cs.selected[g] = (i + j + tag) % 3 == 0;
+      cs.locked[g] = (i * j + tag) % 5 == 0;
+      cs.group[g] = tag * 100000 + i * 300 + j;
     }
   }
   std::memset(layer, tag % 256, 256 * 256);
@@ -32,15 +32,15 @@ void Mark(ControlGrid& cs, std::uint8_t* layer, int tag, int ni = 33, int nj = 3
 
 // Whether the grid and the layer hold exactly what Mark(tag) wrote.
 ::testing::AssertionResult HoldsState(const ControlGrid& cs, const std::uint8_t* layer, int tag, int ni = 33, int nj = 33) {
-  if (cs.CPMaxI != ni || cs.CPMaxJ != nj)
-    return ::testing::AssertionFailure() << "size " << cs.CPMaxI << "x" << cs.CPMaxJ;
-  if (cs.Count != tag || cs.ScType != tag % 4) return ::testing::AssertionFailure() << "count/type " << cs.Count;
+  if (cs.columns != ni || cs.rows != nj)
+    return ::testing::AssertionFailure() << "size " << cs.columns << "x" << cs.rows;
+  if (cs.Count != tag || cs.stitch != tag % 4) return ::testing::AssertionFailure() << "count/type " << cs.Count;
   for (int i = 0; i < ni; ++i) {
     for (int j = 0; j < nj; ++j) {
       const int g = CellIndex(i, j);
       const Vec3 p{tag + 0.5, i / 7.0, -j / 3.0};
-      if (cs.CP[g] != p || cs.SP[g] != ((i + j + tag) % 3 == 0) || cs.RP[g] != ((i * j + tag) % 5 == 0) ||
-          cs.GP[g] != tag * 100000 + i * 300 + j)
+      if (cs.points[g] != p || cs.selected[g] != ((i + j + tag) % 3 == 0) || cs.locked[g] != ((i * j + tag) % 5 == 0) ||
+          cs.group[g] != tag * 100000 + i * 300 + j)
         return ::testing::AssertionFailure() << "point (" << i << ", " << j << ") of state " << cs.Count;
     }
   }
@@ -144,19 +144,19 @@ TEST_F(UndoRingTest, SizeChangeBringsBackGridLayoutAndImages) {
   EXPECT_TRUE(HoldsState(cs, front, 1, 33, 33));
   EXPECT_EQ(doc->layout.TileCellsI, 32);
   EXPECT_EQ(doc->layout.TileCellsJ, 32);
-  EXPECT_EQ(doc->layout.TxWidth, 512);
-  EXPECT_EQ(doc->layout.TxHeight, 512);
-  EXPECT_EQ(doc->images.TxBitmap.Width(), 512);
+  EXPECT_EQ(doc->layout.TextureWidth, 512);
+  EXPECT_EQ(doc->layout.TextureHeight, 512);
+  EXPECT_EQ(doc->images.TextureBitmap.Width(), 512);
   EXPECT_EQ(doc->images.PreviewAlpha.Height(), 512);
   // Points beyond the restored size keep what they held.
-  EXPECT_EQ(cs.GP[CellIndex(200, 5)], 2 * 100000 + 200 * 300 + 5);
+  EXPECT_EQ(cs.group[CellIndex(200, 5)], 2 * 100000 + 200 * 300 + 5);
 
   ASSERT_TRUE(RedoStep(*doc));
   EXPECT_TRUE(HoldsState(cs, front, 2, 257, 9));
   EXPECT_EQ(doc->layout.TileCellsI, 128);
   EXPECT_EQ(doc->layout.TileCellsJ, 8);
-  EXPECT_EQ(doc->layout.TxWidth, 4096);
-  EXPECT_EQ(doc->images.TxCopyBitmap.Height(), 128);
+  EXPECT_EQ(doc->layout.TextureWidth, 4096);
+  EXPECT_EQ(doc->images.TextureCopy.Height(), 128);
 }
 
 TEST_F(UndoRingTest, UndoAndRedoPutHeightsBackIntoTheSideTheyCameFrom) {
@@ -197,11 +197,11 @@ TEST_F(UndoRingTest, SlotsHoldExactlyTheGridInAnyShape) {
     Mark(cs, front, 3, s[0], s[1]);
     UndoStart(*doc, 0);
     const UndoState& st = doc->undo.d[doc->undo.p0];
-    ASSERT_EQ(st.CP.size(), static_cast<std::size_t>(s[0]) * s[1]);
-    ASSERT_EQ(st.GP.size(), st.CP.size());
-    // Element i * CPMaxJ + j holds point (i, j).
-    EXPECT_EQ(st.GP[1 * s[1] + (s[1] - 1)], cs.GP[CellIndex(1, s[1] - 1)]);
-    EXPECT_EQ(st.CP[(s[0] - 1) * s[1]], cs.CP[CellIndex(s[0] - 1, 0)]);
+    ASSERT_EQ(st.points.size(), static_cast<std::size_t>(s[0]) * s[1]);
+    ASSERT_EQ(st.group.size(), st.points.size());
+    // Element i * rows + j holds point (i, j).
+    EXPECT_EQ(st.group[1 * s[1] + (s[1] - 1)], cs.group[CellIndex(1, s[1] - 1)]);
+    EXPECT_EQ(st.points[(s[0] - 1) * s[1]], cs.points[CellIndex(s[0] - 1, 0)]);
 
     Mark(cs, front, 4, 33, 33);
     PushUndo(*doc, 0);
@@ -219,7 +219,7 @@ TEST_F(UndoRingTest, FreeForgetsHistoryAndTheRingCanStartAgain) {
   EXPECT_FALSE(CanUndo(*doc));
   EXPECT_FALSE(CanRedo(*doc));
   EXPECT_EQ(doc->undo.h, nullptr);
-  for (const UndoState& st : doc->undo.d) ASSERT_EQ(st.CP.capacity(), 0u);
+  for (const UndoState& st : doc->undo.d) ASSERT_EQ(st.points.capacity(), 0u);
 
   UndoStart(*doc, 0);
   Mark(cs, front, 5);
@@ -278,17 +278,17 @@ TEST_F(UndoRingTest, SameShapeIgnoresTheSelectionAndAmendKeepsThePosition) {
   Mark(cs, front, 5);
   UndoStart(*doc, 0);
   EXPECT_TRUE(UndoSameShape(*doc, 0));
-  cs.SP[CellIndex(3, 4)] = !cs.SP[CellIndex(3, 4)];
+  cs.selected[CellIndex(3, 4)] = !cs.selected[CellIndex(3, 4)];
   cs.Count = 99;
   EXPECT_TRUE(UndoSameShape(*doc, 0));
   UndoAmend(*doc, 0);
   EXPECT_FALSE(UndoModified(*doc));
   EXPECT_FALSE(CanUndo(*doc));
-  const bool selected = cs.SP[CellIndex(3, 4)];
+  const bool selected = cs.selected[CellIndex(3, 4)];
   Mark(cs, front, 6);
   PushUndo(*doc, 0);
   ASSERT_TRUE(UndoStep(*doc));
-  EXPECT_EQ(cs.SP[CellIndex(3, 4)], selected);  // the amended selection came back
+  EXPECT_EQ(cs.selected[CellIndex(3, 4)], selected);  // the amended selection came back
   EXPECT_EQ(cs.Count, 99);
   EXPECT_FALSE(UndoModified(*doc));
 
@@ -296,16 +296,16 @@ TEST_F(UndoRingTest, SameShapeIgnoresTheSelectionAndAmendKeepsThePosition) {
     const char* what;
     std::function<void()> apply;
   } changes[] = {
-      {"position", [&] { cs.CP[CellIndex(32, 32)][2] += 1e-9; }},
-      {"lock", [&] { cs.RP[CellIndex(0, 0)] = !cs.RP[CellIndex(0, 0)]; }},
-      {"GP", [&] { cs.GP[CellIndex(1, 2)] += 1; }},
+      {"position", [&] { cs.points[CellIndex(32, 32)][2] += 1e-9; }},
+      {"lock", [&] { cs.locked[CellIndex(0, 0)] = !cs.locked[CellIndex(0, 0)]; }},
+      {"GP", [&] { cs.group[CellIndex(1, 2)] += 1; }},
       {"height", [&] { front[65535] ^= 1; }},
-      {"type", [&] { cs.ScType = static_cast<StitchType>((cs.ScType + 1) % 4); }},
-      {"size", [&] { cs.CPMaxJ = 32; }},
+      {"type", [&] { cs.stitch = static_cast<StitchType>((cs.stitch + 1) % 4); }},
+      {"size", [&] { cs.rows = 32; }},
   };
   for (const Change& c : changes) {
     Mark(cs, front, 5);
-    cs.SP[CellIndex(3, 4)] = selected;
+    cs.selected[CellIndex(3, 4)] = selected;
     cs.Count = 99;
     ASSERT_TRUE(UndoSameShape(*doc, 0)) << c.what;
     c.apply();

@@ -59,9 +59,9 @@ class DragTest : public EditorTest {
     for (int i = 0; i < 5; ++i)
       for (int j = 0; j < 5; ++j) cs.P(i, j) = {cs.P(i, j)[0] + 0.0013, cs.P(i, j)[1] + 0.0011, 0};
     ed->Setup(cs);
-    cs.RP[CellIndex(3, 1)] = true;
+    cs.locked[CellIndex(3, 1)] = true;
     ed->SelectAll(cs, true);
-    box = doc->ed.Rg;
+    box = doc->ed.rangeBox;
     for (int i = 0; i < 5; ++i)
       for (int j = 0; j < 5; ++j) start[i][j] = cs.P(i, j);
   }
@@ -89,17 +89,17 @@ class DragTest : public EditorTest {
         x0 = std::min(x0, p[0]), y0 = std::min(y0, p[1]), x1 = std::max(x1, p[0]), y1 = std::max(y1, p[1]);
       }
     EXPECT_EQ(cs.Count, 25);
-    EXPECT_EQ(doc->ed.RgType, -1);
-    EXPECT_EQ(doc->ed.Rg.r00, (Vec2{x0, y0}));
-    EXPECT_EQ(doc->ed.Rg.r11, (Vec2{x1, y1}));
+    EXPECT_EQ(doc->ed.dragMode, -1);
+    EXPECT_EQ(doc->ed.rangeBox.r00, (Vec2{x0, y0}));
+    EXPECT_EQ(doc->ed.rangeBox.r11, (Vec2{x1, y1}));
   }
 
   // The range box during a drag is the transformed box of the press.
   template <class F>
   void ExpectBox(F f) {
-    const RangeCorners& rg = doc->ed.Rg;
+    const RangeCorners& rg = doc->ed.rangeBox;
     const std::pair<const Vec2*, const Vec2*> pairs[] = {
-        {&rg.r00, &box.r00}, {&rg.r01, &box.r01}, {&rg.r10, &box.r10}, {&rg.r11, &box.r11}, {&rg.rp, &box.rp}};
+        {&rg.r00, &box.r00}, {&rg.r01, &box.r01}, {&rg.r10, &box.r10}, {&rg.r11, &box.r11}, {&rg.pivot, &box.pivot}};
     for (auto [now, was] : pairs) {
       const Vec2 q = f(*was);
       EXPECT_NEAR((*now)[0], q[0], 1e-12);
@@ -143,12 +143,12 @@ TEST_F(DragTest, ScaleHandlesFromTheSideOrTheCentre) {
     SetUp();
     const Point mid{(c.press.x + c.to.x) / 2, (c.press.y + c.to.y) / 2};
     ed->MouseDown(cs, &view, mbLeft, Mods(c.pressMods), c.press.x, c.press.y);
-    EXPECT_EQ(doc->ed.RgType, c.mode);
+    EXPECT_EQ(doc->ed.dragMode, c.mode);
     ed->MouseDrag(cs, &view, Mods(c.dragMods), mid.x, mid.y);
     ed->MouseDrag(cs, &view, Mods(c.dragMods), c.to.x, c.to.y);
     const Affine t = HandleTransform(c.mode, box, At(c.to));
     ExpectBox(t);
-    EXPECT_EQ(Fd(3, 1), (Vec2{start[3][1][0], start[3][1][1]}));  // locked: not even dragged
+    EXPECT_EQ(ViewPos(3, 1), (Vec2{start[3][1][0], start[3][1][1]}));  // locked: not even dragged
     EXPECT_FALSE(ed->MouseUp(cs, &view, Mods(c.dragMods), c.to.x, c.to.y));
     ExpectPoints(t, Mods(c.dragMods).shift);
   }
@@ -157,16 +157,16 @@ TEST_F(DragTest, ScaleHandlesFromTheSideOrTheCentre) {
 TEST_F(DragTest, RotationTurnsAboutThePivotAndSnapsOnlyItsAngle) {
   const double step = 2 * std::numbers::pi / 36;
   const Point ring{414, 150}, to{380, 330};
-  const Vec2 p0 = At(ring), p1 = At(to), c = box.rp;
+  const Vec2 p0 = At(ring), p1 = At(to), c = box.pivot;
   const double a = Angle2D(p1[0], p1[1], c[0], c[1]) - Angle2D(p0[0], p0[1], c[0], c[1]);
   for (bool shift : {false, true}) {
     SCOPED_TRACE(shift);
     SetUp();
     ed->MouseDown(cs, &view, mbLeft, {}, ring.x, ring.y);
-    EXPECT_EQ(doc->ed.RgType, 9);
+    EXPECT_EQ(doc->ed.dragMode, 9);
     ed->MouseDrag(cs, &view, {.shift = shift}, to.x, to.y);
     const double want = shift ? RoundEvenD(a / step) * step : a;
-    EXPECT_NEAR(doc->ed.RgTrans.angle, want, 1e-12);
+    EXPECT_NEAR(doc->ed.rangeTransform.angle, want, 1e-12);
     ExpectBox(Rotation(want, c));
     ed->MouseUp(cs, &view, {.shift = shift}, to.x, to.y);
     ExpectPoints(Rotation(want, c), false);
@@ -179,7 +179,7 @@ TEST_F(DragTest, RotationTurnsAboutThePivotAndSnapsOnlyItsAngle) {
   // A press in the ring with Shift held starts a rubber band instead.
   SetUp();
   ed->MouseDown(cs, &view, mbLeft, Mods("S"), ring.x, ring.y);
-  EXPECT_EQ(doc->ed.RgType, -2);
+  EXPECT_EQ(doc->ed.dragMode, -2);
 }
 
 TEST_F(DragTest, ThePivotMovesAloneAndCentresTheNextRotation) {
@@ -187,22 +187,22 @@ TEST_F(DragTest, ThePivotMovesAloneAndCentresTheNextRotation) {
     SCOPED_TRACE(shift);
     SetUp();
     ed->MouseDown(cs, &view, mbLeft, {}, 300, 200);
-    EXPECT_EQ(doc->ed.RgType, 10);
+    EXPECT_EQ(doc->ed.dragMode, 10);
     ed->MouseDrag(cs, &view, {.shift = shift}, 330, 215);
-    Vec2 rp{box.rp[0] + 30 / 255.0, box.rp[1] + 15 / 255.0};
-    if (shift) rp = {Snap255(rp[0]), Snap255(rp[1])};
+    Vec2 pivot{box.pivot[0] + 30 / 255.0, box.pivot[1] + 15 / 255.0};
+    if (shift) pivot = {Snap255(pivot[0]), Snap255(pivot[1])};
     EXPECT_FALSE(ed->MouseUp(cs, &view, {}, 360, 260));  // the release adds nothing
-    EXPECT_NEAR(doc->ed.Rg.rp[0], rp[0], 1e-12);
-    EXPECT_NEAR(doc->ed.Rg.rp[1], rp[1], 1e-12);
-    EXPECT_EQ(doc->ed.Rg.r00, box.r00);
+    EXPECT_NEAR(doc->ed.rangeBox.pivot[0], pivot[0], 1e-12);
+    EXPECT_NEAR(doc->ed.rangeBox.pivot[1], pivot[1], 1e-12);
+    EXPECT_EQ(doc->ed.rangeBox.r00, box.r00);
     ExpectPoints([](const Vec2& p) { return p; }, false);
 
     // The next rotation turns about the moved pivot.
     const Point ring{414, 150}, to{414, 250};
     const Vec2 p0 = At(ring), p1 = At(to);
-    const double a = Angle2D(p1[0], p1[1], rp[0], rp[1]) - Angle2D(p0[0], p0[1], rp[0], rp[1]);
+    const double a = Angle2D(p1[0], p1[1], pivot[0], pivot[1]) - Angle2D(p0[0], p0[1], pivot[0], pivot[1]);
     Gesture(ring, to);
-    ExpectPoints(Rotation(a, rp), false);
+    ExpectPoints(Rotation(a, pivot), false);
   }
 }
 
@@ -223,7 +223,7 @@ TEST_F(DragTest, CtrlShiftCornerBendsTheBoxBilinearly) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
     SetUp();
     ed->MouseDown(cs, &view, mbLeft, Mods("SC"), c.press.x, c.press.y);
-    EXPECT_EQ(doc->ed.RgType, c.mode);
+    EXPECT_EQ(doc->ed.dragMode, c.mode);
     const Vec2 p1 = At(c.to);
     // Anchor: the opposite corner; W, H: the box seen from the anchor.
     const double x0 = box.r00[0], y0 = box.r00[1], x1 = box.r11[0], y1 = box.r11[1];
@@ -265,9 +265,9 @@ TEST_F(DragTest, MovingTheSelectionWithAndWithoutSnapping) {
     SetUp();
     const Point from = Px(1, 1);
     ed->MouseDown(cs, &view, mbLeft, Mods(c.pressMods), from.x, from.y);
-    EXPECT_EQ(doc->ed.RgType, 0);
+    EXPECT_EQ(doc->ed.dragMode, 0);
     ed->MouseDrag(cs, &view, Mods(c.dragMods), c.to.x, c.to.y);
-    EXPECT_EQ(Fd(3, 1), (Vec2{start[3][1][0], start[3][1][1]}));  // locked: not even dragged
+    EXPECT_EQ(ViewPos(3, 1), (Vec2{start[3][1][0], start[3][1][1]}));  // locked: not even dragged
     EXPECT_FALSE(ed->MouseUp(cs, &view, Mods(c.dragMods), c.to.x, c.to.y));
     const Vec2 d{(c.to.x - from.x) / 255.0, (c.to.y - from.y) / 255.0};
     ExpectPoints([&](const Vec2& p) { return Vec2{p[0] + d[0], p[1] + d[1]}; }, Mods(c.dragMods).shift);
@@ -299,16 +299,16 @@ TEST_F(DragTest, SettlingRunsTheShapeRuleAndTheViewGridSnap) {
   const int fixes = ed->shapeFixCalls;
   ed->MouseKey(cs, 1, 0, {});
   EXPECT_EQ(ed->shapeFixCalls, fixes + 1);
-  EXPECT_EQ(ed->cpSnapCalls, 0);
+  EXPECT_EQ(ed->snapPointsCalls, 0);
   doc->settings.ViewGridStep = 4;
   ed->MouseKey(cs, 1, 0, {});
-  EXPECT_EQ(ed->cpSnapCalls, 1);
+  EXPECT_EQ(ed->snapPointsCalls, 1);
 
   // A point outside [-1, 1] is clamped, every coordinate.
   cs.P(0, 0) = {-1.5, 2, 7};
-  ed->ScCPSettle(cs);
+  ed->SettlePoints(cs);
   EXPECT_EQ(cs.P(0, 0), (Vec3{-1, 1, 1}));
-  EXPECT_EQ(Fd(0, 0), (Vec2{-1, 1}));
+  EXPECT_EQ(ViewPos(0, 0), (Vec2{-1, 1}));
 }
 
 TEST_F(DragTest, EditLevelRelocationFollowsEveryMoveStep) {
@@ -331,17 +331,17 @@ TEST_F(DragTest, AlignAndRotateOfThePlainEditor) {
   EXPECT_FALSE(ed->EditMagnet(cs));
 
   Select({{1, 1}, {3, 2}, {2, 4}, {3, 1}});  // (3, 1) is locked
-  const Vec2 rp = doc->ed.Rg.rp;
+  const Vec2 pivot = doc->ed.rangeBox.pivot;
   EXPECT_TRUE(ed->EditRotate(cs, 90));
   for (auto [i, j] : {std::pair{1, 1}, {3, 2}, {2, 4}}) {
-    const double dx = start[i][j][0] - rp[0], dy = start[i][j][1] - rp[1];
-    EXPECT_NEAR(cs.P(i, j)[0], rp[0] - dy, 1e-12);
-    EXPECT_NEAR(cs.P(i, j)[1], rp[1] + dx, 1e-12);
+    const double dx = start[i][j][0] - pivot[0], dy = start[i][j][1] - pivot[1];
+    EXPECT_NEAR(cs.P(i, j)[0], pivot[0] - dy, 1e-12);
+    EXPECT_NEAR(cs.P(i, j)[1], pivot[1] + dx, 1e-12);
   }
   EXPECT_EQ(cs.P(3, 1), start[3][1]);
 
   Select({{1, 1}, {3, 2}, {2, 4}, {3, 1}});
-  const Vec2 rp2 = doc->ed.Rg.rp;
+  const Vec2 rp2 = doc->ed.rangeBox.pivot;
   EXPECT_TRUE(ed->EditAlign(cs, 1));  // horizontal: onto the pivot's y
   for (auto [i, j] : {std::pair{1, 1}, {3, 2}, {2, 4}}) EXPECT_EQ(cs.P(i, j)[1], rp2[1]);
   EXPECT_EQ(cs.P(3, 1), start[3][1]);
@@ -351,11 +351,11 @@ TEST_F(DragTest, AlignAndRotateOfThePlainEditor) {
 TEST_F(DragTest, UndoRefreshRebuildsPositionsCountAndBox) {
   Select({{0, 0}, {1, 1}});
   cs.P(1, 1) = {0.5, 0.6, 0};  // as an undo would restore it
-  cs.SP[CellIndex(4, 4)] = true;
+  cs.selected[CellIndex(4, 4)] = true;
   ed->EditUnDoAfter(cs);
   EXPECT_EQ(cs.Count, 3);
-  EXPECT_EQ(Fd(1, 1), (Vec2{0.5, 0.6}));
-  EXPECT_EQ(doc->ed.Rg.r11, (Vec2{0.5, 0.6}));
+  EXPECT_EQ(ViewPos(1, 1), (Vec2{0.5, 0.6}));
+  EXPECT_EQ(doc->ed.rangeBox.r11, (Vec2{0.5, 0.6}));
 }
 
 }  // namespace

@@ -33,15 +33,15 @@ TEST_F(IntervalsTest, RingKindBySelectionAndType) {
     std::vector<int> is, js;
     RingKind want;
   } cases[] = {
-      {"sphere latitude ring", SCTYPE_SPHERE, Span(0, 7), {3}, eqRingI},
-      {"sphere two rings", SCTYPE_SPHERE, Span(0, 7), {2, 5}, eqRingI},
-      {"sphere ring less one point", SCTYPE_SPHERE, Span(1, 7), {3}, eqRingNone},
-      {"cylinder ring", SCTYPE_CYLINDER, Span(0, 7), {0}, eqRingI},
-      {"torus ring along i", SCTYPE_TORUS, Span(0, 7), {4}, eqRingI},
-      {"torus ring along j", SCTYPE_TORUS, {2}, Span(0, 7), eqRingJ},
-      {"torus block", SCTYPE_TORUS, {2, 3}, {1, 2}, eqRingNone},
-      {"plane whole line", SCTYPE_PLANE, Span(0, 8), {3}, eqRingNone},
-      {"nothing", SCTYPE_SPHERE, {}, {}, eqRingNone},
+      {"sphere latitude ring", stitchSphere, Span(0, 7), {3}, eqRingI},
+      {"sphere two rings", stitchSphere, Span(0, 7), {2, 5}, eqRingI},
+      {"sphere ring less one point", stitchSphere, Span(1, 7), {3}, eqRingNone},
+      {"cylinder ring", stitchCylinder, Span(0, 7), {0}, eqRingI},
+      {"torus ring along i", stitchTorus, Span(0, 7), {4}, eqRingI},
+      {"torus ring along j", stitchTorus, {2}, Span(0, 7), eqRingJ},
+      {"torus block", stitchTorus, {2, 3}, {1, 2}, eqRingNone},
+      {"plane whole line", stitchPlane, Span(0, 8), {3}, eqRingNone},
+      {"nothing", stitchSphere, {}, {}, eqRingNone},
   };
   for (const Case& c : cases) {
     Make(c.type, 9, 9);
@@ -55,7 +55,7 @@ TEST_F(IntervalsTest, RingKindBySelectionAndType) {
 // A full latitude ring of a sphere: a horizontal circle around its mean with
 // equal spacing and the mean distance as radius; a locked point moves too.
 TEST_F(IntervalsTest, SphereLatitudeRingBecomesAHorizontalCircle) {
-  Make(SCTYPE_SPHERE, 9, 9);
+  Make(stitchSphere, 9, 9);
   Select(Span(0, 7), {3});
   Lock(2, 3);
   auto before = Snapshot();
@@ -89,7 +89,7 @@ TEST_F(IntervalsTest, TorusTubeRingBecomesACircleAroundItsMean) {
     bool onTheAxis;   // ring points replaced by a set whose mean is (0, 0, 0)
   } cases[] = {{"as made", 0, false}, {"lifted", 0.2, false}, {"mean on the axis", 0, true}};
   for (const Case& k : cases) {
-    Make(SCTYPE_TORUS, 9, 7);
+    Make(stitchTorus, 9, 7);
     const int n = 6;
     for (int j = 0; j < n; ++j) cs.P(2, j)[2] += k.lift;
     if (k.onTheAxis) {
@@ -98,7 +98,7 @@ TEST_F(IntervalsTest, TorusTubeRingBecomesACircleAroundItsMean) {
       const double z[6] = {0, 0.25, 0.25, 0, -0.25, -0.25};
       for (int j = 0; j < n; ++j) cs.P(2, j) = {0, y[j], z[j]};
     }
-    ScSeamCopy(cs, 0);
+    CopySeams(cs, 0);
     Select({2}, Span(0, n - 1));
     Lock(2, 1);
     ASSERT_EQ(EQRingKind(cs), eqRingJ) << k.name;
@@ -147,9 +147,9 @@ TEST_P(BlockFind, FindsTheBlockOrRefuses) {
   const BlockCase& c = GetParam();
   Make(c.type, c.I, c.J);
   Select(c.is, c.js);
-  for (auto [i, j] : c.more) cs.SP[CellIndex(i, j)] = true;
-  for (auto [i, j] : c.less) cs.SP[CellIndex(i, j)] = false;
-  GridEditor::FlagStitch(cs, cs.SP);
+  for (auto [i, j] : c.more) cs.selected[CellIndex(i, j)] = true;
+  for (auto [i, j] : c.less) cs.selected[CellIndex(i, j)] = false;
+  GridEditor::FlagStitch(cs, cs.selected);
   const std::optional<SelectionBlock> b = EQBlockFind(cs);
   ASSERT_EQ(b.has_value(), c.want.has_value());
   if (b) {
@@ -166,26 +166,26 @@ TEST_P(BlockFind, FindsTheBlockOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Selections, BlockFind,
     ::testing::Values(
-        BlockCase{"cylinder across the seam", SCTYPE_CYLINDER, 33, 9, {30, 31, 0, 1, 2}, Span(2, 5), {}, {}, SelectionBlock{30, 2, 2, 5}},
-        BlockCase{"cylinder full height", SCTYPE_CYLINDER, 33, 9, Span(3, 6), Span(0, 8), {}, {}, SelectionBlock{3, 6, 0, 8}},
-        BlockCase{"cylinder from column 0", SCTYPE_CYLINDER, 9, 9, Span(0, 2), Span(1, 2), {}, {}, SelectionBlock{0, 2, 1, 2}},
-        BlockCase{"cylinder up to the seam", SCTYPE_CYLINDER, 9, 9, Span(5, 7), Span(1, 2), {}, {}, SelectionBlock{5, 7, 1, 2}},
-        BlockCase{"cylinder L shape", SCTYPE_CYLINDER, 33, 9, Span(4, 8), Span(2, 5), {}, {{8, 5}}, std::nullopt},
-        BlockCase{"cylinder hole", SCTYPE_CYLINDER, 33, 9, Span(4, 8), Span(2, 5), {}, {{6, 3}}, std::nullopt},
-        BlockCase{"cylinder rows apart", SCTYPE_CYLINDER, 33, 9, Span(4, 8), {2, 4}, {}, {}, std::nullopt},
-        BlockCase{"sphere", SCTYPE_SPHERE, 9, 9, Span(2, 4), Span(2, 3), {}, {}, SelectionBlock{2, 4, 2, 3}},
-        BlockCase{"sphere across the seam", SCTYPE_SPHERE, 9, 9, {7, 0, 1}, Span(1, 7), {}, {}, SelectionBlock{7, 1, 1, 7}},
-        BlockCase{"sphere with a pole", SCTYPE_SPHERE, 9, 9, Span(2, 4), Span(2, 3), {{0, 0}}, {}, std::nullopt},
-        BlockCase{"torus across both seams", SCTYPE_TORUS, 9, 9, {7, 0, 1}, {6, 7, 0, 1}, {}, {}, SelectionBlock{7, 1, 6, 1}},
-        BlockCase{"torus inside", SCTYPE_TORUS, 9, 9, Span(2, 5), Span(3, 4), {}, {}, SelectionBlock{2, 5, 3, 4}},
-        BlockCase{"torus whole lines of constant i", SCTYPE_TORUS, 9, 9, {2, 3}, Span(0, 7), {}, {}, std::nullopt},
-        BlockCase{"torus whole lines of constant j", SCTYPE_TORUS, 9, 9, Span(0, 7), {2, 3}, {}, {}, std::nullopt},
-        BlockCase{"torus hole", SCTYPE_TORUS, 9, 9, Span(2, 5), Span(2, 5), {}, {{3, 3}}, std::nullopt},
-        BlockCase{"plane", SCTYPE_PLANE, 9, 9, Span(0, 3), Span(5, 8), {}, {}, SelectionBlock{0, 3, 5, 8}},
-        BlockCase{"plane one point", SCTYPE_PLANE, 9, 9, {4}, {4}, {}, {}, SelectionBlock{4, 4, 4, 4}},
-        BlockCase{"plane hole", SCTYPE_PLANE, 9, 9, Span(2, 4), Span(2, 4), {}, {{3, 3}}, std::nullopt},
-        BlockCase{"plane L shape", SCTYPE_PLANE, 9, 9, Span(2, 4), {2}, {{2, 3}, {2, 4}}, {}, std::nullopt},
-        BlockCase{"plane nothing", SCTYPE_PLANE, 9, 9, {}, {}, {}, {}, std::nullopt}),
+        BlockCase{"cylinder across the seam", stitchCylinder, 33, 9, {30, 31, 0, 1, 2}, Span(2, 5), {}, {}, SelectionBlock{30, 2, 2, 5}},
+        BlockCase{"cylinder full height", stitchCylinder, 33, 9, Span(3, 6), Span(0, 8), {}, {}, SelectionBlock{3, 6, 0, 8}},
+        BlockCase{"cylinder from column 0", stitchCylinder, 9, 9, Span(0, 2), Span(1, 2), {}, {}, SelectionBlock{0, 2, 1, 2}},
+        BlockCase{"cylinder up to the seam", stitchCylinder, 9, 9, Span(5, 7), Span(1, 2), {}, {}, SelectionBlock{5, 7, 1, 2}},
+        BlockCase{"cylinder L shape", stitchCylinder, 33, 9, Span(4, 8), Span(2, 5), {}, {{8, 5}}, std::nullopt},
+        BlockCase{"cylinder hole", stitchCylinder, 33, 9, Span(4, 8), Span(2, 5), {}, {{6, 3}}, std::nullopt},
+        BlockCase{"cylinder rows apart", stitchCylinder, 33, 9, Span(4, 8), {2, 4}, {}, {}, std::nullopt},
+        BlockCase{"sphere", stitchSphere, 9, 9, Span(2, 4), Span(2, 3), {}, {}, SelectionBlock{2, 4, 2, 3}},
+        BlockCase{"sphere across the seam", stitchSphere, 9, 9, {7, 0, 1}, Span(1, 7), {}, {}, SelectionBlock{7, 1, 1, 7}},
+        BlockCase{"sphere with a pole", stitchSphere, 9, 9, Span(2, 4), Span(2, 3), {{0, 0}}, {}, std::nullopt},
+        BlockCase{"torus across both seams", stitchTorus, 9, 9, {7, 0, 1}, {6, 7, 0, 1}, {}, {}, SelectionBlock{7, 1, 6, 1}},
+        BlockCase{"torus inside", stitchTorus, 9, 9, Span(2, 5), Span(3, 4), {}, {}, SelectionBlock{2, 5, 3, 4}},
+        BlockCase{"torus whole lines of constant i", stitchTorus, 9, 9, {2, 3}, Span(0, 7), {}, {}, std::nullopt},
+        BlockCase{"torus whole lines of constant j", stitchTorus, 9, 9, Span(0, 7), {2, 3}, {}, {}, std::nullopt},
+        BlockCase{"torus hole", stitchTorus, 9, 9, Span(2, 5), Span(2, 5), {}, {{3, 3}}, std::nullopt},
+        BlockCase{"plane", stitchPlane, 9, 9, Span(0, 3), Span(5, 8), {}, {}, SelectionBlock{0, 3, 5, 8}},
+        BlockCase{"plane one point", stitchPlane, 9, 9, {4}, {4}, {}, {}, SelectionBlock{4, 4, 4, 4}},
+        BlockCase{"plane hole", stitchPlane, 9, 9, Span(2, 4), Span(2, 4), {}, {{3, 3}}, std::nullopt},
+        BlockCase{"plane L shape", stitchPlane, 9, 9, Span(2, 4), {2}, {{2, 3}, {2, 4}}, {}, std::nullopt},
+        BlockCase{"plane nothing", stitchPlane, 9, 9, {}, {}, {}, {}, std::nullopt}),
     CaseName());
 
 // The bilinear patch: the side lines i0 and i1 along j from their corners,
@@ -215,7 +215,7 @@ TEST_P(BlockFill, BilinearPatchOfTheCorners) {
   for (int s = 0; s <= e; ++s)
     for (int t = 0; t <= m; ++t) {
       const int i = c.is[s], j = c.js[t];
-      ExpectPoint(cs.P(i, j), cs.RP[CellIndex(i, j)] ? before->P(i, j) : want[s][t], c.name, i, j);
+      ExpectPoint(cs.P(i, j), cs.locked[CellIndex(i, j)] ? before->P(i, j) : want[s][t], c.name, i, j);
     }
   ExpectSeams(c.name);
   for (int i = 0; i < c.I - 1; ++i)
@@ -227,22 +227,22 @@ TEST_P(BlockFill, BilinearPatchOfTheCorners) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, BlockFill,
-    ::testing::Values(FillCase{"plane", SCTYPE_PLANE, 6, 7, Span(1, 3), Span(1, 4), {{2, 2}, {1, 2}}},
-                      FillCase{"plane one line along j", SCTYPE_PLANE, 6, 7, {2}, Span(0, 6), {}},
-                      FillCase{"plane two columns", SCTYPE_PLANE, 6, 7, {2, 3}, Span(1, 5), {}},
-                      FillCase{"cylinder across the seam", SCTYPE_CYLINDER, 33, 9, {30, 31, 0, 1, 2}, Span(2, 5), {{0, 3}}},
-                      FillCase{"sphere", SCTYPE_SPHERE, 9, 9, {6, 7, 0, 1}, Span(1, 7), {}},
-                      FillCase{"torus across both seams", SCTYPE_TORUS, 9, 9, {7, 0, 1}, {6, 7, 0, 1}, {{7, 0}}}),
+    ::testing::Values(FillCase{"plane", stitchPlane, 6, 7, Span(1, 3), Span(1, 4), {{2, 2}, {1, 2}}},
+                      FillCase{"plane one line along j", stitchPlane, 6, 7, {2}, Span(0, 6), {}},
+                      FillCase{"plane two columns", stitchPlane, 6, 7, {2, 3}, Span(1, 5), {}},
+                      FillCase{"cylinder across the seam", stitchCylinder, 33, 9, {30, 31, 0, 1, 2}, Span(2, 5), {{0, 3}}},
+                      FillCase{"sphere", stitchSphere, 9, 9, {6, 7, 0, 1}, Span(1, 7), {}},
+                      FillCase{"torus across both seams", stitchTorus, 9, 9, {7, 0, 1}, {6, 7, 0, 1}, {{7, 0}}}),
     CaseName());
 
 TEST_F(IntervalsTest, NothingAppliesNothingChanges) {
-  Make(SCTYPE_PLANE, 9, 9);
+  Make(stitchPlane, 9, 9);
   Select(Span(2, 4), Span(2, 4));
-  cs.SP[CellIndex(3, 3)] = false;
+  cs.selected[CellIndex(3, 3)] = false;
   auto before = Snapshot();
   EXPECT_FALSE(EQLineCan(cs));
   EXPECT_FALSE(EQLineApply(cs));
-  EXPECT_EQ(std::memcmp(before->CP, cs.CP, sizeof cs.CP), 0);
+  EXPECT_EQ(std::memcmp(before->points, cs.points, sizeof cs.points), 0);
 }
 
 }  // namespace

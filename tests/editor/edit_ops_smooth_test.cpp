@@ -19,23 +19,23 @@ std::vector<int> All(int n) {
   return v;
 }
 
-TEST(CPNeighbour, WrapsClampsAndMeetsThePolesByType) {
+TEST(NeighbourIndex, WrapsClampsAndMeetsThePolesByType) {
   // A 5 x 4 grid: e = 4, g = 3.
   struct Case {
     StitchType type;
     int i, j, wi, wj;
   } cases[] = {
-      {SCTYPE_SPHERE, 2, -1, 0, 0},   {SCTYPE_SPHERE, 2, 4, 4, 3},    {SCTYPE_SPHERE, -1, 1, 3, 1},
-      {SCTYPE_SPHERE, 4, 1, 0, 1},    {SCTYPE_SPHERE, 5, 2, 1, 2},    {SCTYPE_SPHERE, 2, 3, 2, 3},
-      {SCTYPE_TORUS, -1, -1, 3, 2},   {SCTYPE_TORUS, 4, 3, 0, 0},     {SCTYPE_TORUS, 5, 4, 1, 1},
-      {SCTYPE_PLANE, -1, -1, 0, 0},   {SCTYPE_PLANE, 5, 4, 4, 3},     {SCTYPE_PLANE, 2, 2, 2, 2},
-      {SCTYPE_CYLINDER, -1, -1, 3, 0}, {SCTYPE_CYLINDER, 4, 4, 0, 3}, {SCTYPE_CYLINDER, 5, 1, 1, 1},
+      {stitchSphere, 2, -1, 0, 0},   {stitchSphere, 2, 4, 4, 3},    {stitchSphere, -1, 1, 3, 1},
+      {stitchSphere, 4, 1, 0, 1},    {stitchSphere, 5, 2, 1, 2},    {stitchSphere, 2, 3, 2, 3},
+      {stitchTorus, -1, -1, 3, 2},   {stitchTorus, 4, 3, 0, 0},     {stitchTorus, 5, 4, 1, 1},
+      {stitchPlane, -1, -1, 0, 0},   {stitchPlane, 5, 4, 4, 3},     {stitchPlane, 2, 2, 2, 2},
+      {stitchCylinder, -1, -1, 3, 0}, {stitchCylinder, 4, 4, 0, 3}, {stitchCylinder, 5, 1, 1, 1},
   };
   auto cs = std::make_unique<ControlGrid>();
-  cs->CPMaxI = 5, cs->CPMaxJ = 4;
+  cs->columns = 5, cs->rows = 4;
   for (const Case& c : cases) {
-    cs->ScType = c.type;
-    EXPECT_EQ(CPNeighbour(*cs, c.i, c.j), CellIndex(c.wi, c.wj)) << int(c.type) << ": " << c.i << "," << c.j;
+    cs->stitch = c.type;
+    EXPECT_EQ(NeighbourIndex(*cs, c.i, c.j), CellIndex(c.wi, c.wj)) << int(c.type) << ": " << c.i << "," << c.j;
   }
 }
 
@@ -65,10 +65,10 @@ Vec3 Mean(const ControlGrid& g, std::initializer_list<std::tuple<double, int, in
 // corner (the missing neighbours are the point itself), all read from the
 // points before smoothing.
 TEST_F(SmoothTest, MovingAverageOverAPlaneWithItsBorders) {
-  Make(SCTYPE_PLANE, 5, 5);
+  Make(stitchPlane, 5, 5);
   Select(All(5), All(5));
   auto b = Snapshot();
-  SmoothCP(cs, firMovingAverage, 1.5);
+  SmoothPoints(cs, firMovingAverage, 1.5);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j)
       ExpectPoint(cs.P(i, j),
@@ -86,10 +86,10 @@ TEST_F(SmoothTest, MovingAverageOverAPlaneWithItsBorders) {
 // Only a border line selected: each inner point of it between two selected
 // border neighbours is smoothed along the border (V only).
 TEST_F(SmoothTest, ABorderLineIsSmoothedAlongTheBorder) {
-  Make(SCTYPE_PLANE, 5, 5);
+  Make(stitchPlane, 5, 5);
   Select({0}, All(5));
   auto b = Snapshot();
-  SmoothCP(cs, firMovingAverage, 1.5);
+  SmoothPoints(cs, firMovingAverage, 1.5);
   for (int j = 1; j <= 3; ++j) ExpectPoint(cs.P(0, j), Mean(*b, {{2, 0, j - 1}, {4, 0, j}, {2, 0, j + 1}}), "border", 0, j);
   // The ends: the missing neighbour is the point itself, so V holds there too.
   ExpectPoint(cs.P(0, 0), Mean(*b, {{6, 0, 0}, {2, 0, 1}}), "end", 0, 0);
@@ -120,11 +120,11 @@ TEST_F(SmoothTest, OffsetsByTheSelectedNeighbours) {
       {"locked point", firMovingAverage, {{1, 2}, {2, 2}, {3, 2}}, {{2, 2}}, {}},
   };
   for (const Case& c : cases) {
-    Make(SCTYPE_PLANE, 5, 5);
-    for (auto [i, j] : c.sel) cs.SP[CellIndex(i, j)] = true;
+    Make(stitchPlane, 5, 5);
+    for (auto [i, j] : c.sel) cs.selected[CellIndex(i, j)] = true;
     for (auto [i, j] : c.locks) Lock(i, j);
     auto b = Snapshot();
-    SmoothCP(cs, c.fir, 1.5);
+    SmoothPoints(cs, c.fir, 1.5);
     if (c.want.size() == 0)
       EXPECT_EQ(cs.P(2, 2), b->P(2, 2)) << c.name;
     else
@@ -145,17 +145,17 @@ TEST_F(SmoothTest, GaussRadiusAndBlend) {
     double radius, sigma, g;
   } cases[] = {{1.5, 1.5, 1}, {2.5, 2.5, 1}, {1, 1, 1}, {0.5, 1, 0.5}, {0.25, 1, 0.25}, {0, 1, 0}};
   for (const Case& c : cases) {
-    Make(SCTYPE_PLANE, 5, 5);
+    Make(stitchPlane, 5, 5);
     Select(All(5), All(5));
     auto b = Snapshot();
-    SmoothCP(cs, firGauss, c.radius);
+    SmoothPoints(cs, firGauss, c.radius);
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {
         const Vec3 m = gaussMean(*b, i, j, c.sigma);
         ExpectPoint(cs.P(i, j), Vec3Add(Vec3Scale(m, c.g), Vec3Scale(b->P(i, j), 1 - c.g)), "gauss", i, j);
       }
     if (c.radius == 0) {
-      EXPECT_EQ(std::memcmp(b->CP, cs.CP, sizeof cs.CP), 0);
+      EXPECT_EQ(std::memcmp(b->points, cs.points, sizeof cs.points), 0);
     }
   }
 }
@@ -166,25 +166,25 @@ TEST_F(SmoothTest, NeighboursAcrossTheSeams) {
   auto nine = [](const ControlGrid& g, int im, int i, int ip, int jm, int j, int jp) {
     return Mean(g, {{1, im, jm}, {2, im, j}, {1, im, jp}, {2, i, jm}, {4, i, j}, {2, i, jp}, {1, ip, jm}, {2, ip, j}, {1, ip, jp}});
   };
-  Make(SCTYPE_CYLINDER, 9, 5);
+  Make(stitchCylinder, 9, 5);
   Select(All(9), All(5));
   auto b = Snapshot();
-  SmoothCP(cs, firMovingAverage, 1);
+  SmoothPoints(cs, firMovingAverage, 1);
   ExpectPoint(cs.P(0, 2), nine(*b, 7, 0, 1, 1, 2, 3), "cylinder seam", 0, 2);
   ExpectPoint(cs.P(8, 2), nine(*b, 7, 0, 1, 1, 2, 3), "cylinder seam copy", 8, 2);
   ExpectPoint(cs.P(7, 0), nine(*b, 6, 7, 0, 0, 0, 1), "cylinder bottom", 7, 0);
 
-  Make(SCTYPE_TORUS, 9, 7);
+  Make(stitchTorus, 9, 7);
   Select(All(9), All(7));
   b = Snapshot();
-  SmoothCP(cs, firMovingAverage, 1);
+  SmoothPoints(cs, firMovingAverage, 1);
   ExpectPoint(cs.P(0, 0), nine(*b, 7, 0, 1, 5, 0, 1), "torus corner", 0, 0);
   ExpectPoint(cs.P(3, 5), nine(*b, 2, 3, 4, 4, 5, 0), "torus last row", 3, 5);
 
-  Make(SCTYPE_SPHERE, 9, 7);
+  Make(stitchSphere, 9, 7);
   Select(All(9), All(7));
   b = Snapshot();
-  SmoothCP(cs, firMovingAverage, 1);
+  SmoothPoints(cs, firMovingAverage, 1);
   // Beyond a pole row lies the pole itself.
   ExpectPoint(cs.P(3, 0), Mean(*b, {{1, 0, 0}, {2, 2, 0}, {1, 2, 1}, {2, 0, 0}, {4, 3, 0}, {2, 3, 1}, {1, 0, 0}, {2, 4, 0}, {1, 4, 1}}),
               "sphere pole row", 3, 0);

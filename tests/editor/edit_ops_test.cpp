@@ -31,7 +31,7 @@ TEST(CycSteps, CountsStepsRoundTheDistinctPoints) {
 
 // Range i 1..5 x j 1..3 of a 7 x 5 plane; the view axes are y and z (1, 2).
 TEST_F(EditOpsTest, EqualColumnsSpreadsTheSelectedPointsOfEachLineByTheirRank) {
-  Make(SCTYPE_PLANE, 7, 5);
+  Make(stitchPlane, 7, 5);
   const EditRange r{1, 5, 1, 3};
   // Line 1: 1, 2, 4 in the range (0 and 6 outside it do not count).
   // Line 2: only two points. Line 3: all five, the middle one locked.
@@ -66,14 +66,14 @@ TEST_F(EditOpsTest, EqualColumnsSpreadsTheSelectedPointsOfEachLineByTheirRank) {
 }
 
 TEST_F(EditOpsTest, EqualColumnsWithTwoPointsPerLineDoesNothing) {
-  Make(SCTYPE_PLANE, 7, 5);
+  Make(stitchPlane, 7, 5);
   const EditRange r{1, 5, 1, 3};
   Select({1, 4}, {1, 2, 3});
   Select({0, 6}, {1, 2});  // outside the range
   auto before = Snapshot();
   EXPECT_FALSE(EQColumnCan(cs, r));
   EXPECT_FALSE(EQColumnApply(cs, r, 1, 2));
-  EXPECT_EQ(std::memcmp(before->CP, cs.CP, sizeof cs.CP), 0);
+  EXPECT_EQ(std::memcmp(before->points, cs.points, sizeof cs.points), 0);
 }
 
 // ---- Equal-arc resampling ----
@@ -161,7 +161,7 @@ TEST_P(EqualDistance, ResamplesTheLinesOfTheBlockAndAveragesTheInside) {
   for (int s = 0; s <= e; ++s)
     for (int t = 0; t <= m; ++t) {
       const int i = c.is[s], j = c.js[t];
-      ExpectPoint(cs.P(i, j), cs.RP[CellIndex(i, j)] ? old(s, t) : want[s][t], c.name, i, j);
+      ExpectPoint(cs.P(i, j), cs.locked[CellIndex(i, j)] ? old(s, t) : want[s][t], c.name, i, j);
     }
   ExpectSeams(c.name);
   // The points outside the block, seam copies aside, stay.
@@ -174,22 +174,22 @@ TEST_P(EqualDistance, ResamplesTheLinesOfTheBlockAndAveragesTheInside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, EqualDistance,
-    ::testing::Values(DistCase{"plane", SCTYPE_PLANE, 7, 6, {1, 2, 3, 4}, {0, 1, 2, 3, 4}, {{2, 2}, {1, 3}}},
-                      DistCase{"plane one column", SCTYPE_PLANE, 7, 6, {3}, {1, 2, 3, 4}, {}},
-                      DistCase{"plane one row", SCTYPE_PLANE, 7, 6, {0, 1, 2, 3, 4, 5, 6}, {5}, {}},
-                      DistCase{"cylinder across the seam", SCTYPE_CYLINDER, 33, 9, {30, 31, 0, 1, 2}, {2, 3, 4, 5}, {{31, 3}}},
-                      DistCase{"sphere", SCTYPE_SPHERE, 9, 9, {6, 7, 0, 1}, {1, 2, 3}, {}},
-                      DistCase{"torus across both seams", SCTYPE_TORUS, 9, 9, {7, 0, 1}, {6, 7, 0, 1}, {{0, 0}}}),
+    ::testing::Values(DistCase{"plane", stitchPlane, 7, 6, {1, 2, 3, 4}, {0, 1, 2, 3, 4}, {{2, 2}, {1, 3}}},
+                      DistCase{"plane one column", stitchPlane, 7, 6, {3}, {1, 2, 3, 4}, {}},
+                      DistCase{"plane one row", stitchPlane, 7, 6, {0, 1, 2, 3, 4, 5, 6}, {5}, {}},
+                      DistCase{"cylinder across the seam", stitchCylinder, 33, 9, {30, 31, 0, 1, 2}, {2, 3, 4, 5}, {{31, 3}}},
+                      DistCase{"sphere", stitchSphere, 9, 9, {6, 7, 0, 1}, {1, 2, 3}, {}},
+                      DistCase{"torus across both seams", stitchTorus, 9, 9, {7, 0, 1}, {6, 7, 0, 1}, {{0, 0}}}),
     CaseName());
 
 TEST_F(EditOpsTest, EqualDistanceLeavesCoincidentPointsAlone) {
-  Make(SCTYPE_PLANE, 6, 6);
+  Make(stitchPlane, 6, 6);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 4; ++j) cs.P(i, j) = {0.25, -0.5, 0.125};
   Select({1, 2, 3}, {1, 2, 3, 4});
   auto before = Snapshot();
   EXPECT_TRUE(EQDistApply(cs));
-  EXPECT_EQ(std::memcmp(before->CP, cs.CP, sizeof cs.CP), 0);
+  EXPECT_EQ(std::memcmp(before->points, cs.points, sizeof cs.points), 0);
 }
 
 TEST_F(EditOpsTest, EqualDistanceNeedsABlock) {
@@ -198,20 +198,20 @@ TEST_F(EditOpsTest, EqualDistanceNeedsABlock) {
     StitchType type;
     std::vector<std::pair<int, int>> sel;
   } cases[] = {
-      {"nothing", SCTYPE_PLANE, {}},
-      {"hole", SCTYPE_PLANE, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
-      {"L shape", SCTYPE_PLANE, {{1, 1}, {2, 1}, {1, 2}, {1, 3}}},
+      {"nothing", stitchPlane, {}},
+      {"hole", stitchPlane, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
+      {"L shape", stitchPlane, {{1, 1}, {2, 1}, {1, 2}, {1, 3}}},
   };
   for (const Case& c : cases) {
     Make(c.type, 6, 6);
-    for (auto [i, j] : c.sel) cs.SP[CellIndex(i, j)] = true;
+    for (auto [i, j] : c.sel) cs.selected[CellIndex(i, j)] = true;
     auto before = Snapshot();
     EXPECT_FALSE(EQDistCan(cs)) << c.name;
     EXPECT_FALSE(EQDistApply(cs)) << c.name;
-    EXPECT_EQ(std::memcmp(before->CP, cs.CP, sizeof cs.CP), 0) << c.name;
+    EXPECT_EQ(std::memcmp(before->points, cs.points, sizeof cs.points), 0) << c.name;
   }
   // Whole lines of constant i of a torus have no edge along j: no block.
-  Make(SCTYPE_TORUS, 9, 9);
+  Make(stitchTorus, 9, 9);
   Select({2, 3}, {0, 1, 2, 3, 4, 5, 6, 7});
   EXPECT_FALSE(EQDistCan(cs));
   EXPECT_FALSE(EQDistApply(cs));

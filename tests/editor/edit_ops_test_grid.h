@@ -64,13 +64,13 @@ class EditOpsGrid : public ::testing::Test {
         p[1] += 0.05 * std::cos(0.9 * i - 1.3 * j);
         p[2] += 0.04 * std::sin(2.9 * i + 0.7 * j + 1);
       }
-    ScSeamCopy(cs, 0);
+    CopySeams(cs, 0);
   }
   // Selects is x js, then joins the selection across the seams.
   void Select(const std::vector<int>& is, const std::vector<int>& js) {
     for (int i : is)
-      for (int j : js) cs.SP[CellIndex(i, j)] = true;
-    GridEditor::FlagStitch(cs, cs.SP);
+      for (int j : js) cs.selected[CellIndex(i, j)] = true;
+    GridEditor::FlagStitch(cs, cs.selected);
   }
   // The grid of the case with its block selected and its points locked.
   void Make(const SelectedBlock& c) {
@@ -80,20 +80,20 @@ class EditOpsGrid : public ::testing::Test {
   }
   // Locks (i, j) and its seam copies.
   void Lock(int i, int j) {
-    cs.RP[CellIndex(i, j)] = true;
-    GridEditor::FlagStitch(cs, cs.RP);
+    cs.locked[CellIndex(i, j)] = true;
+    GridEditor::FlagStitch(cs, cs.locked);
   }
   // The seam copies equal the points they copy (column 0, row 0 of a torus).
   void ExpectSeams(const char* what) const {
-    const int I = cs.CPMaxI, J = cs.CPMaxJ;
-    if (cs.ScType != SCTYPE_PLANE) {
+    const int I = cs.columns, J = cs.rows;
+    if (cs.stitch != stitchPlane) {
       for (int j = 0; j < J; ++j) EXPECT_EQ(cs.P(I - 1, j), cs.P(0, j)) << what << ": column seam at j = " << j;
     }
-    if (cs.ScType == SCTYPE_TORUS) {
+    if (cs.stitch == stitchTorus) {
       for (int i = 0; i < I; ++i) EXPECT_EQ(cs.P(i, J - 1), cs.P(i, 0)) << what << ": row seam at i = " << i;
     }
   }
-  bool Sel(int i, int j) const { return cs.SP[CellIndex(i, j)]; }
+  bool Sel(int i, int j) const { return cs.selected[CellIndex(i, j)]; }
   std::unique_ptr<ControlGrid> Snapshot() const { return std::make_unique<ControlGrid>(cs); }
 };
 

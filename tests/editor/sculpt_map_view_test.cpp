@@ -35,7 +35,7 @@ struct RecordView : EditView {
 struct SculptMapViewTest : ::testing::Test {
   std::unique_ptr<Document> doc = NewDocument();
   ControlGrid& cs = doc->grid;
-  void SetUp() override { GridInit(*doc, SCTYPE_PLANE, 33, 33); }
+  void SetUp() override { GridInit(*doc, stitchPlane, 33, 33); }
 
   // Header cells and their labels as drawn in a view of w x h pixels.
   struct Headers {
@@ -58,7 +58,7 @@ struct SculptMapViewTest : ::testing::Test {
   }
   void SelectAll() {
     for (int i = 0; i < 33; ++i)
-      for (int j = 0; j < 33; ++j) cs.SP[CellIndex(i, j)] = true;
+      for (int j = 0; j < 33; ++j) cs.selected[CellIndex(i, j)] = true;
   }
 };
 
@@ -139,9 +139,9 @@ TEST_F(SculptMapViewTest, PointColourUnderTheMouseAndInTheCell) {
 }
 
 TEST_F(SculptMapViewTest, OutlinesOfLockedAndSelectedPoints) {
-  cs.RP[CellIndex(0, 32)] = true;                          // aqua
-  cs.RP[CellIndex(1, 32)] = cs.SP[CellIndex(1, 32)] = true;  // yellow
-  cs.SP[CellIndex(2, 32)] = true;                          // red
+  cs.locked[CellIndex(0, 32)] = true;                          // aqua
+  cs.locked[CellIndex(1, 32)] = cs.selected[CellIndex(1, 32)] = true;  // yellow
+  cs.selected[CellIndex(2, 32)] = true;                          // red
   RecordCanvas canvas(300, 300);
   DrawSculptMapView(*doc, cs, canvas);
   std::vector<Color> outlines;
@@ -160,7 +160,7 @@ TEST_F(SculptMapViewTest, HeaderRowDragLeavesFourColumnsOn) {
   for (int i = 0; i < 33; ++i) {
     const bool on = i >= 1 && i <= 4;
     EXPECT_EQ(doc->ed.ColShow[i], on) << i;
-    for (int j = 0; j < 33; ++j) ASSERT_EQ(cs.SP[CellIndex(i, j)], on) << i << "," << j;
+    for (int j = 0; j < 33; ++j) ASSERT_EQ(cs.selected[CellIndex(i, j)], on) << i << "," << j;
   }
   // The header draws the columns that are off in silver.
   RecordCanvas canvas(300, 300);
@@ -182,21 +182,21 @@ TEST_F(SculptMapViewTest, HeaderColumnDragSwitchesRowsFromTheTop) {
 TEST_F(SculptMapViewTest, CellDragsSelectAndShiftInverts) {
   Drag(15, 15, 2 * 15, 2 * 15, false);  // i 0..1, j 32..31
   int count = 0;
-  for (int k = 0; k < kGridSlots; ++k) count += cs.SP[k];
+  for (int k = 0; k < kGridSlots; ++k) count += cs.selected[k];
   EXPECT_EQ(count, 4);
   // Shift: the covered points flip, the others stay.
   Drag(2 * 15, 2 * 15, 3 * 15, 2 * 15, true);  // i 1..2, j 31
-  EXPECT_TRUE(cs.SP[CellIndex(0, 32)]);
-  EXPECT_TRUE(cs.SP[CellIndex(1, 32)]);
-  EXPECT_TRUE(cs.SP[CellIndex(0, 31)]);
-  EXPECT_FALSE(cs.SP[CellIndex(1, 31)]);
-  EXPECT_TRUE(cs.SP[CellIndex(2, 31)]);
+  EXPECT_TRUE(cs.selected[CellIndex(0, 32)]);
+  EXPECT_TRUE(cs.selected[CellIndex(1, 32)]);
+  EXPECT_TRUE(cs.selected[CellIndex(0, 31)]);
+  EXPECT_FALSE(cs.selected[CellIndex(1, 31)]);
+  EXPECT_TRUE(cs.selected[CellIndex(2, 31)]);
   // Without Shift the selection starts again.
   Drag(100, 100, 100, 100, false);
   count = 0;
-  for (int k = 0; k < kGridSlots; ++k) count += cs.SP[k];
+  for (int k = 0; k < kGridSlots; ++k) count += cs.selected[k];
   EXPECT_EQ(count, 1);
-  EXPECT_TRUE(cs.SP[CellIndex(100 / 15 - 1, 32 - (100 / 15 - 1))]);
+  EXPECT_TRUE(cs.selected[CellIndex(100 / 15 - 1, 32 - (100 / 15 - 1))]);
 }
 
 TEST_F(SculptMapViewTest, DragFromHeaderIntoCellsChangesNothingButDropsHiddenPoints) {
@@ -205,15 +205,15 @@ TEST_F(SculptMapViewTest, DragFromHeaderIntoCellsChangesNothingButDropsHiddenPoi
   Drag(40, 5, 60, 60, false);  // header row into the cells
   for (int i = 0; i < 33; ++i) EXPECT_EQ(doc->ed.ColShow[i], i != 7);
   for (int j = 0; j < 33; ++j) {
-    EXPECT_FALSE(cs.SP[CellIndex(7, j)]);
-    EXPECT_TRUE(cs.SP[CellIndex(6, j)]);
+    EXPECT_FALSE(cs.selected[CellIndex(7, j)]);
+    EXPECT_TRUE(cs.selected[CellIndex(6, j)]);
   }
   // A drag beyond the last column takes the last one.
   Drag(34 * 15, 20, 40 * 15, 20, false);
   int count = 0;
-  for (int k = 0; k < kGridSlots; ++k) count += cs.SP[k];
+  for (int k = 0; k < kGridSlots; ++k) count += cs.selected[k];
   EXPECT_EQ(count, 1);
-  EXPECT_TRUE(cs.SP[CellIndex(32, 32)]);
+  EXPECT_TRUE(cs.selected[CellIndex(32, 32)]);
 }
 
 TEST_F(SculptMapViewTest, RubberBandIsDrawnAndErasedThenTheViewRedrawn) {
@@ -233,7 +233,7 @@ TEST_F(SculptMapViewTest, RubberBandIsDrawnAndErasedThenTheViewRedrawn) {
 }
 
 TEST_F(SculptMapViewTest, TinyViewsAndGridsDrawSafely) {
-  GridInit(*doc, SCTYPE_PLANE, 2, 2);
+  GridInit(*doc, stitchPlane, 2, 2);
   for (const auto& [w, h] : {std::pair{0, 0}, std::pair{14, 14}, std::pair{15, 15}, std::pair{1000, 16}}) {
     doc->smView.ScrollI = 50;
     doc->smView.ScrollJ = -3;

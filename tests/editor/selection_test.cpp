@@ -10,8 +10,8 @@ using SelectTest = EditorTest;
 
 int SelectedCount(const ControlGrid& cs) {
   int n = 0;
-  for (int i = 0; i < cs.CPMaxI; ++i)
-    for (int j = 0; j < cs.CPMaxJ; ++j) n += cs.SP[CellIndex(i, j)];
+  for (int i = 0; i < cs.columns; ++i)
+    for (int j = 0; j < cs.rows; ++j) n += cs.selected[CellIndex(i, j)];
   return n;
 }
 
@@ -54,7 +54,7 @@ TEST_F(SelectTest, PressOnASelectedPointInsideTheBoxMovesTheWholeSelection) {
 TEST_F(SelectTest, AltDragMovesTheSelectionFromAnywhere) {
   Select({{1, 1}});
   ed->MouseDown(cs, &view, mbLeft, Mods("A"), 550, 350);
-  EXPECT_EQ(doc->ed.RgType, 0);
+  EXPECT_EQ(doc->ed.dragMode, 0);
   ed->MouseUp(cs, &view, {}, 560, 350);
   EXPECT_NEAR(cs.P(1, 1)[0], -0.2 + 10 / 255.0, 1e-12);
   EXPECT_TRUE(Sel(1, 1));
@@ -62,7 +62,7 @@ TEST_F(SelectTest, AltDragMovesTheSelectionFromAnywhere) {
   // With nothing selected, Alt starts a rubber band.
   Select({});
   ed->MouseDown(cs, &view, mbLeft, Mods("A"), 550, 350);
-  EXPECT_EQ(doc->ed.RgType, -2);
+  EXPECT_EQ(doc->ed.dragMode, -2);
 }
 
 TEST_F(SelectTest, RubberBandReplacesOrAddsButNeverRemoves) {
@@ -77,8 +77,8 @@ TEST_F(SelectTest, RubberBandReplacesOrAddsButNeverRemoves) {
   EXPECT_FALSE(Sel(0, 0));
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_TRUE(Sel(i, j));
-  EXPECT_EQ(doc->ed.Rg.r00, (Vec2{0.2 - 0.4, 0.2 - 0.4}));
-  EXPECT_EQ(doc->ed.RgType, -1);
+  EXPECT_EQ(doc->ed.rangeBox.r00, (Vec2{0.2 - 0.4, 0.2 - 0.4}));
+  EXPECT_EQ(doc->ed.dragMode, -1);
 
   // With Shift (also at the press, which then misses every point), a band
   // drawn up-left over (0..1, 0..1) adds three points and keeps the rest.
@@ -96,7 +96,7 @@ TEST_F(SelectTest, PickingRespectsShownColumnsAndRows) {
   doc->ed.ColShow[2] = false;
   doc->ed.RowShow[2] = false;
   ed->MouseDown(cs, &view, mbLeft, {}, Px(2, 2).x, Px(2, 2).y);
-  EXPECT_EQ(doc->ed.RgType, -2);  // nothing picked: a rubber band
+  EXPECT_EQ(doc->ed.dragMode, -2);  // nothing picked: a rubber band
   ed->MouseUp(cs, &view, {}, Px(2, 2).x, Px(2, 2).y);
   EXPECT_EQ(cs.Count, 0);
   Gesture(Px(2, 1), Px(2, 1));  // column off, row on
@@ -104,8 +104,8 @@ TEST_F(SelectTest, PickingRespectsShownColumnsAndRows) {
 }
 
 TEST_F(SelectTest, GroupsAreSelectedTogether) {
-  cs.GP[CellIndex(0, 0)] = cs.GP[CellIndex(4, 4)] = 7;
-  cs.GP[CellIndex(2, 2)] = 3;
+  cs.group[CellIndex(0, 0)] = cs.group[CellIndex(4, 4)] = 7;
+  cs.group[CellIndex(2, 2)] = 3;
   Gesture(Px(0, 0), Px(0, 0));
   EXPECT_TRUE(Sel(4, 4));
   EXPECT_FALSE(Sel(2, 2));
@@ -124,11 +124,11 @@ TEST_F(SelectTest, SeamCopiesAreSelectedTogetherCountOnceAndStayJoined) {
     int i, j;                                // the point clicked
     std::vector<std::pair<int, int>> copies;  // all copies of it
   } cases[] = {
-      {SCTYPE_CYLINDER, 0, 2, {{0, 2}, {4, 2}}},
-      {SCTYPE_TORUS, 0, 0, {{0, 0}, {4, 0}, {0, 4}, {4, 4}}},
-      {SCTYPE_TORUS, 2, 0, {{2, 0}, {2, 4}}},
-      {SCTYPE_SPHERE, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
-      {SCTYPE_SPHERE, 0, 3, {{0, 3}, {4, 3}}},
+      {stitchCylinder, 0, 2, {{0, 2}, {4, 2}}},
+      {stitchTorus, 0, 0, {{0, 0}, {4, 0}, {0, 4}, {4, 4}}},
+      {stitchTorus, 2, 0, {{2, 0}, {2, 4}}},
+      {stitchSphere, 0, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+      {stitchSphere, 0, 3, {{0, 3}, {4, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.type) << " " << c.i << "," << c.j);
@@ -154,9 +154,9 @@ TEST_F(SelectTest, PickingTheFarCopyOfASeamPointSelectsTheNearOne) {
     int i, j;     // the far copy that gets picked
     int ni, nj;   // the near copy
   } cases[] = {
-      {SCTYPE_CYLINDER, 0, 2, 4, 2, 0, 2},
-      {SCTYPE_TORUS, 2, 0, 2, 4, 2, 0},
-      {SCTYPE_SPHERE, 0, 0, 1, 0, 0, 0},
+      {stitchCylinder, 0, 2, 4, 2, 0, 2},
+      {stitchTorus, 2, 0, 2, 4, 2, 0},
+      {stitchSphere, 0, 0, 1, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type));
@@ -176,7 +176,7 @@ TEST_F(SelectTest, CountTakesEverySeamPointOnce) {
     StitchType type;
     int count;  // all points of a 5 x 7 grid selected
   } cases[] = {
-      {SCTYPE_SPHERE, 2 + 4 * 5}, {SCTYPE_TORUS, 4 * 6}, {SCTYPE_CYLINDER, 4 * 7}, {SCTYPE_PLANE, 5 * 7}};
+      {stitchSphere, 2 + 4 * 5}, {stitchTorus, 4 * 6}, {stitchCylinder, 4 * 7}, {stitchPlane, 5 * 7}};
   for (const Case& c : cases) {
     MakeGrid(c.type, 5, 7);
     ed->SelectAll(cs, true);
@@ -187,14 +187,14 @@ TEST_F(SelectTest, CountTakesEverySeamPointOnce) {
 
 TEST_F(SelectTest, LocksFollowTheSelectionAndSurviveIt) {
   Select({{2, 2}, {1, 3}});
-  ed->RPSetSelected(cs, true);
-  EXPECT_TRUE(cs.RP[CellIndex(2, 2)]);
-  EXPECT_TRUE(cs.RP[CellIndex(1, 3)]);
-  EXPECT_FALSE(cs.RP[CellIndex(1, 1)]);
+  ed->LockSelected(cs, true);
+  EXPECT_TRUE(cs.locked[CellIndex(2, 2)]);
+  EXPECT_TRUE(cs.locked[CellIndex(1, 3)]);
+  EXPECT_FALSE(cs.locked[CellIndex(1, 1)]);
   Select({{1, 3}});
-  ed->RPSetSelected(cs, false);
-  EXPECT_FALSE(cs.RP[CellIndex(1, 3)]);
-  EXPECT_TRUE(cs.RP[CellIndex(2, 2)]);
+  ed->LockSelected(cs, false);
+  EXPECT_FALSE(cs.locked[CellIndex(1, 3)]);
+  EXPECT_TRUE(cs.locked[CellIndex(2, 2)]);
 
   // A move of everything leaves the locked point in place and selected.
   ed->SelectAll(cs, true);
@@ -204,19 +204,19 @@ TEST_F(SelectTest, LocksFollowTheSelectionAndSurviveIt) {
   EXPECT_TRUE(Sel(2, 2));
   EXPECT_EQ(cs.Count, 25);
 
-  EditorTest::FlagFill(cs, cs.RP, false);
-  for (int k : {CellIndex(2, 2), CellIndex(0, 0)}) EXPECT_FALSE(cs.RP[k]);
+  EditorTest::FlagFill(cs, cs.locked, false);
+  for (int k : {CellIndex(2, 2), CellIndex(0, 0)}) EXPECT_FALSE(cs.locked[k]);
 }
 
 TEST_F(SelectTest, RangeBoxAndPivot) {
   Select({{1, 1}, {3, 4}, {2, 2}});
-  const RangeCorners& rg = doc->ed.Rg;
+  const RangeCorners& rg = doc->ed.rangeBox;
   EXPECT_EQ(rg.r00, (Vec2{0.2 - 0.4, 0.2 - 0.4}));
   EXPECT_EQ(rg.r11, (Vec2{0.2 * 3 - 0.4, 0.2 * 4 - 0.4}));
   EXPECT_EQ(rg.r01, (Vec2{rg.r11[0], rg.r00[1]}));
   EXPECT_EQ(rg.r10, (Vec2{rg.r00[0], rg.r11[1]}));
-  EXPECT_EQ(rg.rp, (Vec2{(rg.r00[0] + rg.r11[0]) / 2, (rg.r00[1] + rg.r11[1]) / 2}));
-  EXPECT_EQ(doc->ed.RgBK.rp, rg.rp);
+  EXPECT_EQ(rg.pivot, (Vec2{(rg.r00[0] + rg.r11[0]) / 2, (rg.r00[1] + rg.r11[1]) / 2}));
+  EXPECT_EQ(doc->ed.rangeBoxStart.pivot, rg.pivot);
 
   // A box narrower than one height cell (1/127.5) keeps the pivot on its
   // first side in that axis.
@@ -227,8 +227,8 @@ TEST_F(SelectTest, RangeBoxAndPivot) {
     cs.P(1, 1) = {0, -0.3, 0};
     cs.P(1, 2) = {c.dx, 0.3, 0};
     Select({{1, 1}, {1, 2}});
-    EXPECT_DOUBLE_EQ(rg.rp[0], c.rpx) << c.dx;
-    EXPECT_DOUBLE_EQ(rg.rp[1], 0) << c.dx;
+    EXPECT_DOUBLE_EQ(rg.pivot[0], c.rpx) << c.dx;
+    EXPECT_DOUBLE_EQ(rg.pivot[1], 0) << c.dx;
   }
 
   // With fewer than two selected points the box is left as it was.
@@ -267,14 +267,14 @@ TEST_F(SelectTest, HoverCursorsOfTheRangeBox) {
   // A single selected point has no box.
   Select({{2, 2}});
   EXPECT_EQ(ed->MouseHover(cs, {}, Px(2, 2).x, Px(2, 2).y), crDefault);
-  EXPECT_EQ(ed->RgChk(cs, {}, Px(2, 2).x, Px(2, 2).y), -1);
+  EXPECT_EQ(ed->DragModeAt(cs, {}, Px(2, 2).x, Px(2, 2).y), -1);
 }
 
 TEST_F(SelectTest, FlatBoxesOfferNoCornerHandles) {
   // Flat in x: the top and bottom handles sit on the two points.
   Select({{2, 1}, {2, 3}});
-  EXPECT_EQ(doc->ed.Rg.rp[0], 0);
-  EXPECT_NEAR(doc->ed.Rg.rp[1], 0, 1e-15);
+  EXPECT_EQ(doc->ed.rangeBox.pivot[0], 0);
+  EXPECT_NEAR(doc->ed.rangeBox.pivot[1], 0, 1e-15);
   struct Case {
     int x, y;
     const char* mods;
@@ -283,10 +283,10 @@ TEST_F(SelectTest, FlatBoxesOfferNoCornerHandles) {
       {300, 149, "", 5}, {300, 251, "", 6}, {300, 149, "C", 105}, {300, 149, "SC", 5},
       {300, 200, "", 10}, {305, 180, "", 0}, {290, 200, "", 9},
   };
-  for (const Case& c : flatX) EXPECT_EQ(ed->RgChk(cs, Mods(c.mods), c.x, c.y), c.handle) << c.x << "," << c.y;
+  for (const Case& c : flatX) EXPECT_EQ(ed->DragModeAt(cs, Mods(c.mods), c.x, c.y), c.handle) << c.x << "," << c.y;
 
   // Dragging the top handle scales vertically about the bottom point.
-  const RangeCorners box = doc->ed.Rg;
+  const RangeCorners box = doc->ed.rangeBox;
   Gesture({300, 149}, {310, 124});
   const Vec2 p1 = At({310, 124});
   const double m22 = (box.r11[1] - p1[1]) / (box.r11[1] - box.r00[1]);
@@ -297,15 +297,15 @@ TEST_F(SelectTest, FlatBoxesOfferNoCornerHandles) {
 
   // Flat in y: left and right handles only.
   Select({{1, 2}, {3, 2}});
-  EXPECT_EQ(ed->RgChk(cs, {}, 249, 200), 7);
-  EXPECT_EQ(ed->RgChk(cs, {}, 351, 200), 8);
-  EXPECT_EQ(ed->RgChk(cs, Mods("SC"), 351, 200), 8);
+  EXPECT_EQ(ed->DragModeAt(cs, {}, 249, 200), 7);
+  EXPECT_EQ(ed->DragModeAt(cs, {}, 351, 200), 8);
+  EXPECT_EQ(ed->DragModeAt(cs, Mods("SC"), 351, 200), 8);
 
   // Flat in both (two points in one place): move only, no pivot.
   cs.P(3, 3) = cs.P(1, 1);
   Select({{1, 1}, {3, 3}});
-  EXPECT_EQ(ed->RgChk(cs, {}, Px(1, 1).x, Px(1, 1).y), 0);
-  EXPECT_EQ(ed->RgChk(cs, {}, Px(1, 1).x + 5, Px(1, 1).y), -1);
+  EXPECT_EQ(ed->DragModeAt(cs, {}, Px(1, 1).x, Px(1, 1).y), 0);
+  EXPECT_EQ(ed->DragModeAt(cs, {}, Px(1, 1).x + 5, Px(1, 1).y), -1);
 }
 
 }  // namespace

@@ -26,16 +26,16 @@ class TestEditor : public GridEditor {
  public:
   using GridEditor::GridEditor;
 
-  int shapeFixCalls = 0, cpSnapCalls = 0, linearCalls = 0, parentCalls = 0;
+  int shapeFixCalls = 0, snapPointsCalls = 0, linearCalls = 0, parentCalls = 0;
 
-  Vec2 CPToFD(const Vec3& p) const override { return {p[0], p[1]}; }
-  Vec3 FDToCP(const Vec2& q, const Vec3& old) const override { return {q[0], q[1], old[2]}; }
+  Vec2 ToViewPos(const Vec3& p) const override { return {p[0], p[1]}; }
+  Vec3 ToPoint(const Vec2& q, const Vec3& old) const override { return {q[0], q[1], old[2]}; }
   // The sculpt-map lattice: 255 steps across [-1, 1].
-  void FDSnap(Vec2& q) const override {
+  void SnapViewPos(Vec2& q) const override {
     const int N = RoundEven(256 / settings().GridSpacing) - 1;
     for (double& v : q) v = RoundEvenD((v + 1) / 2 * N) / N * 2 - 1;
   }
-  void CPSnap(ControlGrid&) override { ++cpSnapCalls; }
+  void SnapPoints(ControlGrid&) override { ++snapPointsCalls; }
   void ShapeFix(ControlGrid&) override { ++shapeFixCalls; }
   void RelocateLinear(ControlGrid&) override { ++linearCalls; }
   void RelocateParent(ControlGrid&) override { ++parentCalls; }
@@ -43,49 +43,49 @@ class TestEditor : public GridEditor {
     const int c = PointerPixels();
     int best = -1;
     double depth = -2;
-    for (int j = 0; j < CS.CPMaxJ; ++j)
-      for (int i = 0; i < CS.CPMaxI; ++i) {
+    for (int j = 0; j < CS.rows; ++j)
+      for (int i = 0; i < CS.columns; ++i) {
         if (!doc.ed.ColShow[i] && !doc.ed.RowShow[j]) continue;
-        const Point s = CPToScreen(CS.P(i, j));
+        const Point s = PointToScreen(CS.P(i, j));
         if (std::abs(x - s.x) > c || std::abs(y - s.y) > c) continue;
         if (CS.P(i, j)[2] > depth) depth = CS.P(i, j)[2], best = CellIndex(i, j);
       }
     if (best < 0) return false;
-    if (!CS.SP[best] && !isMulti) FlagFill(CS, CS.SP, false);
-    CS.SP[best] = true;
+    if (!CS.selected[best] && !isMulti) FlagFill(CS, CS.selected, false);
+    CS.selected[best] = true;
     return true;
   }
   void PickRect(ControlGrid& CS, int x0, int y0, int x1, int y1) override {
-    for (int j = 0; j < CS.CPMaxJ; ++j)
-      for (int i = 0; i < CS.CPMaxI; ++i) {
+    for (int j = 0; j < CS.rows; ++j)
+      for (int i = 0; i < CS.columns; ++i) {
         if (!doc.ed.ColShow[i] && !doc.ed.RowShow[j]) continue;
-        const Point s = CPToScreen(CS.P(i, j));
-        if (x0 <= s.x && s.x <= x1 && y0 <= s.y && s.y <= y1) CS.SP[CellIndex(i, j)] = true;
+        const Point s = PointToScreen(CS.P(i, j));
+        if (x0 <= s.x && s.x <= x1 && y0 <= s.y && s.y <= y1) CS.selected[CellIndex(i, j)] = true;
       }
   }
   void DrawPoints(ControlGrid&, Canvas&) override {}
-  void ScFDRestore(ControlGrid& CS) override {
-    for (int j = 0; j < CS.CPMaxJ; ++j)
-      for (int i = 0; i < CS.CPMaxI; ++i) {
+  void WriteBackViewPositions(ControlGrid& CS) override {
+    for (int j = 0; j < CS.rows; ++j)
+      for (int i = 0; i < CS.columns; ++i) {
         const int k = CellIndex(i, j);
-        if ((doc.ed.FD[k] != doc.ed.BK[k]) && !CS.RP[k]) CS.CP[k] = FDToCP(doc.ed.FD[k], CS.CP[k]);
+        if ((doc.ed.viewPos[k] != doc.ed.dragStart[k]) && !CS.locked[k]) CS.points[k] = ToPoint(doc.ed.viewPos[k], CS.points[k]);
       }
   }
   bool LockReverse(ControlGrid& CS) override {
-    for (int i = 0; i < CS.CPMaxI; ++i)
-      for (int j = 0; j < CS.CPMaxJ; ++j) CS.RP[CellIndex(i, j)] = !CS.RP[CellIndex(i, j)];
+    for (int i = 0; i < CS.columns; ++i)
+      for (int j = 0; j < CS.rows; ++j) CS.locked[CellIndex(i, j)] = !CS.locked[CellIndex(i, j)];
     return true;
   }
   void SelectAll(ControlGrid& CS, bool b) override {
-    FlagFill(CS, CS.SP, b);
-    ScSPSettle(CS);
-    RgSet(CS, true);
+    FlagFill(CS, CS.selected, b);
+    SettleSelection(CS);
+    SetRangeBox(CS, true);
   }
   bool SelectReverse(ControlGrid& CS) override {
-    for (int i = 0; i < CS.CPMaxI; ++i)
-      for (int j = 0; j < CS.CPMaxJ; ++j) CS.SP[CellIndex(i, j)] = !CS.SP[CellIndex(i, j)];
-    ScSPSettle(CS);
-    RgSet(CS, true);
+    for (int i = 0; i < CS.columns; ++i)
+      for (int j = 0; j < CS.rows; ++j) CS.selected[CellIndex(i, j)] = !CS.selected[CellIndex(i, j)];
+    SettleSelection(CS);
+    SetRangeBox(CS, true);
     return true;
   }
 };
@@ -127,7 +127,7 @@ class EditorTest : public ::testing::Test {
 
   void SetUp() override {
     doc->settings.EditLevel = 1;  // no relocation unless a test asks for it
-    MakeGrid(SCTYPE_PLANE, 5, 5);
+    MakeGrid(stitchPlane, 5, 5);
   }
 
   // A lattice grid of the given type; the seams then copy column 0 (and row 0).
@@ -135,17 +135,17 @@ class EditorTest : public ::testing::Test {
     GridInit(*doc, type, I, J);
     for (int i = 0; i < I; ++i)
       for (int j = 0; j < J; ++j) cs.P(i, j) = {0.2 * i - 0.4, 0.2 * j - 0.4, 0};
-    ScSeamCopy(cs, 0);
+    CopySeams(cs, 0);
     ed = std::make_unique<TestEditor>(*doc);
     ed->PrepareRedraw(600, 400);
     ed->Setup(cs);
   }
 
-  Vec2 Fd(int i, int j) const { return doc->ed.FD[CellIndex(i, j)]; }
-  Point Px(int i, int j) const { return ed->FDToScreen(Fd(i, j)); }
+  Vec2 ViewPos(int i, int j) const { return doc->ed.viewPos[CellIndex(i, j)]; }
+  Point Px(int i, int j) const { return ed->ViewPosToScreen(ViewPos(i, j)); }
   // The plane point under a pixel at the fixture's view (no pan, 255 px per unit).
   static Vec2 At(Point p) { return {(p.x - 300) / 255.0, (p.y - 200) / 255.0}; }
-  bool Sel(int i, int j) const { return cs.SP[CellIndex(i, j)]; }
+  bool Sel(int i, int j) const { return cs.selected[CellIndex(i, j)]; }
 
   // Press, two drag steps and a release; the press may use other modifiers
   // than the rest of the gesture. Returns MouseUp's result.
@@ -156,10 +156,10 @@ class EditorTest : public ::testing::Test {
     return ed->MouseUp(cs, &view, drag, to.x, to.y);
   }
   void Select(std::initializer_list<std::pair<int, int>> pts) {
-    FlagFill(cs, cs.SP, false);
-    for (auto [i, j] : pts) cs.SP[CellIndex(i, j)] = true;
-    ed->ScSPSettle(cs);
-    ed->RgSet(cs, true);
+    FlagFill(cs, cs.selected, false);
+    for (auto [i, j] : pts) cs.selected[CellIndex(i, j)] = true;
+    ed->SettleSelection(cs);
+    ed->SetRangeBox(cs, true);
   }
   static void FlagFill(ControlGrid& c, bool (&F)[kGridSlots], bool v) { GridEditor::FlagFill(c, F, v); }
 };

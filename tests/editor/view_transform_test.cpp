@@ -9,12 +9,12 @@ namespace {
 using ViewTest = EditorTest;
 
 TEST_F(ViewTest, NewEditorStartsCentredAtTheSmallestScale) {
-  EXPECT_EQ(ed->ZOOM_MX, 255);
-  EXPECT_EQ(ed->ZOOM_MY, 255);
-  EXPECT_EQ(ed->ZOOM_RX, 1);
-  EXPECT_EQ(ed->OFFSET_X, 0);
-  EXPECT_EQ(ed->ZOOM_Count, 0);
-  EXPECT_EQ(doc->ed.RgType, -1);
+  EXPECT_EQ(ed->zoomX, 255);
+  EXPECT_EQ(ed->zoomY, 255);
+  EXPECT_EQ(ed->aspectX, 1);
+  EXPECT_EQ(ed->panX, 0);
+  EXPECT_EQ(ed->wheelCount, 0);
+  EXPECT_EQ(doc->ed.dragMode, -1);
   EXPECT_FALSE(ed->isBitmap);
   EXPECT_EQ(ed->FullRedraw, ed->DragRedraw);
   doc->settings.SimplifiedDisplay = true;
@@ -24,55 +24,55 @@ TEST_F(ViewTest, NewEditorStartsCentredAtTheSmallestScale) {
 }
 
 TEST_F(ViewTest, ZoomStepsUpToTheCapAndDownToTheFloor) {
-  EXPECT_EQ(ed->ZOOM_MX, 255);
+  EXPECT_EQ(ed->zoomX, 255);
   ed->Zoom(1);
-  EXPECT_DOUBLE_EQ(ed->ZOOM_MX, 293.25);
+  EXPECT_DOUBLE_EQ(ed->zoomX, 293.25);
   ed->Zoom(1);
-  EXPECT_DOUBLE_EQ(ed->ZOOM_MX, 337.2375);
+  EXPECT_DOUBLE_EQ(ed->zoomX, 337.2375);
   double z = 255 * 1.15 * 1.15;
   for (int step = 3; step <= 14; ++step) {
     ed->Zoom(1);
     z *= 1.15;
-    EXPECT_DOUBLE_EQ(ed->ZOOM_MX, z) << step;
-    EXPECT_LT(ed->ZOOM_MX, 2040) << step;
+    EXPECT_DOUBLE_EQ(ed->zoomX, z) << step;
+    EXPECT_LT(ed->zoomX, 2040) << step;
   }
   ed->Zoom(1);  // the fifteenth step ends at the cap exactly
-  EXPECT_EQ(ed->ZOOM_MX, 2040);
-  EXPECT_EQ(ed->ZOOM_MY, 2040);
+  EXPECT_EQ(ed->zoomX, 2040);
+  EXPECT_EQ(ed->zoomY, 2040);
   ed->Zoom(1);
-  EXPECT_EQ(ed->ZOOM_MX, 2040);
+  EXPECT_EQ(ed->zoomX, 2040);
 
   // Out again: the floor holds and the pan no longer changes there.
   for (int step = 0; step < 20; ++step) ed->Zoom(-1);
-  EXPECT_EQ(ed->ZOOM_MX, 255);
-  ed->OFFSET_X = 101;
-  ed->OFFSET_Y = -37;
+  EXPECT_EQ(ed->zoomX, 255);
+  ed->panX = 101;
+  ed->panY = -37;
   ed->Zoom(-1);
-  EXPECT_EQ(ed->ZOOM_MX, 255);
-  EXPECT_EQ(ed->OFFSET_X, 101);
-  EXPECT_EQ(ed->OFFSET_Y, -37);
+  EXPECT_EQ(ed->zoomX, 255);
+  EXPECT_EQ(ed->panX, 101);
+  EXPECT_EQ(ed->panY, -37);
 }
 
 TEST_F(ViewTest, ZoomKeepsThePlanePointUnderTheViewCentre) {
   for (int off : {10, 7, -3, 200, 123}) {
     ed->DefaultZoom();
-    ed->OFFSET_X = off;
-    ed->OFFSET_Y = -off;
-    const double s = ed->ZOOM_MX;
+    ed->panX = off;
+    ed->panY = -off;
+    const double s = ed->zoomX;
     ed->Zoom(1);
-    EXPECT_EQ(ed->OFFSET_X, RoundEven(off * ed->ZOOM_MX / s)) << off;
-    EXPECT_EQ(ed->OFFSET_Y, RoundEven(-off * ed->ZOOM_MY / s)) << off;
+    EXPECT_EQ(ed->panX, RoundEven(off * ed->zoomX / s)) << off;
+    EXPECT_EQ(ed->panY, RoundEven(-off * ed->zoomY / s)) << off;
   }
-  ed->ZOOM_Count = 2;
+  ed->wheelCount = 2;
   ed->Zoom(-1);
-  EXPECT_EQ(ed->ZOOM_Count, 0);
+  EXPECT_EQ(ed->wheelCount, 0);
 }
 
 TEST_F(ViewTest, EveryThirdWheelEventZooms) {
   struct Case {
     std::vector<int> deltas;
-    double scale;  // expected ZOOM_MX afterwards
-    int count;     // expected ZOOM_Count afterwards
+    double scale;  // expected zoomX afterwards
+    int count;     // expected wheelCount afterwards
   } cases[] = {
       {{120}, 255, 1},
       {{120, 120}, 255, 2},
@@ -85,8 +85,8 @@ TEST_F(ViewTest, EveryThirdWheelEventZooms) {
   for (const Case& c : cases) {
     ed->DefaultZoom();
     for (int d : c.deltas) ed->ZoomWheel(d);
-    EXPECT_DOUBLE_EQ(ed->ZOOM_MX, c.scale) << c.deltas.size();
-    EXPECT_EQ(ed->ZOOM_Count, c.count) << c.deltas.size();
+    EXPECT_DOUBLE_EQ(ed->zoomX, c.scale) << c.deltas.size();
+    EXPECT_EQ(ed->wheelCount, c.count) << c.deltas.size();
   }
 }
 
@@ -104,13 +104,13 @@ TEST_F(ViewTest, RedrawClampsThePanToOnePlaneUnit) {
     ed->DefaultZoom();
     for (int k = 0; k < c.zoomSteps; ++k) ed->Zoom(1);
     ed->Scroll2(c.dx, c.dy);
-    EXPECT_EQ(ed->OFFSET_X, c.dx);  // not clamped before the redraw
+    EXPECT_EQ(ed->panX, c.dx);  // not clamped before the redraw
     ed->PrepareRedraw(640, 481);
-    EXPECT_EQ(ed->OFFSET_X, c.x);
-    EXPECT_EQ(ed->OFFSET_Y, c.y);
+    EXPECT_EQ(ed->panX, c.x);
+    EXPECT_EQ(ed->panY, c.y);
   }
-  EXPECT_EQ(ed->ZOOM_PX, 320);
-  EXPECT_EQ(ed->ZOOM_PY, 240.5);
+  EXPECT_EQ(ed->originX, 320);
+  EXPECT_EQ(ed->originY, 240.5);
 }
 
 TEST_F(ViewTest, SmartScrollBarSteps) {
@@ -122,8 +122,8 @@ TEST_F(ViewTest, SmartScrollBarSteps) {
   for (const Case& c : cases) {
     ed->DefaultPos();
     ed->Scroll0(c.X, c.Y, 500, 400);
-    EXPECT_EQ(ed->OFFSET_X, c.dx) << c.X << "," << c.Y;
-    EXPECT_EQ(ed->OFFSET_Y, c.dy) << c.X << "," << c.Y;
+    EXPECT_EQ(ed->panX, c.dx) << c.X << "," << c.Y;
+    EXPECT_EQ(ed->panY, c.dy) << c.X << "," << c.Y;
   }
 }
 
@@ -134,8 +134,8 @@ TEST_F(ViewTest, PlainScrollBarsAndTheirInverse) {
   for (const Case& c : cases) {
     ed->Scroll1H(c.pos);
     ed->Scroll1V(c.pos);
-    EXPECT_EQ(ed->OFFSET_X, c.offset) << c.pos;
-    EXPECT_EQ(ed->OFFSET_Y, c.offset) << c.pos;
+    EXPECT_EQ(ed->panX, c.offset) << c.pos;
+    EXPECT_EQ(ed->panY, c.offset) << c.pos;
     int x = -1, y = -1;
     ed->Scroll1Update(x, y);
     EXPECT_EQ(x, c.pos);
@@ -144,35 +144,35 @@ TEST_F(ViewTest, PlainScrollBarsAndTheirInverse) {
 }
 
 TEST_F(ViewTest, ConversionsFollowTheViewTransform) {
-  ed->OFFSET_X = 17;
-  ed->OFFSET_Y = -9;
+  ed->panX = 17;
+  ed->panY = -9;
   ed->Zoom(1);  // pan becomes round(17 * 1.15) = 20 and round(-10.35) = -10
-  ASSERT_EQ(ed->OFFSET_X, 20);
-  ASSERT_EQ(ed->OFFSET_Y, -10);
-  const double m = ed->ZOOM_MX;
+  ASSERT_EQ(ed->panX, 20);
+  ASSERT_EQ(ed->panY, -10);
+  const double m = ed->zoomX;
   const Vec2 qs[] = {{0, 0}, {0.5, -0.25}, {-1, 1}, {0.123, 0.987}, {-0.77, -0.31}};
   for (const Vec2& q : qs) {
-    const Point s = ed->FDToScreen(q);
+    const Point s = ed->ViewPosToScreen(q);
     EXPECT_EQ(s.x, RoundEven(q[0] * m + 300 - 20));
     EXPECT_EQ(s.y, RoundEven(q[1] * m + 200 + 10));
-    const PointF f = ed->FDToScreenF(q);
+    const PointF f = ed->ViewPosToScreenF(q);
     EXPECT_FLOAT_EQ(f.x, static_cast<float>(q[0] * m + 300 - 20 + 0.5));
     EXPECT_FLOAT_EQ(f.y, static_cast<float>(q[1] * m + 200 + 10 + 0.5));
-    const Vec2 back = ed->ScreenToFD(s.x, s.y);
+    const Vec2 back = ed->ScreenToViewPos(s.x, s.y);
     EXPECT_LE(std::fabs(back[0] - q[0]), 0.5 / m);
     EXPECT_LE(std::fabs(back[1] - q[1]), 0.5 / m);
   }
   // Ties go to the even pixel.
   ed->DefaultPos();
   ed->DefaultZoom();
-  EXPECT_EQ(ed->FDToScreen({0.5, 0.5}), (Point{428, 328}));     // 427.5, 327.5
-  EXPECT_EQ(ed->FDToScreen({-0.5, -0.5}), (Point{172, 72}));    // 172.5, 72.5
-  EXPECT_EQ(ed->CPToScreen({-0.5, -0.5, 0.9}), (Point{172, 72}));
+  EXPECT_EQ(ed->ViewPosToScreen({0.5, 0.5}), (Point{428, 328}));   // 427.5, 327.5
+  EXPECT_EQ(ed->ViewPosToScreen({-0.5, -0.5}), (Point{172, 72}));  // 172.5, 72.5
+  EXPECT_EQ(ed->PointToScreen({-0.5, -0.5, 0.9}), (Point{172, 72}));
 
   const Vec2 d = ed->ScreenDelta(300, 200, 351, 149);
   EXPECT_DOUBLE_EQ(d[0], 51 / 255.0);
   EXPECT_DOUBLE_EQ(d[1], -51 / 255.0);
-  const Rect2D r = ed->ScreenRectToFD(351, 98, 249, 302);
+  const Rect2D r = ed->ScreenRectToView(351, 98, 249, 302);
   EXPECT_DOUBLE_EQ(r.lo[0], -51 / 255.0);
   EXPECT_DOUBLE_EQ(r.hi[0], 51 / 255.0);
   EXPECT_DOUBLE_EQ(r.lo[1], -102 / 255.0);
@@ -184,28 +184,28 @@ TEST_F(ViewTest, PanningWithTheSpaceBar) {
   // view follows the mouse, the points stay.
   const Vec3 before = cs.P(1, 1);
   EXPECT_FALSE(Gesture({300, 200}, {260, 170}, Mods(" ")));
-  EXPECT_EQ(ed->OFFSET_X, 40);
-  EXPECT_EQ(ed->OFFSET_Y, 30);
+  EXPECT_EQ(ed->panX, 40);
+  EXPECT_EQ(ed->panY, 30);
   EXPECT_EQ(cs.P(1, 1), before);
-  EXPECT_EQ(doc->ed.RgType, -1);
+  EXPECT_EQ(doc->ed.dragMode, -1);
   ASSERT_EQ(view.cursors.size(), 1u);
   EXPECT_EQ(view.cursors[0], crHand2);
   EXPECT_EQ(view.presents, 3);  // two drag redraws and the final one
 
   // A long pan is clamped at each redraw.
   ed->MouseDown(cs, &view, mbLeft, Mods(" "), 300, 200);
-  EXPECT_EQ(doc->ed.RgType, -3);
+  EXPECT_EQ(doc->ed.dragMode, -3);
   ed->MouseDrag(cs, &view, {}, 1000, 200);  // the space bar may be released meanwhile
-  EXPECT_EQ(ed->OFFSET_X, -255);
+  EXPECT_EQ(ed->panX, -255);
   ed->MouseDrag(cs, &view, {}, 990, 200);
-  EXPECT_EQ(ed->OFFSET_X, -245);
+  EXPECT_EQ(ed->panX, -245);
   ed->MouseUp(cs, &view, {}, 990, 200);
-  EXPECT_EQ(ed->OFFSET_X, -245);
+  EXPECT_EQ(ed->panX, -245);
 }
 
 TEST_F(ViewTest, OnlyTheLeftButtonStartsAGesture) {
   ed->MouseDown(cs, &view, mbRight, {}, 300, 200);
-  EXPECT_EQ(doc->ed.RgType, -1);
+  EXPECT_EQ(doc->ed.dragMode, -1);
   ed->MouseDrag(cs, &view, {}, 320, 220);
   EXPECT_EQ(view.presents, 0);
   EXPECT_FALSE(ed->MouseUp(cs, &view, {}, 320, 220));

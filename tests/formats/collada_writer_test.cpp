@@ -20,7 +20,7 @@
 #include "mesh_text.h"
 #include "mesh_tools.h"
 #include "obj_writer.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "test_util.h"
 
 namespace zolt {
@@ -209,7 +209,7 @@ std::vector<std::string> SquareDocument(bool texture) {
 
 // One document's text as the save appends it to its buffer.
 std::string ColladaDocumentText(const std::string& stem, const std::string& documentFile,
-                                const std::string& textureFile, ColladaMesh& mesh, double scaleSetting,
+                                const std::string& textureFile, LodMesh& mesh, double scaleSetting,
                                 const std::string& timeStamp) {
   std::string out = "kept ";
   AppendColladaDocument(out, stem, documentFile, textureFile, mesh, scaleSetting, timeStamp);
@@ -219,9 +219,9 @@ std::string ColladaDocumentText(const std::string& stem, const std::string& docu
 
 TEST(ColladaDocument, TemplateLineForLine) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_PLANE, 2, 2);
-  ColladaMesh mesh;
-  BuildColladaMesh(doc->grid, mesh, 75, kOptimizeNone);
+  auto doc = GridDoc(stitchPlane, 2, 2);
+  LodMesh mesh;
+  BuildLodMesh(doc->grid, mesh, 75, kOptimizeNone);
   // "Scale" 3 writes 3 x 127.5 / 255 on every axis.
   const std::string withTex =
       ColladaDocumentText(dir / "house", dir / "house.dae", dir / "tex/house-tx.png", mesh, 3, "2012-03-04T17:05:09");
@@ -234,9 +234,9 @@ TEST(ColladaDocument, TemplateLineForLine) {
 // out of use): the same text on any number of threads, and the numbering
 // (field p) the same.
 TEST(ColladaDocument, SameTextOnAnyThreadCount) {
-  auto doc = GridDoc(SCTYPE_SPHERE, 129, 129);
-  ColladaMesh mesh;
-  BuildColladaMesh(doc->grid, mesh, 75, kOptimizeNone);
+  auto doc = GridDoc(stitchSphere, 129, 129);
+  LodMesh mesh;
+  BuildLodMesh(doc->grid, mesh, 75, kOptimizeNone);
   for (std::size_t k = 0; k < mesh.triangles.size(); k += 7) mesh.triangles[k].isUse = false;
   for (std::size_t k = 3; k < mesh.vertices.size(); k += 11) mesh.vertices[k].isUse = false;
   ASSERT_GT(mesh.triangles.size(), 3 * 8192u);
@@ -258,9 +258,9 @@ TEST(ColladaDocument, NumbersIgnoreTheLocale) {
   const std::locale oldLocale = std::locale::global(std::locale(std::locale::classic(), new Comma));
   const char* c = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   if (c == nullptr) c = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-  auto doc = GridDoc(SCTYPE_SPHERE, 9, 9, 0.05, 4);
-  ColladaMesh mesh;
-  BuildColladaMesh(doc->grid, mesh, 75, kOptimizeNone);
+  auto doc = GridDoc(stitchSphere, 9, 9, 0.05, 4);
+  LodMesh mesh;
+  BuildLodMesh(doc->grid, mesh, 75, kOptimizeNone);
   const std::string text = ColladaDocumentText("x", "x.dae", "", mesh, 1.5, "2012-03-04T17:05:09");
   std::setlocale(LC_NUMERIC, "C");
   std::locale::global(oldLocale);
@@ -322,14 +322,14 @@ MeshCounts LevelCounts(const ControlGrid& grid, int level, const Settings& s) {
   o.hardAngle = s.HardAngle;
   o.optimize = s.OptimizeMesh;
   LevelBuilder levels(grid, o);
-  ColladaMesh mesh;
+  LodMesh mesh;
   levels.Build(3 - level, mesh);
   return CountInUse(mesh);
 }
 
 TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_SPHERE, 33, 33, 0.01, 8);
+  auto doc = GridDoc(stitchSphere, 33, 33, 0.01, 8);
   test::ReliefSphere(doc->grid);
   doc->settings.HardAngle = 40;
   doc->settings.SaveOBJ2 = false;
@@ -378,7 +378,7 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
 
 TEST(ColladaExport, SingleDocumentWithObjBeside) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_TORUS, 17, 33, 0.02, 12);
+  auto doc = GridDoc(stitchTorus, 17, 33, 0.02, 12);
   doc->settings.SaveLOD = false;
   doc->settings.SaveCubePhisics = false;
   doc->settings.SaveOBJ2 = true;
@@ -417,9 +417,9 @@ TEST(ColladaExport, EveryTypeAndModeValidates) {
     int mode;
     const char* name;
   } cases[] = {
-      {SCTYPE_PLANE, 9, 9, kOptimizeNone, "p"},        {SCTYPE_SPHERE, 9, 17, kOptimizeKeepUV, "s"},
-      {SCTYPE_TORUS, 17, 9, kOptimizeShape, "t"},      {SCTYPE_CYLINDER, 65, 17, kOptimizeKeepUV, "c"},
-      {SCTYPE_SPHERE, 5, 257, kOptimizeShape, "r&d (2)"}, {SCTYPE_PLANE, 17, 17, kOptimizeKeepUV, "Scene"},
+      {stitchPlane, 9, 9, kOptimizeNone, "p"},        {stitchSphere, 9, 17, kOptimizeKeepUV, "s"},
+      {stitchTorus, 17, 9, kOptimizeShape, "t"},      {stitchCylinder, 65, 17, kOptimizeKeepUV, "c"},
+      {stitchSphere, 5, 257, kOptimizeShape, "r&d (2)"}, {stitchPlane, 17, 17, kOptimizeKeepUV, "Scene"},
   };
   TempDir dir;
   std::vector<DaeCheck> checks;
@@ -440,7 +440,7 @@ TEST(ColladaExport, EveryTypeAndModeValidates) {
     }
     if (std::string(c.name) == "p") {
       // The high level's document without a texture reference.
-      ColladaMesh mesh;
+      LodMesh mesh;
       LevelBuilder(doc->grid, LevelOptionsFor(*doc)).Build(3, mesh);
       const std::string bare = dir / "p-bare.dae";
       WriteFileAtomic(bare, ColladaDocumentText(dir / "p-bare", bare, "", mesh, doc->settings.Scale, "2012-03-04T17:05:09"));

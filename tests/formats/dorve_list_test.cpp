@@ -38,17 +38,17 @@ TEST(TileTypeName, TestsTheTilesOwnPoints) {
   auto doc = NewDocument();
   ControlGrid& cs = doc->grid;
   // Whole default grids: the tile type agrees with the grid's detection.
-  for (StitchType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
+  for (StitchType t : {stitchSphere, stitchTorus, stitchPlane, stitchCylinder}) {
     GridInit(*doc, t, 17, 9);
     const char* names[] = {"SPHERE", "TORUS", "PLANE", "CYLINDER"};
     EXPECT_EQ(TileTypeName(cs, 0, 0, 17, 9), names[t]);
   }
   // Half of a sphere: its first and last columns differ.
-  GridInit(*doc, SCTYPE_SPHERE, 17, 9);
+  GridInit(*doc, stitchSphere, 17, 9);
   EXPECT_EQ(TileTypeName(cs, 0, 0, 9, 9), "PLANE");
   // A tile inside a plane whose own first and last columns match: a cylinder;
   // with matching first and last rows as well: a torus; rows each one point: a sphere.
-  GridInit(*doc, SCTYPE_PLANE, 9, 9);
+  GridInit(*doc, stitchPlane, 9, 9);
   for (int j = 2; j <= 6; ++j) cs.P(5, j) = cs.P(1, j);
   EXPECT_EQ(TileTypeName(cs, 1, 2, 5, 5), "CYLINDER");
   for (int i = 1; i <= 5; ++i) cs.P(i, 6) = cs.P(i, 2);
@@ -71,7 +71,7 @@ TEST(DorveList, LinesEndInCrLf) {
 // replaced with "File OverWrite".
 TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
   test::TempDir d;
-  auto doc = test::GridDoc(SCTYPE_PLANE, 34, 33);
+  auto doc = test::GridDoc(stitchPlane, 34, 33);
   doc->settings.OutputTextForDorve = true;
   std::string name = d / "my.house.tga";
   SaveReport r = SaveSculptMap(*doc, name);
@@ -109,7 +109,7 @@ TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
 // and leaves the folder as it was.
 TEST(DorveList, FailureIsReportedAndNothingWritten) {
   test::TempDir d;
-  auto doc = test::GridDoc(SCTYPE_PLANE, 34, 33);
+  auto doc = test::GridDoc(stitchPlane, 34, 33);
   doc->settings.OutputTextForDorve = true;
   doc->fileFaults = {"a.txt", FileFaults::Write, ENOSPC};
   std::string name = d / "a.tga";
@@ -138,7 +138,7 @@ TEST(DorveList, TileNamesThatWouldBreakTheListAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto doc = test::GridDoc(SCTYPE_PLANE, 65, 33);
+    auto doc = test::GridDoc(stitchPlane, 65, 33);
     doc->settings.OutputTextForDorve = true;
     std::string name = c.name;
     if (c.refusal == nullptr) {

@@ -14,7 +14,7 @@
 #include "mesh_levels.h"
 #include "glb_tools.h"
 #include "mesh_test_grids.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "test_util.h"
 #include "png_codec.h"
 
@@ -40,7 +40,7 @@ double Length(const double* n) { return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[
 // Every corner of every triangle in use, in order, against the glTF vertex
 // its index names: the position turned to Y up and scaled, (u, 1 - v), and a
 // unit normal within a few degrees of the Collada one where that is unit.
-void ExpectCornersMatch(const ColladaMesh& mesh, const test::GlbParts& g, double scale, bool withTexture) {
+void ExpectCornersMatch(const LodMesh& mesh, const test::GlbParts& g, double scale, bool withTexture) {
   const auto pos = test::GlbAccessor(g, test::GlbAttribute(g, "POSITION"));
   const auto nrm = test::GlbAccessor(g, test::GlbAttribute(g, "NORMAL"));
   const int texAcc = test::GlbAttribute(g, "TEXCOORD_0");
@@ -84,24 +84,24 @@ TEST(GlbFile, LevelFileHoldsTheMeshTurnedScaledAndTextured) {
     int I, J;
     bool transparent;
   } cases[] = {
-      {SCTYPE_PLANE, 9, 17, true},
-      {SCTYPE_SPHERE, 17, 17, false},  // poles: corner normals of faces that cancel
-      {SCTYPE_CYLINDER, 17, 9, false},
-      {SCTYPE_TORUS, 9, 9, true},
+      {stitchPlane, 9, 17, true},
+      {stitchSphere, 17, 17, false},  // poles: corner normals of faces that cancel
+      {stitchCylinder, 17, 9, false},
+      {stitchTorus, 9, 9, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.type);
     auto doc = GridDoc(k.type, k.I, k.J, 0.02, 5);
-    FillTexture(doc->images.TxBitmap, k.transparent ? 0 : 255);
-    ColladaMesh mesh;
-    BuildColladaMesh(doc->grid, mesh, 40, kOptimizeNone);
-    const GlbTexture tex = MakeGlbTexture(doc->images.TxBitmap);
+    FillTexture(doc->images.TextureBitmap, k.transparent ? 0 : 255);
+    LodMesh mesh;
+    BuildLodMesh(doc->grid, mesh, 40, kOptimizeNone);
+    const GlbTexture tex = MakeGlbTexture(doc->images.TextureBitmap);
     EXPECT_EQ(tex.transparent, k.transparent);
     GlbContent content;
     content.name = "h\xC3\xA4us \"1\"";  // quotes and non-ASCII letters pass through the JSON
     content.scaleSetting = 3;
     content.texture = &tex;
-    content.doubleSided = k.type == SCTYPE_PLANE;
+    content.doubleSided = k.type == stitchPlane;
     const auto bytes = GlbFileBytes(mesh, content);
     TempDir dir;
     const std::string file = dir / "level.glb";
@@ -137,7 +137,7 @@ TEST(GlbFile, LevelFileHoldsTheMeshTurnedScaledAndTextured) {
     EXPECT_EQ(mat["pbrMetallicRoughness"]["metallicFactor"], 0);
     EXPECT_EQ(mat["pbrMetallicRoughness"]["roughnessFactor"], 1);
     EXPECT_EQ(mat["pbrMetallicRoughness"]["baseColorTexture"]["index"], 0);
-    EXPECT_EQ(mat["doubleSided"], k.type == SCTYPE_PLANE);
+    EXPECT_EQ(mat["doubleSided"], k.type == stitchPlane);
     EXPECT_EQ(mat["alphaMode"], k.transparent ? "MASK" : "OPAQUE");
     EXPECT_EQ(j["images"][0]["mimeType"], "image/png");
     EXPECT_EQ(test::GlbView(g, j["images"][0]["bufferView"]), tex.png);
@@ -148,7 +148,7 @@ TEST(GlbFile, LevelFileHoldsTheMeshTurnedScaledAndTextured) {
 // A corner normal of zero length (faces that cancel at a pole) or not finite
 // is written as the face's normal, and a degenerate face as "up".
 TEST(GlbFile, NormalsAreUnitWhereTheCornerNormalIsNot) {
-  ColladaMesh mesh;
+  LodMesh mesh;
   for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{2, 0, 0}})
     mesh.vertices.push_back(MeshVertex{true, p, 0});
   mesh.texCoords.assign(4, MeshTexCoord{true, {0, 0}, 0});
@@ -186,9 +186,9 @@ TEST(GlbFile, NormalsAreUnitWhereTheCornerNormalIsNot) {
 // unsigned int. A 257 x 257 plane has 66049 vertices.
 TEST(GlbFile, IndexTypeFollowsTheVertexCount) {
   for (int n : {129, 257}) {
-    auto doc = GridDoc(SCTYPE_PLANE, n, n, 0.001, 3);
-    ColladaMesh mesh;
-    BuildColladaMesh(doc->grid, mesh, 180, kOptimizeNone);  // one normal a vertex: no vertex is split
+    auto doc = GridDoc(stitchPlane, n, n, 0.001, 3);
+    LodMesh mesh;
+    BuildLodMesh(doc->grid, mesh, 180, kOptimizeNone);  // one normal a vertex: no vertex is split
     TempDir dir;
     test::WriteBytes(dir / "i.glb", GlbFileBytes(mesh, GlbContent{}));
     const auto g = test::ReadGlb(dir / "i.glb");
@@ -205,9 +205,9 @@ TEST(GlbFile, IndexTypeFollowsTheVertexCount) {
 
 TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_SPHERE, 33, 33, 0.01, 8);
+  auto doc = GridDoc(stitchSphere, 33, 33, 0.01, 8);
   test::ReliefSphere(doc->grid);
-  FillTexture(doc->images.TxBitmap, 255);
+  FillTexture(doc->images.TextureBitmap, 255);
   doc->settings.SaveLOD = true;
   doc->settings.SaveCubePhisics = true;
   doc->settings.Scale = 2;
@@ -223,7 +223,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   std::vector<long long> triangles;
   LevelBuilder levels(doc->grid, LevelOptionsFor(*doc));
   for (int level = 3; level >= 0; --level) {
-    ColladaMesh mesh;
+    LodMesh mesh;
     levels.Build(3 - level, mesh);
     triangles.push_back(CountInUse(mesh).triangles);
     const auto g = test::ReadGlb(expected[3 - level]);
@@ -240,8 +240,8 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   EXPECT_EQ(test::GlbAttribute(box, "TEXCOORD_0"), -1);
   const auto& pa = box.json["accessors"][test::GlbAttribute(box, "POSITION")];
   Vec3 lo{1, 1, 1}, hi{-1, -1, -1};
-  for (int i = 0; i < doc->grid.CPMaxI; ++i)
-    for (int j = 0; j < doc->grid.CPMaxJ; ++j)
+  for (int i = 0; i < doc->grid.columns; ++i)
+    for (int j = 0; j < doc->grid.rows; ++j)
       for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], doc->grid.P(i, j)[c]), hi[c] = std::max(hi[c], doc->grid.P(i, j)[c]);
   EXPECT_EQ(pa["min"][0].get<double>(), static_cast<float>(lo[0]));
   EXPECT_EQ(pa["min"][1].get<double>(), static_cast<float>(lo[2]));
@@ -270,7 +270,7 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
 // others are written. A grid that is one point everywhere writes nothing.
 TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_PLANE, 33, 33);
+  auto doc = GridDoc(stitchPlane, 33, 33);
   // Every point at the origin except the second column: the lower levels,
   // simplified from the full-detail mesh, keep the column's strip (a grid
   // decimation that samples every 4th or 8th column would see one point).
@@ -302,7 +302,7 @@ TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
 // the file; the files written before stay, nothing is left half written.
 TEST(GlbExport, WriteFailuresNameTheFileAndLeaveTheFolderAsItWas) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_SPHERE, 65, 65, 0.01, 2);
+  auto doc = GridDoc(stitchSphere, 65, 65, 0.01, 2);
   doc->settings.SaveLOD = true;
   doc->settings.SaveCubePhisics = true;
   try {

@@ -14,65 +14,65 @@ namespace {
 
 TEST(GridInit, SphereHasPolesAndSeam) {
   auto doc = NewDocument();
-  doc->grid.SP[5] = true;
-  GridInit(*doc, SCTYPE_SPHERE, 33, 33);
+  doc->grid.selected[5] = true;
+  GridInit(*doc, stitchSphere, 33, 33);
   const ControlGrid& cs = doc->grid;
   for (int i = 0; i < 33; ++i) {
     EXPECT_EQ(cs.P(i, 0), (Vec3{0, 0, -0.75}));
     EXPECT_EQ(cs.P(i, 32), (Vec3{0, 0, 0.75}));
   }
   for (int j = 0; j < 33; ++j) EXPECT_EQ(cs.P(32, j), cs.P(0, j));
-  EXPECT_FALSE(cs.SP[5]);
-  EXPECT_EQ(cs.GP[100], -1);
+  EXPECT_FALSE(cs.selected[5]);
+  EXPECT_EQ(cs.group[100], -1);
   EXPECT_EQ(cs.Count, 0);
   // The side runs from the first side row to the last at radius 0.75.
   EXPECT_DOUBLE_EQ(cs.P(0, 8)[2], -0.75);
   EXPECT_DOUBLE_EQ(cs.P(0, 24)[2], 0.75);
   EXPECT_DOUBLE_EQ(cs.P(0, 16)[0], 0.75);
-  EXPECT_EQ(ScDetectType(cs, -1), SCTYPE_SPHERE);
+  EXPECT_EQ(DetectStitchType(cs, -1), stitchSphere);
 }
 
 TEST(GridInit, DetectsEveryDefaultShape) {
   auto doc = NewDocument();
-  for (StitchType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
+  for (StitchType t : {stitchSphere, stitchTorus, stitchPlane, stitchCylinder}) {
     GridInit(*doc, t, 17, 33);
-    EXPECT_EQ(ScDetectType(doc->grid, -1), t);
-    EXPECT_EQ(ScDetectType(doc->grid, 2), SCTYPE_PLANE);
+    EXPECT_EQ(DetectStitchType(doc->grid, -1), t);
+    EXPECT_EQ(DetectStitchType(doc->grid, 2), stitchPlane);
   }
-  GridInit(*doc, SCTYPE_PLANE, 9, 9);
+  GridInit(*doc, stitchPlane, 9, 9);
   EXPECT_EQ(doc->grid.P(8, 8), (Vec3{1, 0, 1}));
   EXPECT_EQ(doc->grid.P(0, 0), (Vec3{-1, 0, -1}));
 }
 
 TEST(GridInit, RefusesSizesTheArraysCannotHold) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_TORUS, 9, 17);
-  doc->grid.SP[7] = true;
+  GridInit(*doc, stitchTorus, 9, 17);
+  doc->grid.selected[7] = true;
   const Vec3 p = doc->grid.P(3, 4);
   for (auto [I, J] : {std::pair{258, 33}, {33, 258}, {1, 33}, {33, 1}, {0, 0}, {-5, 9}}) {
-    EXPECT_THROW(GridInit(*doc, SCTYPE_PLANE, I, J), ZoltError) << I << "x" << J;
-    EXPECT_EQ(doc->grid.CPMaxI, 9);
-    EXPECT_EQ(doc->grid.CPMaxJ, 17);
-    EXPECT_EQ(doc->grid.ScType, SCTYPE_TORUS);
-    EXPECT_EQ(doc->layout.TxWidth, 128);
-    EXPECT_TRUE(doc->grid.SP[7]);
+    EXPECT_THROW(GridInit(*doc, stitchPlane, I, J), ZoltError) << I << "x" << J;
+    EXPECT_EQ(doc->grid.columns, 9);
+    EXPECT_EQ(doc->grid.rows, 17);
+    EXPECT_EQ(doc->grid.stitch, stitchTorus);
+    EXPECT_EQ(doc->layout.TextureWidth, 128);
+    EXPECT_TRUE(doc->grid.selected[7]);
     EXPECT_EQ(doc->grid.P(3, 4), p);
   }
-  GridInit(*doc, SCTYPE_PLANE, 257, 2);  // the extremes are grids
+  GridInit(*doc, stitchPlane, 257, 2);  // the extremes are grids
   EXPECT_EQ(doc->grid.P(256, 1), (Vec3{1, 0, 1}));
 }
 
 TEST(GridInit, SeamCopyCarriesFlagsAndGroups) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_TORUS, 9, 9);
+  GridInit(*doc, stitchTorus, 9, 9);
   ControlGrid& cs = doc->grid;
-  cs.SP[CellIndex(0, 3)] = true;
-  cs.GP[CellIndex(0, 3)] = 7;
-  cs.RP[CellIndex(2, 0)] = true;
-  ScSeamCopy(cs, 0);
-  EXPECT_TRUE(cs.SP[CellIndex(8, 3)]);
-  EXPECT_EQ(cs.GP[CellIndex(8, 3)], 7);
-  EXPECT_TRUE(cs.RP[CellIndex(2, 8)]);
+  cs.selected[CellIndex(0, 3)] = true;
+  cs.group[CellIndex(0, 3)] = 7;
+  cs.locked[CellIndex(2, 0)] = true;
+  CopySeams(cs, 0);
+  EXPECT_TRUE(cs.selected[CellIndex(8, 3)]);
+  EXPECT_EQ(cs.group[CellIndex(8, 3)], 7);
+  EXPECT_TRUE(cs.locked[CellIndex(2, 8)]);
 }
 
 TEST(AutoRename, NumbersInsteadOfOverwriting) {

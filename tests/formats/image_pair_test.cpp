@@ -102,8 +102,8 @@ TEST(LoadImagePair, ReadFailuresAreFalse) {
 
 TEST(CopyAlphaImage, OnlyImagesOfTheTextureHeight) {
   TileLayout layout;
-  layout.TxWidth = 3;
-  layout.TxHeight = 2;
+  layout.TextureWidth = 3;
+  layout.TextureHeight = 2;
   Bitmap8 src(3, 2), dst(3, 2), other(3, 5);
   src.Fill(7);
   CopyAlphaImage(src, dst, layout);

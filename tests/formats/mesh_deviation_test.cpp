@@ -16,8 +16,8 @@ namespace {
 // A wavy sheet of n x n cells over -1 .. 1, every cell two triangles; with
 // step > 1 only every step-th point (a coarser level), with no triangles
 // from cell gapFrom to gapTo in x.
-ColladaMesh Sheet(int n, int step = 1, int gapFrom = 0, int gapTo = 0) {
-  ColladaMesh m;
+LodMesh Sheet(int n, int step = 1, int gapFrom = 0, int gapTo = 0) {
+  LodMesh m;
   m.vertices.resize(static_cast<std::size_t>(n + 1) * (n + 1));
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) {
@@ -58,7 +58,7 @@ double TriangleDistance(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3&
   return std::min({SegmentDistance(p, a, b), SegmentDistance(p, b, c), SegmentDistance(p, c, a)});
 }
 
-Deviation EveryTriangle(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size) {
+Deviation EveryTriangle(const LodMesh& full, const LodMesh& level, const Vec3& size) {
   auto metres = [&](const Vec3& v) { return Vec3{v[0] * size[0] / 2, v[1] * size[1] / 2, v[2] * size[2] / 2}; };
   std::vector<Vec3> samples;
   std::vector<char> seen(full.vertices.size(), 0);
@@ -90,11 +90,11 @@ Deviation EveryTriangle(const ColladaMesh& full, const ColladaMesh& level, const
 // over the whole sheet, and with a wide gap (samples far from every
 // triangle, over empty cells).
 TEST(MeshDeviation, EqualsTheSearchOverEveryTriangleOnAnyThreads) {
-  const ColladaMesh full = Sheet(100);
+  const LodMesh full = Sheet(100);
   const Vec3 size{2, 1.5, 0.5};
   for (const int gap : {0, 60}) {
     SCOPED_TRACE("gap of " + std::to_string(gap) + " cells");
-    const ColladaMesh level = Sheet(100, 10, 20, 20 + gap);
+    const LodMesh level = Sheet(100, 10, 20, 20 + gap);
     const Deviation want = EveryTriangle(full, level, size);
     const Deviation one = MeshDeviation(full, level, size, std::numeric_limits<double>::infinity(), 1);
     const Deviation many = MeshDeviation(full, level, size, std::numeric_limits<double>::infinity(), 6);

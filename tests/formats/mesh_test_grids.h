@@ -15,10 +15,10 @@ namespace zolt::test {
 inline void PerturbGrid(ControlGrid& cs, double amp, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> d(-amp, amp);
-  for (int i = 0; i < cs.CPMaxI; ++i)
-    for (int j = 0; j < cs.CPMaxJ; ++j)
+  for (int i = 0; i < cs.columns; ++i)
+    for (int j = 0; j < cs.rows; ++j)
       for (double& c : cs.P(i, j)) c = std::clamp(c + d(rng), -1.0, 1.0);
-  ScSeamCopy(cs, 0);
+  CopySeams(cs, 0);
 }
 
 inline std::unique_ptr<Document> GridDoc(StitchType type, int I, int J, double amp = 0, unsigned seed = 1) {
@@ -31,7 +31,7 @@ inline std::unique_ptr<Document> GridDoc(StitchType type, int I, int J, double a
 // A relief-like surface on the default sphere: the radius follows a smooth
 // bumpy height, as a Normal project's depths would.
 inline void ReliefSphere(ControlGrid& cs) {
-  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  const int I = cs.columns, J = cs.rows;
   for (int i = 0; i < I - 1; ++i)
     for (int j = 1; j < J - 1; ++j) {
       Vec3& p = cs.P(i, j);
@@ -39,7 +39,7 @@ inline void ReliefSphere(ControlGrid& cs) {
       p[0] = std::clamp(p[0] * f, -1.0, 1.0);
       p[1] = std::clamp(p[1] * f, -1.0, 1.0);
     }
-  ScSeamCopy(cs, 0);
+  CopySeams(cs, 0);
 }
 
 }  // namespace zolt::test

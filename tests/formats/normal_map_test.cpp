@@ -8,7 +8,7 @@
 #include <functional>
 #include <numbers>
 
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "file_util.h"
 #include "glb_tools.h"
 #include "glb_writer.h"
@@ -245,16 +245,16 @@ TEST(Tangents, FollowTextureDirectionAndMirroring) {
 // files and sees the normal texture. Off, the files carry neither.
 TEST(NormalMapGlb, LevelsCarryNormalTextureAndTangents) {
   test::TempDir dir;
-  auto doc = test::GridDoc(SCTYPE_SPHERE, 17, 17, 0.01, 4);
+  auto doc = test::GridDoc(stitchSphere, 17, 17, 0.01, 4);
   test::ReliefSphere(doc->grid);
-  doc->images.TxBitmap.SetSize(128, 64);
+  doc->images.TextureBitmap.SetSize(128, 64);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 128; ++x) {
-      std::uint8_t* p = doc->images.TxBitmap.Pixel(x, y);
+      std::uint8_t* p = doc->images.TextureBitmap.Pixel(x, y);
       p[0] = p[1] = p[2] = static_cast<std::uint8_t>(127 + 120 * std::sin(x * 0.4) * std::cos(y * 0.3));
       p[3] = 255;
     }
-  doc->txSource.Fill(200);
+  doc->textureSource.Fill(200);
   doc->settings.SaveLOD = true;
   doc->settings.SaveCubePhisics = true;
   for (bool on : {false, true}) {
@@ -306,10 +306,10 @@ TEST(NormalMapGlb, LevelsCarryNormalTextureAndTangents) {
 // OverWrite" is on. The save's report takes the file and the notes.
 TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
   test::TempDir dir;
-  auto doc = test::GridDoc(SCTYPE_PLANE, 17, 17);
-  doc->images.TxBitmap.SetSize(96, 80);
-  doc->images.TxBitmap.Fill(90, 160, 30, 255);
-  doc->txSource.Fill(120);
+  auto doc = test::GridDoc(stitchPlane, 17, 17);
+  doc->images.TextureBitmap.SetSize(96, 80);
+  doc->images.TextureBitmap.Fill(90, 160, 30, 255);
+  doc->textureSource.Fill(120);
   const std::string stem = dir / "house";
   doc->settings.SaveLOD = false;
   SaveReport first;
@@ -349,8 +349,8 @@ TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
   EXPECT_NE(SculptNormalMapNote(stem + "-nm.png").find("\"house-nm.png\""), std::string::npos);
 
   // A texture wider than 4096 pixels: the map at 4096, and the note says so.
-  doc->images.TxBitmap.SetSize(8192, 8);
-  doc->images.TxBitmap.Fill(90, 160, 30, 255);
+  doc->images.TextureBitmap.SetSize(8192, 8);
+  doc->images.TextureBitmap.Fill(90, 160, 30, 255);
   doc->settings.SaveLOD = false;
   SaveReport capped;
   LoadPNGFile(SaveProjectNormalMap(*doc, doc->grid, stem, true, capped), map);
@@ -364,9 +364,9 @@ TEST(NormalMapSave, WritesBesideTheSetAndKeepsOthersFiles) {
 // written throws and leaves the report as it was.
 TEST(NormalMapSave, ReportsTheFolderFlushAndLeavesAFailedReportAlone) {
   test::TempDir dir;
-  auto doc = test::GridDoc(SCTYPE_PLANE, 5, 5);
-  doc->images.TxBitmap.SetSize(16, 16);
-  doc->images.TxBitmap.Fill(90, 160, 30, 255);
+  auto doc = test::GridDoc(stitchPlane, 5, 5);
+  doc->images.TextureBitmap.SetSize(16, 16);
+  doc->images.TextureBitmap.Fill(90, 160, 30, 255);
   const std::string stem = dir / "house";
   doc->fileFaults = FileFaults{"house-nm.png", FileFaults::Flush, EIO};
   SaveReport flushed;

@@ -17,7 +17,7 @@
 #include "number_format.h"
 #include "obj_writer.h"
 #include "obj_reader.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 #include "test_util.h"
 
 namespace zolt {
@@ -55,10 +55,10 @@ std::string Abs(const std::string& name) { return std::filesystem::absolute(name
 
 // Every used point of b equals the one of a to within the 8 decimals written.
 void ExpectSamePoints(const ControlGrid& a, const ControlGrid& b, double tol = 5.1e-9) {
-  ASSERT_EQ(a.CPMaxI, b.CPMaxI);
-  ASSERT_EQ(a.CPMaxJ, b.CPMaxJ);
-  for (int i = 0; i < a.CPMaxI; ++i)
-    for (int j = 0; j < a.CPMaxJ; ++j)
+  ASSERT_EQ(a.columns, b.columns);
+  ASSERT_EQ(a.rows, b.rows);
+  for (int i = 0; i < a.columns; ++i)
+    for (int j = 0; j < a.rows; ++j)
       for (int k = 0; k < 3; ++k) ASSERT_NEAR(a.P(i, j)[k], b.P(i, j)[k], tol) << i << "," << j;
 }
 
@@ -74,7 +74,7 @@ void ExpectAssimpReads(const std::string& file, int triangles) {
 
 TEST(ObjExport, SphereLayoutAndRoundTrip) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_SPHERE, 33, 33, 0.02, 5);
+  auto doc = GridDoc(stitchSphere, 33, 33, 0.02, 5);
   std::string name = dir / "ball.obj";
   ExportObj(*doc, doc->grid, name);
   EXPECT_EQ(name, dir / "ball.obj");
@@ -119,9 +119,9 @@ TEST(ObjExport, SphereLayoutAndRoundTrip) {
   back->grid.P(0, 32) = {0.5, 0.5, 0.5};
   std::string mtl;
   EXPECT_EQ(ImportObj(*back, name, -1, mtl), 0);
-  EXPECT_EQ(back->grid.ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(back->grid.stitch, stitchSphere);
   ExpectSamePoints(g, back->grid);
-  EXPECT_EQ(back->layout.TxWidth, 512);
+  EXPECT_EQ(back->layout.TextureWidth, 512);
   EXPECT_EQ(mtl, Abs(dir / "ball.mtl"));
   EXPECT_EQ(ReadMtlTexture(mtl), Abs(dir / "ball.png"));
 
@@ -131,9 +131,9 @@ TEST(ObjExport, SphereLayoutAndRoundTrip) {
     if (l.compare(0, 3, "vt ") != 0) noVt += l + "\r\n";
   WriteText(dir / "novt.obj", noVt);
   auto sphere = NewDocument();
-  GridInit(*sphere, SCTYPE_PLANE, 9, 9);
+  GridInit(*sphere, stitchPlane, 9, 9);
   EXPECT_EQ(ImportObj(*sphere, dir / "novt.obj", -1, mtl), 0);
-  EXPECT_EQ(sphere->grid.ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(sphere->grid.stitch, stitchSphere);
   ExpectSamePoints(g, sphere->grid);
 
   // Tabs separate the numbers as blanks do, also for the sphere reader.
@@ -143,7 +143,7 @@ TEST(ObjExport, SphereLayoutAndRoundTrip) {
   WriteText(dir / "tabs.obj", tabbed);
   auto tabs = NewDocument();
   EXPECT_EQ(ImportObj(*tabs, dir / "tabs.obj", -1, mtl), 0);
-  EXPECT_EQ(tabs->grid.ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(tabs->grid.stitch, stitchSphere);
   ExpectSamePoints(g, tabs->grid);
 
   // A texture step of 1/48 is no power of two: the sphere reader again.
@@ -160,11 +160,11 @@ TEST(ObjExport, LayoutsOfEveryTypeReadBack) {
     const char* count;
     int vertices, faces;
   } cases[] = {
-      {SCTYPE_PLANE, 9, 9, "#81 vertices, 128 faces", 81, 128},
-      {SCTYPE_TORUS, 17, 33, "#512 vertices, 1024 faces", 512, 1024},
-      {SCTYPE_CYLINDER, 17, 33, "#528 vertices, 1024 faces", 528, 1024},
-      {SCTYPE_SPHERE, 65, 17, "# 962 vertices, 1920 faces", 962, 1920},
-      {SCTYPE_PLANE, 257, 5, "#1285 vertices, 2048 faces", 1285, 2048},
+      {stitchPlane, 9, 9, "#81 vertices, 128 faces", 81, 128},
+      {stitchTorus, 17, 33, "#512 vertices, 1024 faces", 512, 1024},
+      {stitchCylinder, 17, 33, "#528 vertices, 1024 faces", 528, 1024},
+      {stitchSphere, 65, 17, "# 962 vertices, 1920 faces", 962, 1920},
+      {stitchPlane, 257, 5, "#1285 vertices, 2048 faces", 1285, 2048},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -174,24 +174,24 @@ TEST(ObjExport, LayoutsOfEveryTypeReadBack) {
     const auto lines = Lines(test::ReadText(name));
     EXPECT_EQ(lines[3], c.count);
     EXPECT_EQ(CountPrefix(lines, "v "), c.vertices);
-    const int vts = c.type == SCTYPE_SPHERE ? 2 * (c.I - 1) + (c.J - 2) * c.I : c.I * c.J;
+    const int vts = c.type == stitchSphere ? 2 * (c.I - 1) + (c.J - 2) * c.I : c.I * c.J;
     EXPECT_EQ(CountPrefix(lines, "vt "), vts);
     EXPECT_EQ(CountPrefix(lines, "f "), c.faces);
     ExpectAssimpReads(name, c.faces);
     auto back = NewDocument();
     std::string mtl;
     EXPECT_EQ(ImportObj(*back, name, -1, mtl), 0);
-    EXPECT_EQ(back->grid.ScType, c.type);
+    EXPECT_EQ(back->grid.stitch, c.type);
     ExpectSamePoints(doc->grid, back->grid);
     // A requested type wins over the detected one.
-    EXPECT_EQ(ImportObj(*back, name, SCTYPE_PLANE, mtl), 0);
-    EXPECT_EQ(back->grid.ScType, SCTYPE_PLANE);
+    EXPECT_EQ(ImportObj(*back, name, stitchPlane, mtl), 0);
+    EXPECT_EQ(back->grid.stitch, stitchPlane);
   }
 }
 
 TEST(ObjExport, DottedNameAndRename) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_PLANE, 9, 9);
+  auto doc = GridDoc(stitchPlane, 9, 9);
   std::string name = dir / "my.house.obj";
   ExportObj(*doc, doc->grid, name);
   EXPECT_EQ(name, dir / "my.house.obj");
@@ -213,7 +213,7 @@ TEST(ObjExport, PictureIsTheCleanCopyOrElseTheTextureItself) {
   // image is written. Alpha images that match the colour's own fourth bytes
   // and ones that do not.
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_PLANE, 9, 9);
+  auto doc = GridDoc(stitchPlane, 9, 9);
   TextureImages& im = doc->images;
   const auto paint = [](Bitmap& b, Bitmap8& a, int seed, bool alphaAsOwn) {
     for (int y = 0; y < b.Height(); ++y)
@@ -228,23 +228,23 @@ TEST(ObjExport, PictureIsTheCleanCopyOrElseTheTextureItself) {
   };
   for (bool alphaAsOwn : {true, false}) {
     SCOPED_TRACE(alphaAsOwn ? "alpha image as the colour's own" : "alpha image of its own");
-    paint(im.TxBitmap, im.TxAlpha, 3, alphaAsOwn);
-    im.TxCopyBitmap.SetSize(im.TxBitmap.Width(), im.TxBitmap.Height());
-    im.TxCopyAlpha.SetSize(im.TxBitmap.Width(), im.TxBitmap.Height());
-    paint(im.TxCopyBitmap, im.TxCopyAlpha, 5, alphaAsOwn);
+    paint(im.TextureBitmap, im.TextureAlpha, 3, alphaAsOwn);
+    im.TextureCopy.SetSize(im.TextureBitmap.Width(), im.TextureBitmap.Height());
+    im.TextureCopyAlpha.SetSize(im.TextureBitmap.Width(), im.TextureBitmap.Height());
+    paint(im.TextureCopy, im.TextureCopyAlpha, 5, alphaAsOwn);
     for (bool copies : {true, false}) {
       if (!copies) {
-        im.TxCopyBitmap.SetSize(0, 0);
-        im.TxCopyAlpha.SetSize(0, 0);
+        im.TextureCopy.SetSize(0, 0);
+        im.TextureCopyAlpha.SetSize(0, 0);
       }
       std::string name = dir / (std::string(copies ? "c" : "t") + (alphaAsOwn ? "1" : "2") + ".obj");
       ExportObj(*doc, doc->grid, name);
       Bitmap colour;
       Bitmap8 alpha;
       ASSERT_TRUE(LoadImagePair(RemoveFileExt(name) + ".png", colour, alpha));
-      const Bitmap& wantColour = copies ? im.TxCopyBitmap : im.TxBitmap;
-      const Bitmap8& wantAlpha = copies ? im.TxCopyAlpha : im.TxAlpha;
-      ASSERT_EQ(colour.Width(), im.TxBitmap.Width());
+      const Bitmap& wantColour = copies ? im.TextureCopy : im.TextureBitmap;
+      const Bitmap8& wantAlpha = copies ? im.TextureCopyAlpha : im.TextureAlpha;
+      ASSERT_EQ(colour.Width(), im.TextureBitmap.Width());
       for (int y = 0; y < colour.Height(); ++y)
         for (int x = 0; x < colour.Width(); ++x) {
           ASSERT_EQ(std::memcmp(colour.Pixel(x, y), wantColour.Pixel(x, y), 3), 0) << x << "," << y;
@@ -258,9 +258,9 @@ TEST(ObjExport, PictureIsTheCleanCopyOrElseTheTextureItself) {
 // mesh's text and its material, as the save puts them into its set.
 TEST(ObjBeside, WritesNumberedMeshWithNormals) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_PLANE, 33, 33);
-  ColladaMesh mesh;
-  BuildColladaMesh(doc->grid, mesh, 75, kOptimizeKeepUV);
+  auto doc = GridDoc(stitchPlane, 33, 33);
+  LodMesh mesh;
+  BuildLodMesh(doc->grid, mesh, 75, kOptimizeKeepUV);
   const auto write = [&](const std::string& stem, const std::string& texture) {
     std::string text = "kept";
     AppendObjMeshText(text, mesh, ExtractFileName(stem) + ".mtl");
@@ -289,8 +289,8 @@ TEST(ObjBeside, WritesNumberedMeshWithNormals) {
   EXPECT_EQ(ObjBesideDaeMaterialText(dir / "h_001.mtl", ""), "newmtl pelta\r\n");
 
   // The full mesh of a perturbed sphere.
-  auto ball = GridDoc(SCTYPE_SPHERE, 33, 33, 0.02, 9);
-  BuildColladaMesh(ball->grid, mesh, 75, kOptimizeNone);
+  auto ball = GridDoc(stitchSphere, 33, 33, 0.02, 9);
+  BuildLodMesh(ball->grid, mesh, 75, kOptimizeNone);
   const std::string full = write(dir / "ball", dir / "ball-tx.png");
   const auto lines = Lines(test::ReadText(full));
   EXPECT_EQ(lines[3], "#994 vertices, 1984 faces");
@@ -301,8 +301,8 @@ TEST(ObjBeside, WritesNumberedMeshWithNormals) {
 TEST(ObjImport, FitsIntoTheUnitCube) {
   auto doc = NewDocument();
   ControlGrid& g = doc->grid;
-  g.CPMaxI = 2;
-  g.CPMaxJ = 2;
+  g.columns = 2;
+  g.rows = 2;
   // 4 wide (x from -1 to 3), 1 high (y from 0 to 1), z flat at 5.
   g.P(0, 0) = {-1, 0, 5};
   g.P(1, 0) = {3, 0, 5};
@@ -361,9 +361,9 @@ TEST(ObjImport, ReadsCommasTabsAndQuads) {
   auto doc = NewDocument();
   std::string mtl;
   EXPECT_EQ(ImportObj(*doc, dir / "small.obj", -1, mtl), 0);
-  EXPECT_EQ(doc->grid.CPMaxI, 5);
-  EXPECT_EQ(doc->grid.CPMaxJ, 5);
-  EXPECT_EQ(doc->grid.ScType, SCTYPE_PLANE);
+  EXPECT_EQ(doc->grid.columns, 5);
+  EXPECT_EQ(doc->grid.rows, 5);
+  EXPECT_EQ(doc->grid.stitch, stitchPlane);
   // "3,5" is 3.5: x spans 0.5 .. 4.5 and y 0 .. 4, so both are scaled by 0.5
   // and centred.
   for (int i = 0; i < 5; ++i)
@@ -374,7 +374,7 @@ TEST(ObjImport, ReadsCommasTabsAndQuads) {
 
 TEST(ObjImport, HostileInputNeverCrashes) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_SPHERE, 33, 33, 0.02, 21);
+  auto doc = GridDoc(stitchSphere, 33, 33, 0.02, 21);
   std::string good = dir / "good.obj";
   ExportObj(*doc, doc->grid, good);
   const std::string valid = test::ReadText(good);
@@ -445,19 +445,19 @@ TEST(ObjImport, HostileInputNeverCrashes) {
       } catch (const ZoltError& e) {
         EXPECT_EQ(e.what(), dir / "bad.obj" + c.error) << c.what;
       }
-      EXPECT_EQ(doc->grid.CPMaxI, before->CPMaxI) << c.what;
-      EXPECT_TRUE(std::equal(std::begin(doc->grid.CP), std::end(doc->grid.CP), std::begin(before->CP))) << c.what;
+      EXPECT_EQ(doc->grid.columns, before->columns) << c.what;
+      EXPECT_TRUE(std::equal(std::begin(doc->grid.points), std::end(doc->grid.points), std::begin(before->points))) << c.what;
       continue;
     }
     ASSERT_NO_THROW(r = ImportObj(*doc, dir / "bad.obj", -1, mtl)) << c.what;
     EXPECT_EQ(r, c.result) << c.what;
     const ControlGrid& g = doc->grid;
-    ASSERT_GE(g.CPMaxI, 2) << c.what;
-    ASSERT_LE(g.CPMaxI, 257) << c.what;
-    ASSERT_GE(g.CPMaxJ, 2) << c.what;
-    ASSERT_LE(g.CPMaxJ, 257) << c.what;
-    for (int i = 0; i < g.CPMaxI; ++i)
-      for (int j = 0; j < g.CPMaxJ; ++j)
+    ASSERT_GE(g.columns, 2) << c.what;
+    ASSERT_LE(g.columns, 257) << c.what;
+    ASSERT_GE(g.rows, 2) << c.what;
+    ASSERT_LE(g.rows, 257) << c.what;
+    for (int i = 0; i < g.columns; ++i)
+      for (int j = 0; j < g.rows; ++j)
         for (double v : g.P(i, j)) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1 + 1e-12) << c.what;
     if (std::string(c.what) == "mtllib alone") {
       EXPECT_EQ(mtl, "");
@@ -534,7 +534,7 @@ TEST(ObjImport, ResolvesBesideFilesWithoutChangingFolder) {
 
 TEST(ObjImport, RelativeFaceIndicesReadAsTheAbsoluteOnes) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_SPHERE, 17, 9, 0.02, 5);
+  auto doc = GridDoc(stitchSphere, 17, 9, 0.02, 5);
   std::string name = dir / "abs.obj";
   ExportObj(*doc, doc->grid, name);
   // Every "f" line rewritten with indices counted back from the last vertex
@@ -563,7 +563,7 @@ TEST(ObjImport, RelativeFaceIndicesReadAsTheAbsoluteOnes) {
   std::string mtl;
   ASSERT_EQ(ImportObj(*a, name, -1, mtl), 0);
   ASSERT_EQ(ImportObj(*b, dir / "rel.obj", -1, mtl), 0);
-  EXPECT_EQ(b->grid.ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(b->grid.stitch, stitchSphere);
   ExpectSamePoints(a->grid, b->grid, 0);
 }
 
@@ -571,7 +571,7 @@ TEST(ObjImport, RelativeFaceIndicesReadAsTheAbsoluteOnes) {
 // out, as other programs do), point (i, j) at texture (i / (I - 1), j / (J - 1)).
 std::string FullLatticeObj(const ControlGrid& g) {
   std::string t;
-  const int I = g.CPMaxI, J = g.CPMaxJ;
+  const int I = g.columns, J = g.rows;
   char buf[128];
   for (int j = 0; j < J; ++j)
     for (int i = 0; i < I; ++i) {
@@ -598,11 +598,11 @@ TEST(ObjImport, TypeIsRecognisedWithinThePrintedPrecision) {
     double nudge;
     StitchType read;
   } cases[] = {
-      {SCTYPE_SPHERE, 3, 8, 1e-6, SCTYPE_SPHERE},     // a north pole point
-      {SCTYPE_SPHERE, 8, 4, 1e-6, SCTYPE_SPHERE},     // the seam column
-      {SCTYPE_SPHERE, 3, 8, 1e-3, SCTYPE_CYLINDER},   // the pole is no point any more
-      {SCTYPE_CYLINDER, 8, 4, 1e-6, SCTYPE_CYLINDER},
-      {SCTYPE_CYLINDER, 8, 4, 1e-3, SCTYPE_PLANE},
+      {stitchSphere, 3, 8, 1e-6, stitchSphere},       // a north pole point
+      {stitchSphere, 8, 4, 1e-6, stitchSphere},       // the seam column
+      {stitchSphere, 3, 8, 1e-3, stitchCylinder},     // the pole is no point any more
+      {stitchCylinder, 8, 4, 1e-6, stitchCylinder},
+      {stitchCylinder, 8, 4, 1e-3, stitchPlane},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -612,13 +612,13 @@ TEST(ObjImport, TypeIsRecognisedWithinThePrintedPrecision) {
     auto back = NewDocument();
     std::string mtl;
     ASSERT_EQ(ImportObj(*back, dir / "n.obj", -1, mtl), 0);
-    EXPECT_EQ(back->grid.ScType, c.read) << c.type << " nudged by " << c.nudge;
+    EXPECT_EQ(back->grid.stitch, c.read) << c.type << " nudged by " << c.nudge;
   }
 }
 
 TEST(ObjImport, NamesWithBlanksAndNonAsciiLettersBringTheTextureBack) {
   TempDir dir;
-  auto doc = GridDoc(SCTYPE_PLANE, 9, 9);
+  auto doc = GridDoc(stitchPlane, 9, 9);
   for (const char* stem : {"My Cup", "Tasse à café", "two  blanks\tand a tab"}) {
     std::string name = dir / (std::string(stem) + ".obj");
     ExportObj(*doc, doc->grid, name);

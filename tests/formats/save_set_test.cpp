@@ -63,18 +63,18 @@ std::string Caught(F f) {
 
 std::vector<SetSave> SetSaves() {
   return {
-      {"tiled map", [](Document& doc) { GridInit(doc, SCTYPE_SPHERE, 65, 65); },
+      {"tiled map", [](Document& doc) { GridInit(doc, stitchSphere, 65, 65); },
        [](Document& doc, const test::TempDir& d) {
          std::string name = d / "big.tga";
          return ReportText(SaveSculptMap(doc, name));
        },
        {"big-01.tga", "big-02.tga", "big-03.tga", "big-04.tga", "big.txt"}},
-      {"divided texture", [](Document& doc) { GridInit(doc, SCTYPE_SPHERE, 65, 33); },
+      {"divided texture", [](Document& doc) { GridInit(doc, stitchSphere, 65, 33); },
        [](Document& doc, const test::TempDir& d) {
          return ReportText(SaveDividedTexture(doc, d / "wall", ".png", ""));
        },
        {"wall-11.png", "wall-12.png"}},
-      {"OBJ set", [](Document& doc) { GridInit(doc, SCTYPE_SPHERE, 9, 9); },
+      {"OBJ set", [](Document& doc) { GridInit(doc, stitchSphere, 9, 9); },
        [](Document& doc, const test::TempDir& d) {
          std::string name = d / "saved.obj";
          return Caught([&] { ExportObj(doc, doc.grid, name); });
@@ -82,7 +82,7 @@ std::vector<SetSave> SetSaves() {
        {"saved.obj", "saved.mtl", "saved.png"}},
       {"COLLADA set",
        [](Document& doc) {
-         GridInit(doc, SCTYPE_SPHERE, 9, 9);
+         GridInit(doc, stitchSphere, 9, 9);
          doc.settings.SaveLOD = true;
          doc.settings.SaveCubePhisics = true;
          doc.settings.SaveOBJ2 = true;
@@ -95,7 +95,7 @@ std::vector<SetSave> SetSaves() {
         "p-phisics.dae"}},
       {"glTF set",
        [](Document& doc) {
-         GridInit(doc, SCTYPE_SPHERE, 9, 9);
+         GridInit(doc, stitchSphere, 9, 9);
          doc.settings.SaveLOD = true;
          doc.settings.SaveCubePhisics = true;
        },
@@ -166,7 +166,7 @@ TEST(SaveSet, AutoRenameNumbersTheWholeSet) {
   // The OBJ's material and picture follow the OBJ, and its lines name them.
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 9, 9);
+  GridInit(*doc, stitchSphere, 9, 9);
   Put(d / "saved.png", "a photo");
   std::string name = d / "saved.obj";
   const auto written = ExportObj(*doc, doc->grid, name).written;
@@ -182,7 +182,7 @@ TEST(SaveSet, AutoRenameNumbersTheWholeSet) {
 TEST(SaveSet, OwnFilesAreReplaced) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 9, 9);
+  GridInit(*doc, stitchSphere, 9, 9);
   std::string name = d / "saved.obj";
   const auto first = ExportObj(*doc, doc->grid, name).written;
   doc->ownFiles = first;
@@ -206,21 +206,21 @@ TEST(SaveSet, CompanionCollisions) {
   } kCases[] = {
       {"project text where the tile list goes", "big.txt", false,
        [](Document& doc, const test::TempDir& d, const std::vector<std::string>& inputs) {
-         GridInit(doc, SCTYPE_SPHERE, 65, 65);
+         GridInit(doc, stitchSphere, 65, 65);
          std::string name = d / "big.tga";
          return Caught([&] { SaveSculptMap(doc, name, inputs); });
        },
        "big_001.txt"},
       {"input picture where the OBJ's picture goes", "photo.png", true,
        [](Document& doc, const test::TempDir& d, const std::vector<std::string>& inputs) {
-         GridInit(doc, SCTYPE_SPHERE, 9, 9);
+         GridInit(doc, stitchSphere, 9, 9);
          std::string name = d / "photo.obj";
          return Caught([&] { ExportObj(doc, doc.grid, name, inputs); });
        },
        "photo_001.png"},
       {"input OBJ where the OBJ beside the documents goes", "house.obj", true,
        [](Document& doc, const test::TempDir& d, const std::vector<std::string>& inputs) {
-         GridInit(doc, SCTYPE_SPHERE, 9, 9);
+         GridInit(doc, stitchSphere, 9, 9);
          doc.settings.SaveOBJ2 = true;
          std::string name = d / "house.dae";
          return Caught([&] { SaveCollada(doc, doc.grid, name, inputs); });
@@ -251,7 +251,7 @@ TEST(SaveSet, CompanionCollisions) {
   // A tile list of an earlier save is the same kind: replaced with "File OverWrite".
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 65, 65);
+  GridInit(*doc, stitchSphere, 65, 65);
   doc->settings.FileOverWrite = true;
   std::string name = d / "big.tga";
   ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
@@ -276,7 +276,7 @@ TEST(SaveSet, NumberedStems) {
   EXPECT_EQ(NumberedStem("house_007", 1), "house_008");
   EXPECT_EQ(NumberedStem("x_000", 1), "x_000_001");
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 65, 65);
+  GridInit(*doc, stitchSphere, 65, 65);
   const auto t = SaveSetTargets(*doc, SaveKind::SculptMap, "b.png", 2);
   ASSERT_EQ(t.size(), 5u);
   EXPECT_EQ(t[0].name, "b_002-01.png");

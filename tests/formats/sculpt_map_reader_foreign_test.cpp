@@ -36,14 +36,14 @@ struct Ratio {
 };
 constexpr Ratio kRatios[] = {{32, 32, 33, 33},   {64, 16, 65, 17}, {128, 8, 129, 9}, {256, 4, 257, 5},
                              {16, 64, 17, 65},   {8, 128, 9, 129}, {4, 256, 5, 257}};
-constexpr StitchType kTypes[] = {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER};
+constexpr StitchType kTypes[] = {stitchSphere, stitchTorus, stitchPlane, stitchCylinder};
 
 // The bytes of point (i, j) of a map of the given stitching type.
 std::array<int, 3> Design(int i, int j, int I, int J, StitchType type) {
-  if (type == SCTYPE_SPHERE && j == 0) return {10, 20, 30};
-  if (type == SCTYPE_SPHERE && j == J - 1) return {200, 210, 220};
-  if (type != SCTYPE_PLANE) i %= I - 1;  // last column repeats the first
-  if (type == SCTYPE_TORUS) j %= J - 1;  // last row repeats the first
+  if (type == stitchSphere && j == 0) return {10, 20, 30};
+  if (type == stitchSphere && j == J - 1) return {200, 210, 220};
+  if (type != stitchPlane) i %= I - 1;   // last column repeats the first
+  if (type == stitchTorus) j %= J - 1;   // last row repeats the first
   return {(i * 7 + j * 3) % 251, (i * 5 + j * 11) % 251, (i * 13 + j * 17 + 1) % 251};
 }
 
@@ -108,12 +108,12 @@ void CheckMaps(const std::vector<Map>& maps) {
     ImportResult r;
     ASSERT_NO_THROW(r = ImportSculptMap(*doc, m.file, -1));
     const ControlGrid& cs = doc->grid;
-    ASSERT_EQ(cs.CPMaxI, m.ratio.I);
-    ASSERT_EQ(cs.CPMaxJ, m.ratio.J);
-    EXPECT_EQ(cs.ScType, m.type);
-    for (int i = 0; i < cs.CPMaxI; ++i)
-      for (int j = 0; j < cs.CPMaxJ; ++j) {
-        const auto b = Design(i, j, cs.CPMaxI, cs.CPMaxJ, m.type);
+    ASSERT_EQ(cs.columns, m.ratio.I);
+    ASSERT_EQ(cs.rows, m.ratio.J);
+    EXPECT_EQ(cs.stitch, m.type);
+    for (int i = 0; i < cs.columns; ++i)
+      for (int j = 0; j < cs.rows; ++j) {
+        const auto b = Design(i, j, cs.columns, cs.rows, m.type);
         const Vec3 want{(b[0] - 127.5) / 127.5, (b[1] - 127.5) / 127.5, (b[2] - 127.5) / 127.5};
         ASSERT_EQ(cs.P(i, j), want) << i << "," << j;
       }

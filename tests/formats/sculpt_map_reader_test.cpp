@@ -78,12 +78,12 @@ int Byte(double v) { return static_cast<int>(std::lround(v * 127.5 + 127.5)); }
 TEST(ImportSculptImage, SamplesTheBlockPixels) {
   auto doc = NewDocument();
   // 64 x 64: columns 0, 2, ..., 62 and 63; rows 0, 1, 3, ..., 63 (top row = highest j).
-  ASSERT_NO_THROW(ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(64, 64), false, SCTYPE_PLANE));
+  ASSERT_NO_THROW(ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(64, 64), false, stitchPlane));
   const ControlGrid& cs = doc->grid;
-  ASSERT_EQ(cs.CPMaxI, 33);
-  ASSERT_EQ(cs.CPMaxJ, 33);
-  EXPECT_EQ(cs.ScType, SCTYPE_PLANE);
-  EXPECT_EQ(doc->layout.TxWidth, 512);
+  ASSERT_EQ(cs.columns, 33);
+  ASSERT_EQ(cs.rows, 33);
+  EXPECT_EQ(cs.stitch, stitchPlane);
+  EXPECT_EQ(doc->layout.TextureWidth, 512);
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) {
       const int x = i < 32 ? 2 * i : 63;
@@ -94,17 +94,17 @@ TEST(ImportSculptImage, SamplesTheBlockPixels) {
       ASSERT_EQ(Byte(cs.P(i, j)[2]), 7);
     }
   // 32 x 128 (ratio 1/4, s = 2): 17 x 65 points; 128 x 32 (ratio 4): 65 x 17.
-  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(32, 128), false, SCTYPE_PLANE);
-  EXPECT_EQ(cs.CPMaxI, 17);
-  EXPECT_EQ(cs.CPMaxJ, 65);
+  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(32, 128), false, stitchPlane);
+  EXPECT_EQ(cs.columns, 17);
+  EXPECT_EQ(cs.rows, 65);
   EXPECT_EQ(Byte(cs.P(16, 0)[0]), 31);
   EXPECT_EQ(Byte(cs.P(16, 0)[1]), 127);
   EXPECT_EQ(Byte(cs.P(15, 1)[0]), 30);
   EXPECT_EQ(Byte(cs.P(15, 1)[1]), 125);
   // s = 4: columns 0, 4, ... and rows 0, 3, 7, ...
-  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(256, 64), false, SCTYPE_PLANE);
-  EXPECT_EQ(cs.CPMaxI, 65);
-  EXPECT_EQ(cs.CPMaxJ, 17);
+  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(256, 64), false, stitchPlane);
+  EXPECT_EQ(cs.columns, 65);
+  EXPECT_EQ(cs.rows, 17);
   EXPECT_EQ(Byte(cs.P(1, 15)[0]), 4);
   EXPECT_EQ(Byte(cs.P(1, 15)[1]), 3);
   EXPECT_EQ(Byte(cs.P(63, 1)[0]), 252);
@@ -115,7 +115,7 @@ TEST(ImportSculptImage, SamplesTheBlockPixels) {
 // Paints a grid's points into a picture the way a foreign program would:
 // pixel (x, y) takes the colour of the block it lies in.
 Bitmap PictureOf(const ControlGrid& cs, int s) {
-  const int I = cs.CPMaxI, J = cs.CPMaxJ;
+  const int I = cs.columns, J = cs.rows;
   Bitmap img((I - 1) * s, (J - 1) * s);
   for (int y = 0; y < img.Height(); ++y)
     for (int x = 0; x < img.Width(); ++x) {
@@ -130,15 +130,15 @@ Bitmap PictureOf(const ControlGrid& cs, int s) {
 TEST(ImportSculptImage, DetectsTheStitchingTypeOrTakesTheRequested) {
   auto src = NewDocument();
   auto doc = NewDocument();
-  for (StitchType t : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER}) {
+  for (StitchType t : {stitchSphere, stitchTorus, stitchPlane, stitchCylinder}) {
     GridInit(*src, t, 33, 33);
     const Bitmap img = PictureOf(src->grid, 2);
     ImportSculptImage(doc->grid, doc->layout, doc->images, img, false, -1);
-    EXPECT_EQ(doc->grid.ScType, t);
+    EXPECT_EQ(doc->grid.stitch, t);
     ImportSculptImage(doc->grid, doc->layout, doc->images, img, true, 7);  // out of 0..3: detect
-    EXPECT_EQ(doc->grid.ScType, t);
-    ImportSculptImage(doc->grid, doc->layout, doc->images, img, false, SCTYPE_CYLINDER);
-    EXPECT_EQ(doc->grid.ScType, SCTYPE_CYLINDER);
+    EXPECT_EQ(doc->grid.stitch, t);
+    ImportSculptImage(doc->grid, doc->layout, doc->images, img, false, stitchCylinder);
+    EXPECT_EQ(doc->grid.stitch, stitchCylinder);
   }
 }
 
@@ -146,7 +146,7 @@ TEST(ImportSculptImage, SphereSeamsTakeTheMiddleColumnsPole) {
   // Rows 0 and 32 are not one point each in the picture, so the requested
   // sphere's poles come from column (I - 1) / 2 = 16; column 32 repeats column 0.
   auto doc = NewDocument();
-  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(64, 64), false, SCTYPE_SPHERE);
+  ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(64, 64), false, stitchSphere);
   const ControlGrid& cs = doc->grid;
   for (int i = 0; i < 33; ++i) {
     EXPECT_EQ(Byte(cs.P(i, 0)[0]), 32);  // pixel (32, 63)
@@ -159,12 +159,12 @@ TEST(ImportSculptImage, SphereSeamsTakeTheMiddleColumnsPole) {
 
 TEST(ImportSculptImage, FailureGivesTheDefaultSphereAndKeepsFlags) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_PLANE, 65, 17);
-  doc->grid.SP[CellIndex(3, 3)] = true;
-  doc->grid.GP[CellIndex(4, 4)] = 9;
+  GridInit(*doc, stitchPlane, 65, 17);
+  doc->grid.selected[CellIndex(3, 3)] = true;
+  doc->grid.group[CellIndex(4, 4)] = 9;
   doc->grid.Count = 1;
   auto ref = NewDocument();
-  GridInit(*ref, SCTYPE_SPHERE, 33, 33);
+  GridInit(*ref, stitchSphere, 33, 33);
   for (auto [w, h] : {std::pair{1024, 1024}, {48, 48}, {96, 32}, {0, 0}}) {
     try {
       ImportSculptImage(doc->grid, doc->layout, doc->images, CoordPicture(w, h), false, -1);
@@ -173,14 +173,14 @@ TEST(ImportSculptImage, FailureGivesTheDefaultSphereAndKeepsFlags) {
       EXPECT_NE(std::string(e.what()), "") << w << " x " << h;
     }
     const ControlGrid& cs = doc->grid;
-    ASSERT_EQ(cs.CPMaxI, 33);
-    ASSERT_EQ(cs.CPMaxJ, 33);
-    EXPECT_EQ(cs.ScType, SCTYPE_SPHERE);
-    EXPECT_EQ(doc->layout.TxWidth, 512);
+    ASSERT_EQ(cs.columns, 33);
+    ASSERT_EQ(cs.rows, 33);
+    EXPECT_EQ(cs.stitch, stitchSphere);
+    EXPECT_EQ(doc->layout.TextureWidth, 512);
     for (int i = 0; i < 33; ++i)
       for (int j = 0; j < 33; ++j) ASSERT_EQ(cs.P(i, j), ref->grid.P(i, j));
-    EXPECT_TRUE(cs.SP[CellIndex(3, 3)]);
-    EXPECT_EQ(cs.GP[CellIndex(4, 4)], 9);
+    EXPECT_TRUE(cs.selected[CellIndex(3, 3)]);
+    EXPECT_EQ(cs.group[CellIndex(4, 4)], 9);
     EXPECT_EQ(cs.Count, 1);
   }
 }
@@ -271,7 +271,7 @@ TEST(ImportSculptMap, FileFailuresSayWhy) {
   test::WriteBytes(d / "map.xyz", {1, 2, 3});
   auto doc = NewDocument();
   for (const Case& c : cases) {
-    GridInit(*doc, SCTYPE_PLANE, 9, 9);
+    GridInit(*doc, stitchPlane, 9, 9);
     std::string error, cause;
     try {
       ImportSculptMap(*doc, c.file, -1);
@@ -288,8 +288,8 @@ TEST(ImportSculptMap, FileFailuresSayWhy) {
     EXPECT_GT(error.size(), c.file.size() + 2) << error;
     EXPECT_NE(cause, "") << error;
     EXPECT_EQ(cause.find(c.file), std::string::npos) << cause;  // the cause alone
-    EXPECT_EQ(doc->grid.CPMaxI, 33);
-    EXPECT_EQ(doc->grid.ScType, SCTYPE_SPHERE);
+    EXPECT_EQ(doc->grid.columns, 33);
+    EXPECT_EQ(doc->grid.stitch, stitchSphere);
     SculptMapInfo info = ProbeSculptMap(c.file);
     EXPECT_FALSE(info.ok);
     // The reason alone: the error less the file's name before it.

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 // A plane whose axes have different ranges, so that a swapped or
 // mis-stretched channel shows.
 void MakeSkew(Document& doc, int I, int J) {
-  GridInit(doc, SCTYPE_PLANE, I, J);
+  GridInit(doc, stitchPlane, I, J);
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j)
       doc.grid.P(i, j) = {-0.5 + 1.4 * i / (I - 1), -1 + 1.2 * j / (J - 1), 0.3 * std::sin(i * 0.7 + j * 0.3)};
@@ -96,7 +96,7 @@ TEST(SculptMapRoundTrip, SingleMapsReadBackByTheDecodingRule) {
     SCOPED_TRACE(std::to_string(c.I) + "x" + std::to_string(c.J) + (c.sphere ? " sphere" : " skew") + " tga " +
                  std::to_string(c.tgaSize) + " autoMax " + std::to_string(c.autoMax) + " " + c.ext);
     if (c.sphere)
-      GridInit(*doc, SCTYPE_SPHERE, c.I, c.J);
+      GridInit(*doc, stitchSphere, c.I, c.J);
     else
       MakeSkew(*doc, c.I, c.J);
     doc->settings.TgaSize = c.tgaSize;
@@ -116,13 +116,13 @@ TEST(SculptMapRoundTrip, SingleMapsReadBackByTheDecodingRule) {
     EXPECT_EQ(info.blockSize, s);
     EXPECT_EQ(info.zoltTga, zoltTga);
     EXPECT_FALSE(info.swappedAxes);
-    EXPECT_EQ(info.type, c.sphere ? SCTYPE_SPHERE : SCTYPE_PLANE);
+    EXPECT_EQ(info.type, c.sphere ? stitchSphere : stitchPlane);
 
     ImportResult ir;
     ASSERT_NO_THROW(ir = ImportSculptMap(*back, name, -1));
-    ASSERT_EQ(back->grid.CPMaxI, c.I);
-    ASSERT_EQ(back->grid.CPMaxJ, c.J);
-    EXPECT_EQ(back->grid.ScType, info.type);
+    ASSERT_EQ(back->grid.columns, c.I);
+    ASSERT_EQ(back->grid.rows, c.J);
+    EXPECT_EQ(back->grid.stitch, info.type);
     const Encoder enc(doc->grid, 0, 0, c.I, c.J, c.autoMax);
     // With Auto Maximize the map states its prim size, half its box in
     // metres (six decimals), and comes back in those proportions.
@@ -160,7 +160,7 @@ void RewriteAsEarlierVersion(const std::string& name) {
 TEST(SculptMapRoundTrip, OurTgaReadsAsWrittenAnEarlierVersionsSwapped) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_PLANE, 33, 33);
+  GridInit(*doc, stitchPlane, 33, 33);
   doc->settings.AutoMaximize = false;
   doc->grid.P(5, 7) = {-1, 0, 1};
   for (std::string name : {d / "ours.tga", d / "ours.png"}) ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
@@ -254,7 +254,7 @@ TEST(SculptMapSave, AtMost1024CellsIsOneMap) {
   auto doc = NewDocument();
   for (const Case& c : cases) {
     test::TempDir d;
-    GridInit(*doc, SCTYPE_SPHERE, c.I, c.J);
+    GridInit(*doc, stitchSphere, c.I, c.J);
     std::string name = d / "m.bmp";  // any extension but .png writes TGA
     SaveReport r = SaveSculptMap(*doc, name);
     ASSERT_TRUE(r.ok()) << r.FailureText();
@@ -272,7 +272,7 @@ TEST(SculptMapSave, AtMost1024CellsIsOneMap) {
 TEST(SculptMapSave, DividedSphere65x65) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 65, 65);
+  GridInit(*doc, stitchSphere, 65, 65);
   doc->settings.AutoMaximize = true;
   std::string name = d / "a.tga";
   SaveReport r = SaveSculptMap(*doc, name);
@@ -314,7 +314,7 @@ TEST(SculptMapSave, DividedSphere65x65) {
 TEST(SculptMapSave, Divided257x9WithFixedRange) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_CYLINDER, 257, 9);
+  GridInit(*doc, stitchCylinder, 257, 9);
   doc->settings.AutoMaximize = false;
   doc->settings.TgaSize = 128;
   std::string name = d / "c.png";
@@ -352,8 +352,8 @@ TEST(SculptMapSave, Divided257x257TilesHoldTheirPoints) {
       ASSERT_EQ(r.written[n - 1], d / ("big-" + num + ext));
       // Tile n: column (n - 1) % 8, row (n - 1) / 8 from the lowest j; 33 x 33 points.
       const int i0 = (n - 1) % 8 * 32, j0 = (n - 1) / 8 * 32;
-      ASSERT_NO_THROW(ImportSculptMap(*back, r.written[n - 1], SCTYPE_PLANE));
-      ASSERT_EQ(back->grid.CPMaxI, 33);
+      ASSERT_NO_THROW(ImportSculptMap(*back, r.written[n - 1], stitchPlane));
+      ASSERT_EQ(back->grid.columns, 33);
       for (int i = 0; i < 33; ++i)
         for (int j = 0; j < 33; ++j)
           ASSERT_EQ(back->grid.P(i, j), enc.ReadBack(doc->grid.P(i0 + i, j0 + j))) << n << ":" << i << "," << j;
@@ -369,7 +369,7 @@ TEST(SculptMapSave, Divided257x257TilesHoldTheirPoints) {
 TEST(SculptMapSave, FailedSaveWritesNothing) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 33, 33);
+  GridInit(*doc, stitchSphere, 33, 33);
   // A folder that does not exist; a file where the folder should be.
   WriteFileAtomic(d / "m.tga", std::string("x"));
   for (const std::string& target : {d / "missing/m.tga", d / "m.tga/x.png"}) {
@@ -388,7 +388,7 @@ TEST(SculptMapSave, FailedSaveWritesNothing) {
   }
 
   // Divided in a missing folder: the first tile fails; nothing is logged.
-  GridInit(*doc, SCTYPE_SPHERE, 65, 65);
+  GridInit(*doc, stitchSphere, 65, 65);
   std::string n = d / "missing/a.tga";
   SaveReport r = SaveSculptMap(*doc, n);
   ASSERT_EQ(r.failed.size(), 1u);
@@ -417,7 +417,7 @@ TEST(SculptMapSave, ReadOnlyFolderIsReported) {
   fs::create_directory(d / "ro");
   fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 65, 33);
+  GridInit(*doc, stitchSphere, 65, 33);
   std::string n = d / "ro/a.png";
   SaveReport r = SaveSculptMap(*doc, n);
   fs::permissions(d / "ro", fs::perms::owner_all);

@@ -54,7 +54,7 @@ Sampled PointOfPixel(int x, int y, int s, int i0, int j0, int nJ) {
 // mis-stretched channel shows.
 std::unique_ptr<Document> SkewDoc(int I, int J) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_PLANE, I, J);
+  GridInit(*doc, stitchPlane, I, J);
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j)
       doc->grid.P(i, j) = {-0.5 + 1.4 * i / (I - 1), -1 + 1.2 * j / (J - 1), 0.3 * std::sin(i * 0.7 + j * 0.3)};
@@ -98,7 +98,7 @@ TEST(PaintSculptTile, EveryPixelShowsItsBlocksPoint) {
 
 TEST(PaintSculptTile, CornersOfA33x33Map) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_PLANE, 33, 33);
+  GridInit(*doc, stitchPlane, 33, 33);
   doc->settings.AutoMaximize = false;
   doc->grid.P(0, 32) = {-1, 0, 1};   // highest j: top-left block
   doc->grid.P(32, 0) = {1, -1, 0};   // highest i, lowest j: bottom-right block

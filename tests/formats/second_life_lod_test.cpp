@@ -49,7 +49,7 @@ TEST(SlLod, GridSizesOfEachMapAndLevel) {
   };
   for (const Case& c : cases)
     for (int level = 0; level < 4; ++level) {
-      const LodGrid g = SlBuildLod(WhereMap(c.W, c.H), 4, SCTYPE_PLANE, level);
+      const LodGrid g = SlBuildLod(WhereMap(c.W, c.H), 4, stitchPlane, level);
       EXPECT_EQ(g.sizeT, c.cols[level]) << c.W << "x" << c.H << " level " << level;
       EXPECT_EQ(g.sizeS, c.rows[level]) << c.W << "x" << c.H << " level " << level;
       EXPECT_EQ(g.positions.size(), static_cast<std::size_t>(g.sizeS) * g.sizeT);
@@ -100,7 +100,7 @@ TEST(SlLod, SampledPixelsAndStitching) {
            {4, 3, {64, 42, 42, 42}, {31, 0, 31, 31}},
        }},
   };
-  const StitchType stitches[4] = {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER};
+  const StitchType stitches[4] = {stitchSphere, stitchTorus, stitchPlane, stitchCylinder};
   for (const Case& c : cases)
     for (int k = 0; k < 4; ++k) {
       const LodGrid g = SlBuildLod(WhereMap(c.W, c.H), 4, stitches[k], 0);
@@ -118,7 +118,7 @@ TEST(SlLod, SampledPixelsAndStitching) {
 
 TEST(SlLod, HighestLevelOfA64MapTakesEverySecondPixel) {
   // 33 x 33 on 64 x 64: x = floor(t / 32 * 64) = 2 t exactly.
-  const LodGrid g = SlBuildLod(WhereMap(64, 64), 4, SCTYPE_CYLINDER, 3);
+  const LodGrid g = SlBuildLod(WhereMap(64, 64), 4, stitchCylinder, 3);
   for (int t = 0; t < 32; ++t) EXPECT_EQ(g.pixelX[static_cast<std::size_t>(5) * g.sizeT + t], 2 * t);
   for (int s = 0; s < 32; ++s) EXPECT_EQ(g.pixelY[static_cast<std::size_t>(s) * g.sizeT + 5], 2 * s);
 }
@@ -127,7 +127,7 @@ TEST(SlLod, PlaceholderVerdict) {
   Bitmap flat(64, 64);
   flat.Fill(90, 160, 30, 255);  // one colour: no area at all
   for (int level = 1; level < 4; ++level) {
-    const LodGrid g = SlBuildLod(flat, 4, SCTYPE_SPHERE, level);
+    const LodGrid g = SlBuildLod(flat, 4, stitchSphere, level);
     EXPECT_EQ(g.placeholder, slAreaTooSmall) << level;
     EXPECT_EQ(g.area, 0.0f);
     // The placeholder is a sphere of radius 0.3: vertex (0, 0) at its top,
@@ -140,23 +140,23 @@ TEST(SlLod, PlaceholderVerdict) {
     EXPECT_EQ(g.pixelX[0], -1);
   }
   // The lowest level does not test the area: the flat map shows as it is.
-  const LodGrid low = SlBuildLod(flat, 4, SCTYPE_SPHERE, 0);
+  const LodGrid low = SlBuildLod(flat, 4, stitchSphere, 0);
   EXPECT_EQ(low.placeholder, slShapeShown);
   EXPECT_EQ(low.Position(2, 2)[0], Unit(30));
   // Fewer than three channels, or no pixels: empty at every level.
   for (int level = 0; level < 4; ++level) {
-    EXPECT_EQ(SlBuildLod(WhereMap(64, 64), 2, SCTYPE_PLANE, level).placeholder, slEmptyMap);
-    EXPECT_EQ(SlBuildLod(Bitmap(), 4, SCTYPE_PLANE, level).placeholder, slEmptyMap);
+    EXPECT_EQ(SlBuildLod(WhereMap(64, 64), 2, stitchPlane, level).placeholder, slEmptyMap);
+    EXPECT_EQ(SlBuildLod(Bitmap(), 4, stitchPlane, level).placeholder, slEmptyMap);
   }
   // A map spanning the whole box has plenty of area.
-  EXPECT_EQ(SlBuildLod(WhereMap(64, 64), 4, SCTYPE_PLANE, 3).placeholder, slShapeShown);
+  EXPECT_EQ(SlBuildLod(WhereMap(64, 64), 4, stitchPlane, 3).placeholder, slShapeShown);
   EXPECT_STREQ(SlPlaceholderText(slAreaTooSmall), "surface area below 0.002");
 }
 
 TEST(SlLod, AreaOfAKnownMap) {
   // The where-map spans x 0..63 and y 0..63 bytes of a flat square: at the
   // highest level the plane's grid covers (63/255)^2 of the unit box.
-  const LodGrid g = SlBuildLod(WhereMap(64, 64), 4, SCTYPE_PLANE, 3);
+  const LodGrid g = SlBuildLod(WhereMap(64, 64), 4, stitchPlane, 3);
   EXPECT_NEAR(g.area, (63.0 / 255) * (63.0 / 255), 1e-5);
 }
 
@@ -194,10 +194,10 @@ TEST(SlLod, SavedMapsAreTheFilesTheSaveWrites) {
   } cases[] = {{33, 33, 64, true}, {33, 33, 128, false}, {65, 17, 64, true}, {65, 65, 64, true}};
   for (const Case& c : cases) {
     auto doc = NewDocument();
-    GridInit(*doc, SCTYPE_CYLINDER, c.I, c.J);
+    GridInit(*doc, stitchCylinder, c.I, c.J);
     for (int i = 0; i < c.I; ++i)
       for (int j = 0; j < c.J; ++j) doc->grid.P(i, j)[2] = 0.4 * std::sin(i * 0.3) * std::cos(j * 0.2);
-    ScSeamCopy(doc->grid, 0);
+    CopySeams(doc->grid, 0);
     doc->settings.TgaSize = c.tgaSize;
     doc->settings.AutoMaximize = c.autoMax;
     test::TempDir dir;
@@ -218,7 +218,7 @@ TEST(SlLod, SavedMapsAreTheFilesTheSaveWrites) {
     }
     // The whole grid keeps the grid's stitching; tiles are each detected.
     if (!divided) {
-      EXPECT_EQ(maps[0].stitch, SCTYPE_CYLINDER);
+      EXPECT_EQ(maps[0].stitch, stitchCylinder);
     }
   }
 }
@@ -243,7 +243,7 @@ TEST(SlLod, GridCoordsUndoTheMapsBox) {
 TEST(SlLod, SaveWarning) {
   // A smooth dome keeps its depth at the lowest level: no warning.
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_PLANE, 33, 33);
+  GridInit(*doc, stitchPlane, 33, 33);
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) {
       const double x = i / 16.0 - 1, y = j / 16.0 - 1;

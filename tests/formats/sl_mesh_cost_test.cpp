@@ -78,7 +78,7 @@ TEST(SlMeshAsset, OneTriangleAsTheUploaderWritesIt) {
 
 TEST(SlMeshAsset, FacesCloseAtTheLoadersVertexLimit) {
   // 22,000 triangles, every one with vertices of its own: 66,000 vertices.
-  ColladaMesh m;
+  LodMesh m;
   const int tris = 22000;
   for (int t = 0; t < tris; ++t) {
     for (int k = 0; k < 3; ++k) {
@@ -148,8 +148,8 @@ TEST(SlPreCheck, NamesEveryUploaderError) {
   set.levels[1].present = false;  // Low missing, Lowest given
   set.levels[2].faces = 2;        // Medium with more faces than High
   set.levels[0].materials = {"Other"};
-  ColladaMesh flat;  // a physics box of no depth
-  auto doc = test::GridDoc(SCTYPE_PLANE, 9, 9);
+  LodMesh flat;  // a physics box of no depth
+  auto doc = test::GridDoc(stitchPlane, 9, 9);
   for (int i = 0; i < 9; ++i)
     for (int j = 0; j < 9; ++j) doc->grid.P(i, j)[2] = 0;
   BuildPhysicsMesh(doc->grid, flat, 180);
@@ -166,9 +166,9 @@ TEST(SlPreCheck, NamesEveryUploaderError) {
 // ZOLT's own sets pass the uploader's checks, and the estimate falls as the
 // pixel error grows.
 TEST(SlEstimate, OwnSetsPassAndTheBudgetPicksTheBestLook) {
-  auto doc = test::GridDoc(SCTYPE_SPHERE, 33, 33, 0.01, 8);
+  auto doc = test::GridDoc(stitchSphere, 33, 33, 0.01, 8);
   test::ReliefSphere(doc->grid);
-  doc->images.TxBitmap.SetSize(512, 512);
+  doc->images.TextureBitmap.SetSize(512, 512);
   const SlMeshReport fine = EstimateSlMesh(*doc, doc->grid, 1);
   const SlMeshReport coarse = EstimateSlMesh(*doc, doc->grid, 8);
   EXPECT_TRUE(fine.problems.empty());
@@ -196,9 +196,9 @@ TEST(SlEstimate, OwnSetsPassAndTheBudgetPicksTheBestLook) {
 // not at all, on one thread or several, and whichever levels were built;
 // and the levels started on a thread of their own (Start) are the same.
 TEST(SlEstimate, BuilderFiguresAreTheMeshesFigures) {
-  auto doc = test::GridDoc(SCTYPE_SPHERE, 65, 65, 0.01, 8);
+  auto doc = test::GridDoc(stitchSphere, 65, 65, 0.01, 8);
   test::ReliefSphere(doc->grid);
-  doc->images.TxBitmap.SetSize(512, 512);
+  doc->images.TextureBitmap.SetSize(512, 512);
   doc->sizeFactor = {1.5, 2, 0.5};
   struct Case {
     int ahead, limit, threads;
@@ -222,8 +222,8 @@ TEST(SlEstimate, BuilderFiguresAreTheMeshesFigures) {
     LevelOptions o = LevelOptionsFor(*doc);
     o.threads = c.threads;
     LevelBuilder plain(doc->grid, o);
-    std::array<ColladaMesh, 4> meshes;
-    std::array<const ColladaMesh*, 4> present{};
+    std::array<LodMesh, 4> meshes;
+    std::array<const LodMesh*, 4> present{};
     for (int l = c.lower ? 0 : 3; l < 4; ++l) {
       plain.Build(l, meshes[l]);
       present[l] = &meshes[l];
@@ -233,7 +233,7 @@ TEST(SlEstimate, BuilderFiguresAreTheMeshesFigures) {
     o.figuresFaceVertexLimit = c.ahead;
     LevelBuilder ahead(doc->grid, o);
     if (c.start) ahead.Start();
-    ColladaMesh mesh;
+    LodMesh mesh;
     if (c.builtFirst)
       for (int l = c.lower ? 0 : 3; l < 4; ++l) {
         ahead.Build(l, mesh);
@@ -269,7 +269,7 @@ TEST(SlEstimate, BuilderFiguresAreTheMeshesFigures) {
 // NAME_PHYS, the files the uploader fills its levels from.
 TEST(SlNames, TheUploadersNamesForBothFormats) {
   TempDir dir;
-  auto doc = test::GridDoc(SCTYPE_SPHERE, 17, 17, 0.01, 3);
+  auto doc = test::GridDoc(stitchSphere, 17, 17, 0.01, 3);
   doc->settings.SlNames = true;
   const std::string d = dir / "house";
   struct Case {
@@ -309,7 +309,7 @@ TEST(SlNames, TheUploadersNamesForBothFormats) {
 // says so; the notes carry the estimate of a sound set.
 TEST(ColladaSet, NothingWrittenWithoutTrianglesAndTheEstimateOtherwise) {
   TempDir dir;
-  auto doc = test::GridDoc(SCTYPE_PLANE, 33, 33);
+  auto doc = test::GridDoc(stitchPlane, 33, 33);
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) doc->grid.P(i, j) = {0.1, 0.1, 0.1};
   std::string name = dir / "point.dae";
@@ -324,7 +324,7 @@ TEST(ColladaSet, NothingWrittenWithoutTrianglesAndTheEstimateOtherwise) {
   EXPECT_FALSE(FileExists(dir / "point-tx.png"));
   EXPECT_FALSE(FileExists(dir / "point-high.dae"));
 
-  auto good = test::GridDoc(SCTYPE_SPHERE, 17, 17, 0.01, 3);
+  auto good = test::GridDoc(stitchSphere, 17, 17, 0.01, 3);
   std::string g = dir / "good.dae";
   const SaveReport report = SaveCollada(*good, good->grid, g);
   EXPECT_EQ(report.written.size(), 6u);

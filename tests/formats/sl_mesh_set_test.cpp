@@ -27,7 +27,7 @@ TEST(SlMeshSet, ReadBackAsTheSaveEstimatedIt) {
                         {true, true, "set_LOD2.glb"}};
   for (const Case& c : cases) {
     TempDir dir;
-    auto doc = test::GridDoc(SCTYPE_SPHERE, 17, 17, 0.01, 3);
+    auto doc = test::GridDoc(stitchSphere, 17, 17, 0.01, 3);
     test::ReliefSphere(doc->grid);
     doc->settings.SlNames = c.slNames;
     doc->sizeFactor = {2, 2, 2};

@@ -28,13 +28,13 @@ void Pattern(Bitmap& c, Bitmap8& a) {
     }
 }
 
-TEST(TextureSave, WritesTxBitmap) {
+TEST(TextureSave, WritesTextureBitmap) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 9, 9);  // 128 x 128 texture
+  GridInit(*doc, stitchSphere, 9, 9);  // 128 x 128 texture
   Bitmap8 unused(128, 128);
-  Pattern(doc->images.TxBitmap, unused);
-  doc->images.TxBitmap.Pixel(5, 6)[3] = 77;  // its own alpha is written
+  Pattern(doc->images.TextureBitmap, unused);
+  doc->images.TextureBitmap.Pixel(5, 6)[3] = 77;  // its own alpha is written
   WriteFileAtomic(d / "tex.png", std::string("old"));
   // With Auto Rename an existing name gets a number; the old file stays.
   {
@@ -56,7 +56,7 @@ TEST(TextureSave, WritesTxBitmap) {
     Picture pic;
     pic.LoadFromFile(want);
     ASSERT_EQ(pic.Width(), 128);
-    EXPECT_EQ(0, std::memcmp(pic.Bits(), doc->images.TxBitmap.Bits(), 128 * 128 * 4));
+    EXPECT_EQ(0, std::memcmp(pic.Bits(), doc->images.TextureBitmap.Bits(), 128 * 128 * 4));
   }
   EXPECT_TRUE(doc->renameNotes.empty());
   EXPECT_FALSE(FileExists(d / "tex_002.png"));
@@ -95,19 +95,19 @@ void ExpectTile(const std::string& file, const Bitmap& src, const Bitmap8& srcAl
 TEST(DividedTextureSave, CutsTheTextureCopyIntoTiles) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 65, 33);  // 2 x 1 tiles, texture 1024 x 512
-  Pattern(doc->images.TxCopyBitmap, doc->images.TxCopyAlpha);
+  GridInit(*doc, stitchSphere, 65, 33);  // 2 x 1 tiles, texture 1024 x 512
+  Pattern(doc->images.TextureCopy, doc->images.TextureCopyAlpha);
   SaveReport r = SaveDividedTexture(*doc, d / "wall", ".png", d / "no-such-texture.png");
   ASSERT_TRUE(r.ok()) << r.FailureText();
   EXPECT_EQ(r.written, (std::vector<std::string>{d / "wall-11.png", d / "wall-12.png"}));
-  ExpectTile(d / "wall-11.png", doc->images.TxCopyBitmap, doc->images.TxCopyAlpha, {0, 0, 512, 512});
-  ExpectTile(d / "wall-12.png", doc->images.TxCopyBitmap, doc->images.TxCopyAlpha, {512, 0, 1024, 512});
+  ExpectTile(d / "wall-11.png", doc->images.TextureCopy, doc->images.TextureCopyAlpha, {0, 0, 512, 512});
+  ExpectTile(d / "wall-12.png", doc->images.TextureCopy, doc->images.TextureCopyAlpha, {512, 0, 1024, 512});
 }
 
 TEST(DividedTextureSave, UsesTheTextureFileAtItsOwnSize) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 129, 65);  // 4 columns x 2 rows of tiles
+  GridInit(*doc, stitchSphere, 129, 65);  // 4 columns x 2 rows of tiles
   Bitmap src(103, 41);
   Bitmap8 srcAlpha(103, 41);
   Pattern(src, srcAlpha);
@@ -139,7 +139,7 @@ TEST(DividedTextureSave, UsesTheTextureFileAtItsOwnSize) {
 TEST(DividedTextureSave, FailedTilesAreReported) {
   test::TempDir d;
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_SPHERE, 65, 65);
+  GridInit(*doc, stitchSphere, 65, 65);
   SaveReport r = SaveDividedTexture(*doc, d / "missing/wall", ".png", "");
   ASSERT_EQ(r.failed.size(), 1u);  // the first tile stops the save
   EXPECT_EQ(r.failed[0].file, d / "missing/wall-11.png");

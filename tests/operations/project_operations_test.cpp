@@ -121,14 +121,14 @@ TEST_F(OperationsTest, BasePictureMovesTheGridPaintsTheTextureAndProposesNames) 
   auto before = std::make_unique<ControlGrid>(doc->grid);
   const std::string picture = Save(Bump(), "bump.png");
   ops->LoadBasePicture(picture);
-  EXPECT_NE(std::memcmp(before->CP, doc->grid.CP, sizeof before->CP), 0);
-  EXPECT_FALSE(doc->txSource.IsBlank());
+  EXPECT_NE(std::memcmp(before->points, doc->grid.points, sizeof before->points), 0);
+  EXPECT_FALSE(doc->textureSource.IsBlank());
   EXPECT_EQ(doc->settings.BaseFile, picture);
   EXPECT_EQ(doc->settings.SclpFile, dir / "bump_sp.tga");
   EXPECT_EQ(doc->settings.TxtrFile, dir / "bump_tx.png");
   // Undo goes back to the grid before the picture.
   ops->Undo();
-  EXPECT_EQ(std::memcmp(before->CP, doc->grid.CP, sizeof before->CP), 0);
+  EXPECT_EQ(std::memcmp(before->points, doc->grid.points, sizeof before->points), 0);
 }
 
 TEST_F(OperationsTest, AFailedLoadNamesTheFileAndChangesNothing) {
@@ -137,7 +137,7 @@ TEST_F(OperationsTest, AFailedLoadNamesTheFileAndChangesNothing) {
   test::WriteBytes(dir / "broken.txt", {'n', 'o', '\n'});
   test::WriteBytes(dir / "short.raw", std::vector<unsigned char>(100, 7));
   auto before = std::make_unique<ControlGrid>(doc->grid);
-  const std::vector<std::uint8_t> heights(doc->heights.Layer(0), doc->heights.Layer(0) + kHDCells);
+  const std::vector<std::uint8_t> heights(doc->heights.Layer(0), doc->heights.Layer(0) + kHeightCells);
   test::WriteBytes(dir / "empty.png", {});
   // Each failure is the FileError of the file it read, which names it once.
   const struct {
@@ -170,7 +170,7 @@ TEST_F(OperationsTest, AFailedLoadNamesTheFileAndChangesNothing) {
     } catch (const std::exception& e) {
       ADD_FAILURE() << "not a FileError: " << e.what();
     }
-    EXPECT_EQ(std::memcmp(before->CP, doc->grid.CP, sizeof before->CP), 0);
+    EXPECT_EQ(std::memcmp(before->points, doc->grid.points, sizeof before->points), 0);
     EXPECT_TRUE(std::equal(heights.begin(), heights.end(), doc->heights.Layer(0)));
     EXPECT_EQ(Steps(), 0);
   }
@@ -188,7 +188,7 @@ TEST_F(OperationsTest, ASavedProjectLoadsBackAsItsOwnFile) {
   const std::vector<std::string> set{dir / "cyl.txt", dir / "cyl-tx.png", dir / "cyl-src.png"};
   ASSERT_EQ(saved.save.written, set);
   auto grid = std::make_unique<ControlGrid>(doc->grid);
-  const Bitmap texture = doc->images.TxBitmap;
+  const Bitmap texture = doc->images.TextureBitmap;
 
   ops->NewProject(ntSphere, 33, 33);
   const CommandResult r = ops->LoadSculptedPrim(dir / "cyl.txt");
@@ -198,13 +198,13 @@ TEST_F(OperationsTest, ASavedProjectLoadsBackAsItsOwnFile) {
   EXPECT_EQ(doc->ownFiles, set);  // a plain re-save replaces all three
   EXPECT_TRUE(r.notes.empty());
   EXPECT_EQ(doc->textureKind, TextureKind::BasePicture);
-  EXPECT_EQ(doc->images.TxBitmap.Width(), texture.Width());
-  EXPECT_EQ(0, std::memcmp(doc->images.TxBitmap.ScanLine(0), texture.ScanLine(0),
+  EXPECT_EQ(doc->images.TextureBitmap.Width(), texture.Width());
+  EXPECT_EQ(0, std::memcmp(doc->images.TextureBitmap.ScanLine(0), texture.ScanLine(0),
                            static_cast<std::size_t>(texture.Width()) * texture.Height() * 4));
   EXPECT_EQ(Steps(), 0);  // a history of its own
   EXPECT_FALSE(UndoModified(*doc));
-  EXPECT_EQ(grid->CPMaxI, doc->grid.CPMaxI);
-  EXPECT_EQ(grid->CPMaxJ, doc->grid.CPMaxJ);
+  EXPECT_EQ(grid->columns, doc->grid.columns);
+  EXPECT_EQ(grid->rows, doc->grid.rows);
 }
 
 TEST_F(OperationsTest, ASaveReportsRenamedFilesAndNotices) {

@@ -21,12 +21,12 @@ std::unique_ptr<Document> ReliefDoc(StitchType type, int I, int J) {
   GridInit(*doc, type, I, J);
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j) doc->grid.P(i, j)[2] += 0.3 * std::sin(i * 0.4) * std::cos(j * 0.25);
-  ScSeamCopy(doc->grid, 0);
+  CopySeams(doc->grid, 0);
   return doc;
 }
 
 TEST(SlPreview, VertexCountsAtEachLevel) {
-  auto doc = ReliefDoc(SCTYPE_PLANE, 33, 33);  // a 64 x 64 map
+  auto doc = ReliefDoc(stitchPlane, 33, 33);  // a 64 x 64 map
   const int side[4] = {7, 9, 17, 33};
   for (int level = 0; level < 4; ++level) {
     PreviewMesh mesh;
@@ -49,7 +49,7 @@ TEST(SlPreview, VertexCountsAtEachLevel) {
 // The preview's vertex (s, t) is the viewer's vertex of the saved map, back
 // through the map's box and scaled by the size factors, for every stitching.
 TEST(SlPreview, PositionsAreTheSavedMapsPixels) {
-  for (StitchType type : {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER})
+  for (StitchType type : {stitchSphere, stitchTorus, stitchPlane, stitchCylinder})
     for (bool autoMax : {true, false}) {
       auto doc = ReliefDoc(type, 33, 33);
       doc->settings.AutoMaximize = autoMax;
@@ -68,9 +68,9 @@ TEST(SlPreview, PositionsAreTheSavedMapsPixels) {
       for (int s = 0; s < 7; ++s)
         for (int t = 0; t < 7; ++t) {
           int x = at[t], y = at[s];
-          if (type == SCTYPE_SPHERE && (y == 0 || y == 64)) x = 32;
-          if (y == 64) y = type == SCTYPE_TORUS ? 0 : 63;
-          if (x == 64) x = type == SCTYPE_PLANE ? 63 : 0;
+          if (type == stitchSphere && (y == 0 || y == 64)) x = 32;
+          if (y == 64) y = type == stitchTorus ? 0 : 63;
+          if (x == 64) x = type == stitchPlane ? 63 : 0;
           const std::uint8_t* px = map.Pixel(x, 63 - y);
           const int bytes[3] = {px[2], px[1], px[0]};
           const int v = (6 - s) * 7 + t;  // rows appended from the top
@@ -85,7 +85,7 @@ TEST(SlPreview, PositionsAreTheSavedMapsPixels) {
 }
 
 TEST(SlPreview, DividedMapsShowEachTile) {
-  auto doc = ReliefDoc(SCTYPE_PLANE, 65, 65);  // 64 x 64 cells: four tiles of 32 x 32
+  auto doc = ReliefDoc(stitchPlane, 65, 65);  // 64 x 64 cells: four tiles of 32 x 32
   PreviewMesh mesh;
   LodPreviewInfo info;
   BuildSlPreviewMesh(*doc, 0, mesh, info);
@@ -101,7 +101,7 @@ TEST(SlPreview, DividedMapsShowEachTile) {
 }
 
 TEST(SlPreview, StatusAndPlaceholder) {
-  auto doc = ReliefDoc(SCTYPE_PLANE, 33, 33);
+  auto doc = ReliefDoc(stitchPlane, 33, 33);
   PreviewMesh mesh;
   LodPreviewInfo info;
   BuildSlPreviewMesh(*doc, 1, mesh, info);

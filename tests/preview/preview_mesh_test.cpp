@@ -15,7 +15,7 @@
 namespace zolt {
 namespace {
 
-std::unique_ptr<Document> NewGrid(int I, int J, StitchType type = SCTYPE_PLANE) {
+std::unique_ptr<Document> NewGrid(int I, int J, StitchType type = stitchPlane) {
   auto doc = NewDocument();
   GridInit(*doc, type, I, J);
   return doc;
@@ -174,9 +174,9 @@ struct NormalCase {
 
 TEST(BuildPreviewMesh, NormalsMatchThePlainRule) {
   const NormalCase cases[] = {
-      {2, 2, 1, SCTYPE_PLANE, false},   {3, 5, 1, SCTYPE_PLANE, true},     {33, 33, 1, SCTYPE_SPHERE, false},
-      {33, 33, 2, SCTYPE_TORUS, true},  {17, 9, 1, SCTYPE_CYLINDER, true}, {5, 257, 4, SCTYPE_SPHERE, true},
-      {65, 65, 4, SCTYPE_SPHERE, true},
+      {2, 2, 1, stitchPlane, false},   {3, 5, 1, stitchPlane, true},     {33, 33, 1, stitchSphere, false},
+      {33, 33, 2, stitchTorus, true},  {17, 9, 1, stitchCylinder, true}, {5, 257, 4, stitchSphere, true},
+      {65, 65, 4, stitchSphere, true},
   };
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> noise(-0.05, 0.05);
@@ -215,14 +215,14 @@ struct OverlayFixture : ::testing::Test {
   std::unique_ptr<Document> doc = NewGrid(9, 5);  // 128 x 64 texture
   void SetUp() override {
     TextureImages& im = doc->images;
-    for (int y = 0; y < im.TxCopyBitmap.Height(); ++y)
-      for (int x = 0; x < im.TxCopyBitmap.Width(); ++x) {
-        std::uint8_t* p = im.TxCopyBitmap.Pixel(x, y);
+    for (int y = 0; y < im.TextureCopy.Height(); ++y)
+      for (int x = 0; x < im.TextureCopy.Width(); ++x) {
+        std::uint8_t* p = im.TextureCopy.Pixel(x, y);
         p[0] = static_cast<std::uint8_t>(x);
         p[1] = static_cast<std::uint8_t>(y);
         p[2] = 7;
         p[3] = 255;
-        im.TxCopyAlpha.ScanLine(y)[x] = static_cast<std::uint8_t>(x + y);
+        im.TextureCopyAlpha.ScanLine(y)[x] = static_cast<std::uint8_t>(x + y);
       }
   }
 };
@@ -235,17 +235,17 @@ TEST_F(OverlayFixture, OffCopiesTheTextureAndDrawsNothing) {
   EXPECT_TRUE(ac.ops.empty());
   const TextureImages& im = doc->images;
   for (int y = 0; y < 64; ++y) {
-    EXPECT_EQ(0, std::memcmp(im.PreviewBitmap.ScanLine(y), im.TxCopyBitmap.ScanLine(y), 128 * 4));
-    EXPECT_EQ(0, std::memcmp(im.PreviewAlpha.ScanLine(y), im.TxCopyAlpha.ScanLine(y), 128));
+    EXPECT_EQ(0, std::memcmp(im.PreviewBitmap.ScanLine(y), im.TextureCopy.ScanLine(y), 128 * 4));
+    EXPECT_EQ(0, std::memcmp(im.PreviewAlpha.ScanLine(y), im.TextureCopyAlpha.ScanLine(y), 128));
   }
 }
 
 TEST_F(OverlayFixture, OnDrawsLinesMarksAndLabels) {
   ControlGrid& cs = doc->grid;
-  cs.RP[CellIndex(1, 1)] = true;                       // locked only
-  cs.SP[CellIndex(2, 3)] = true;                       // selected only
-  cs.RP[CellIndex(4, 0)] = cs.SP[CellIndex(4, 0)] = true;  // both
-  const Bitmap before = doc->images.TxCopyBitmap;
+  cs.locked[CellIndex(1, 1)] = true;                   // locked only
+  cs.selected[CellIndex(2, 3)] = true;                 // selected only
+  cs.locked[CellIndex(4, 0)] = cs.selected[CellIndex(4, 0)] = true;  // both
+  const Bitmap before = doc->images.TextureCopy;
   // A recorder leaves the pixels alone, so the labels come as text.
   RecordCanvas bc(128, 64), ac(128, 64);
   RefreshPreviewImage(*doc, cs, bc, ac);
@@ -303,7 +303,7 @@ TEST_F(OverlayFixture, OnDrawsLinesMarksAndLabels) {
 
   // The clean copy is untouched.
   for (int y = 0; y < 64; ++y)
-    EXPECT_EQ(0, std::memcmp(before.ScanLine(y), doc->images.TxCopyBitmap.ScanLine(y), 128 * 4));
+    EXPECT_EQ(0, std::memcmp(before.ScanLine(y), doc->images.TextureCopy.ScanLine(y), 128 * 4));
 }
 
 TEST(RefreshPreviewImage, SmallestGridHasNoLabels) {

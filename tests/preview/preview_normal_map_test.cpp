@@ -13,12 +13,12 @@ namespace {
 
 TEST(PreviewNormalMap, CappedFlatOrBentByThePicture) {
   auto doc = NewDocument();
-  GridInit(*doc, SCTYPE_PLANE, 17, 17);
+  GridInit(*doc, stitchPlane, 17, 17);
   doc->settings.ViewLevel = 1;
   doc->sizeFactor = {2, 1, 1};
-  doc->images.TxBitmap.SetSize(2048, 64);
-  doc->images.TxBitmap.Fill(100, 100, 100, 255);
-  doc->txSource.Fill(100);
+  doc->images.TextureBitmap.SetSize(2048, 64);
+  doc->images.TextureBitmap.Fill(100, 100, 100, 255);
+  doc->textureSource.Fill(100);
   PreviewMesh mesh;
   BuildPreviewMesh(*doc, doc->grid, mesh);
   NormalMap map = BakePreviewNormalMap(*doc, doc->grid, mesh);
@@ -31,7 +31,7 @@ TEST(PreviewNormalMap, CappedFlatOrBentByThePicture) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 2048; ++x) {
       const auto v = static_cast<std::uint8_t>(128 + 100 * std::sin(x * 0.02));
-      std::uint8_t* p = doc->images.TxBitmap.Pixel(x, y);
+      std::uint8_t* p = doc->images.TextureBitmap.Pixel(x, y);
       p[0] = p[1] = p[2] = v;
     }
   map = BakePreviewNormalMap(*doc, doc->grid, mesh);

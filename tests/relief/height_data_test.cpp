@@ -32,12 +32,12 @@ class HeightDataTest : public ::testing::Test {
 TEST_F(HeightDataTest, FillInitAndInvert) {
   for (int k = 0; k < 2 * kCells; ++k) hd->data[k] = static_cast<std::uint8_t>(k * 31 + k / 256);
   const std::vector<std::uint8_t> before = Copy();
-  HDInvert(layer);
+  InvertHeights(layer);
   EXPECT_EQ(layer[5], 255 - before[5]);
-  HDInvert(layer);
+  InvertHeights(layer);
   EXPECT_EQ(Copy(), before);
   EXPECT_NE(hd->Layer(1)[1], 100);
-  HDInitAll(*hd);
+  ResetHeights(*hd);
   EXPECT_TRUE(std::all_of(hd->data, hd->data + 2 * kCells, [](std::uint8_t c) { return c == 100; }));
 }
 
@@ -56,7 +56,7 @@ TEST_F(HeightDataTest, NormalizeStretchesTheMiddleValues) {
   };
   for (const Case& c : cases) {
     for (int k = 0; k < kCells; ++k) layer[k] = static_cast<std::uint8_t>(c.in[k % c.in.size()]);
-    HDNormalize(layer);
+    NormalizeHeights(layer);
     for (std::size_t i = 0; i < c.in.size(); ++i)
       EXPECT_EQ(layer[i], c.out[i]) << "value " << c.in[i] << " of case starting " << c.in[0];
     for (int k = 0; k < kCells; ++k) ASSERT_EQ(layer[k], layer[k % c.in.size()]) << k;
@@ -84,26 +84,26 @@ TEST_F(HeightDataTest, FromBitmapTakesTheBrightness) {
     Bitmap bmp(256, 256);
     bmp.Fill(c.b, c.g, c.r, 3);
     bmp.Pixel(7, 9)[0] = bmp.Pixel(7, 9)[1] = bmp.Pixel(7, 9)[2] = 200;  // one grey cell tells the place
-    HDFromBitmap(bmp, layer);
+    HeightsFromBitmap(bmp, layer);
     EXPECT_EQ(layer[Cell(0, 0)], c.height) << c.name;
     EXPECT_EQ(layer[Cell(255, 200)], c.height) << c.name;
     EXPECT_EQ(layer[Cell(7, 9)], 200) << c.name;
     EXPECT_EQ(layer[Cell(9, 7)], c.height) << c.name;
   }
 
-  HDFill(layer);
+  FillHeights(layer);
   Bitmap small(255, 256);
-  EXPECT_THROW(HDFromBitmap(small, layer), ZoltError);
+  EXPECT_THROW(HeightsFromBitmap(small, layer), ZoltError);
   EXPECT_TRUE(AllEqual(100));
 }
 
 TEST_F(HeightDataTest, ToStringsWritesRowsOfUpperCaseHex) {
-  HDFill(layer);
+  FillHeights(layer);
   layer[Cell(1, 0)] = 0xAB;
   layer[Cell(0, 255)] = 0x0F;
   layer[Cell(255, 7)] = 0xE0;
   std::vector<std::string> lines{"header"};
-  HDToStrings(lines, layer);
+  HeightsToLines(lines, layer);
   ASSERT_EQ(lines.size(), 257u);
   EXPECT_EQ(lines[0], "header");
   for (std::size_t k = 1; k < lines.size(); ++k) ASSERT_EQ(lines[k].size(), 512u);
@@ -125,33 +125,33 @@ TEST_F(HeightDataTest, RowAndColumnRangesOfTheNonBackground) {
       {0, 255, false, 255, 255, 0, 0},
   };
   for (const Case& c : cases) {
-    HDFill(layer);
+    FillHeights(layer);
     layer[Cell(c.x, c.y)] = 3;
     settings.FixedEdge = c.fixedEdge;
-    const HDRange rows = HDRowRange(layer, settings);
+    const HeightSpan rows = HeightRowSpan(layer, settings);
     EXPECT_TRUE(rows.found);
     EXPECT_EQ(rows.first, c.rowFirst) << c.x << "," << c.y;
     EXPECT_EQ(rows.last, c.rowLast) << c.x << "," << c.y;
-    const HDRange cols = HDColRange(layer, c.y, settings);
+    const HeightSpan cols = HeightColumnSpan(layer, c.y, settings);
     EXPECT_TRUE(cols.found);
     EXPECT_EQ(cols.first, c.colFirst) << c.x << "," << c.y;
     EXPECT_EQ(cols.last, c.colLast) << c.x << "," << c.y;
-    const HDRange other = HDColRange(layer, (c.y + 100) % 256, settings);
+    const HeightSpan other = HeightColumnSpan(layer, (c.y + 100) % 256, settings);
     EXPECT_FALSE(other.found);
     EXPECT_EQ(other.first, -1);
     EXPECT_EQ(other.last, -1);
   }
-  HDFill(layer);
-  EXPECT_FALSE(HDRowRange(layer, settings).found);
-  EXPECT_FALSE(HDColRange(layer, 300, settings).found);
+  FillHeights(layer);
+  EXPECT_FALSE(HeightRowSpan(layer, settings).found);
+  EXPECT_FALSE(HeightColumnSpan(layer, 300, settings).found);
   // The background is the top-left cell's value, whatever it is.
   layer[0] = 7;
   settings.FixedEdge = false;
-  const HDRange all = HDRowRange(layer, settings);
+  const HeightSpan all = HeightRowSpan(layer, settings);
   EXPECT_TRUE(all.found);
   EXPECT_EQ(all.first, 0);
   EXPECT_EQ(all.last, 255);
-  EXPECT_EQ(HDColRange(layer, 0, settings).first, 1);
+  EXPECT_EQ(HeightColumnSpan(layer, 0, settings).first, 1);
 }
 
 std::vector<unsigned char> RawFile(std::size_t size) {
@@ -170,8 +170,8 @@ TEST_F(HeightDataTest, RawFileRowsRunAlongX) {
   bytes[13] = 201;    // row 0, column 1
   bytes[3328] = 202;  // row 1, column 0
   test::WriteBytes(name, bytes);
-  HDFill(layer);
-  ASSERT_NO_THROW(HDLoadRaw(name, layer));
+  FillHeights(layer);
+  ASSERT_NO_THROW(LoadRawHeights(name, layer));
   EXPECT_EQ(layer[Cell(0, 1)], 201);
   EXPECT_EQ(layer[Cell(1, 0)], 202);
   for (int r = 0; r < 256; ++r) {
@@ -186,8 +186,8 @@ TEST_F(HeightDataTest, RawFileRowsRunAlongX) {
   const std::string upper = dir / "TERRAIN.Raw";
   test::WriteBytes(upper, RawFile(851968));
   settings.HeightDataNormalized = true;
-  HDFill(layer);
-  ASSERT_NO_THROW(HDLoadFromFile(upper, layer, settings));
+  FillHeights(layer);
+  ASSERT_NO_THROW(LoadHeightFile(upper, layer, settings));
   EXPECT_EQ(layer[Cell(2, 3)], 2 * 7 + 3 * 3);
 }
 
@@ -198,7 +198,7 @@ TEST_F(HeightDataTest, RawFileOfAnotherSizeIsRefused) {
     for (int k = 0; k < kCells; ++k) layer[k] = static_cast<std::uint8_t>(k);
     const std::vector<std::uint8_t> before = Copy();
     for (const std::function<void()>& load : std::initializer_list<std::function<void()>>{
-             [&] { HDLoadRaw(name, layer); }, [&] { HDLoadFromFile(name, layer, settings); }}) {
+             [&] { LoadRawHeights(name, layer); }, [&] { LoadHeightFile(name, layer, settings); }}) {
       try {
         load();
         ADD_FAILURE() << "read " << size;
@@ -208,9 +208,9 @@ TEST_F(HeightDataTest, RawFileOfAnotherSizeIsRefused) {
     }
     EXPECT_EQ(Copy(), before) << size;
   }
-  HDFill(layer);
-  EXPECT_THROW(HDLoadRaw(dir / "missing.raw", layer), ZoltError);
-  EXPECT_THROW(HDLoadRaw(dir.path(), layer), ZoltError);  // a folder
+  FillHeights(layer);
+  EXPECT_THROW(LoadRawHeights(dir / "missing.raw", layer), ZoltError);
+  EXPECT_THROW(LoadRawHeights(dir.path(), layer), ZoltError);  // a folder
   EXPECT_TRUE(AllEqual(100));
 }
 
@@ -238,7 +238,7 @@ TEST_F(HeightDataTest, GreyAndColourMappedTgaFilesGiveTheirValues) {
       for (int x = 0; x < 256; ++x) f.push_back(static_cast<unsigned char>((x + 3 * y) & 255));
     const std::string name = dir / ("h" + std::to_string(type) + ".tga");
     test::WriteBytes(name, f);
-    ASSERT_NO_THROW(HDLoadFromFile(name, layer, settings)) << type;
+    ASSERT_NO_THROW(LoadHeightFile(name, layer, settings)) << type;
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) {
         const int v = (x + 3 * y) & 255;
@@ -251,10 +251,10 @@ TEST_F(HeightDataTest, SmallPicturesAreSampledByNearestNeighbour) {
   const std::string name = dir / "dot.tga";
   WritePicture(name, 1, 1, 77);
   settings.HeightDataNormalized = false;
-  ASSERT_NO_THROW(HDLoadPicture(name, layer, settings));
+  ASSERT_NO_THROW(LoadHeightPicture(name, layer, settings));
   EXPECT_TRUE(AllEqual(77));
   settings.HeightDataNormalized = true;  // a single middle value stays as it is
-  ASSERT_NO_THROW(HDLoadFromFile(name, layer, settings));
+  ASSERT_NO_THROW(LoadHeightFile(name, layer, settings));
   EXPECT_TRUE(AllEqual(77));
 
   // 2 x 2: each quarter of the layer takes one pixel.
@@ -267,7 +267,7 @@ TEST_F(HeightDataTest, SmallPicturesAreSampledByNearestNeighbour) {
   grey(1, 1, 40);
   pic.SaveToFile(dir / "quad.png");
   settings.HeightDataNormalized = false;
-  ASSERT_NO_THROW(HDLoadPicture(dir / "quad.png", layer, settings));
+  ASSERT_NO_THROW(LoadHeightPicture(dir / "quad.png", layer, settings));
   EXPECT_EQ(layer[Cell(0, 0)], 10);
   EXPECT_EQ(layer[Cell(255, 0)], 20);
   EXPECT_EQ(layer[Cell(0, 255)], 30);
@@ -284,7 +284,7 @@ TEST_F(HeightDataTest, PictureIsNormalisedWhenSet) {
   const std::string name = dir / "steps.png";
   pic.SaveToFile(name);
   settings.HeightDataNormalized = true;
-  ASSERT_NO_THROW(HDLoadPicture(name, layer, settings));
+  ASSERT_NO_THROW(LoadHeightPicture(name, layer, settings));
   EXPECT_EQ(layer[Cell(0, 0)], 0);
   EXPECT_EQ(layer[Cell(1, 0)], 1);
   EXPECT_EQ(layer[Cell(2, 0)], 254);
@@ -294,9 +294,9 @@ TEST_F(HeightDataTest, PictureIsNormalisedWhenSet) {
 TEST_F(HeightDataTest, PicturesThatGiveNoImage) {
   const std::string unknown = dir / "heights.xyz";
   test::WriteBytes(unknown, {1, 2, 3});
-  HDInvert(layer);
+  InvertHeights(layer);
   try {
-    HDLoadPicture(unknown, layer, settings);
+    LoadHeightPicture(unknown, layer, settings);
     ADD_FAILURE() << "read";
   } catch (const ZoltError& e) {
     EXPECT_EQ(e.what(), NoHeightDataMessage(unknown));
@@ -305,8 +305,8 @@ TEST_F(HeightDataTest, PicturesThatGiveNoImage) {
 
   const std::string broken = dir / "broken.tga";
   test::WriteBytes(broken, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10});
-  HDInvert(layer);
-  EXPECT_THROW(HDLoadPicture(broken, layer, settings), ZoltError);
+  InvertHeights(layer);
+  EXPECT_THROW(LoadHeightPicture(broken, layer, settings), ZoltError);
   EXPECT_TRUE(AllEqual(100));
 }
 
@@ -319,12 +319,12 @@ TEST_F(HeightDataTest, SaveThenLoadRestoresTheLayer) {
   } files[] = {{"h.png", "h.png"}, {"g.PNG", "g.png"}, {"h.tga", "h.tga"}, {"h.bmp", "h.tga"}};
   for (const auto& f : files) {
     const std::string file = f.file;
-    const SaveReport report = HDSaveToFile(dir / file, layer);
+    const SaveReport report = SaveHeightFile(dir / file, layer);
     ASSERT_EQ(report.written.size(), 1u) << file;
     const std::string written = report.written.front();
     EXPECT_EQ(written, dir / f.written) << file;
-    HDFill(layer);
-    ASSERT_NO_THROW(HDLoadPicture(written, layer, settings)) << file;
+    FillHeights(layer);
+    ASSERT_NO_THROW(LoadHeightPicture(written, layer, settings)) << file;
     EXPECT_EQ(Copy(), before) << file;
   }
 
@@ -337,7 +337,7 @@ TEST_F(HeightDataTest, SaveThenLoadRestoresTheLayer) {
   EXPECT_EQ(p[2], p[0]);
   EXPECT_EQ(p[3], 255);
 
-  EXPECT_THROW(HDSaveToFile(dir / "no/such/folder/h.png", layer), ZoltError);
+  EXPECT_THROW(SaveHeightFile(dir / "no/such/folder/h.png", layer), ZoltError);
 }
 
 }  // namespace

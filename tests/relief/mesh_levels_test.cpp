@@ -31,7 +31,7 @@ void FillPhoto(std::uint8_t* layer) {
 struct Box {
   Vec3 lo, hi;
 };
-Box BoxOf(const ColladaMesh& m) {
+Box BoxOf(const LodMesh& m) {
   Box b{{1e9, 1e9, 1e9}, {-1e9, -1e9, -1e9}};
   for (const MeshFace& f : m.triangles) {
     if (!f.isUse) continue;
@@ -51,7 +51,7 @@ int Quantised(double v, double lo, double hi) {
 
 // The front silhouette on an n x n raster of High's (y, z) box: pixel
 // centres inside some triangle's projection.
-std::vector<char> Silhouette(const ColladaMesh& m, const Box& b, int n) {
+std::vector<char> Silhouette(const LodMesh& m, const Box& b, int n) {
   std::vector<char> px(static_cast<std::size_t>(n) * n, 0);
   const double sy = (b.hi[1] - b.lo[1]) / n, sz = (b.hi[2] - b.lo[2]) / n;
   for (const MeshFace& f : m.triangles) {
@@ -80,7 +80,7 @@ std::vector<char> Silhouette(const ColladaMesh& m, const Box& b, int n) {
 
 // The largest distance from points of the full-detail surface (vertices and
 // triangle centres) to the nearest point of the level's triangles, brute force.
-double SampledDeviation(const ColladaMesh& full, const ColladaMesh& level, const Vec3& size) {
+double SampledDeviation(const LodMesh& full, const LodMesh& level, const Vec3& size) {
   auto metres = [&](const Vec3& p) { return Vec3{p[0] * size[0] / 2, p[1] * size[1] / 2, p[2] * size[2] / 2}; };
   std::vector<std::array<Vec3, 3>> tris;
   for (const MeshFace& f : level.triangles)
@@ -150,7 +150,7 @@ TEST_F(MeshLevels, EveryLevelKeepsHighsBoxAndOutline) {
       StartPhoto(t.type, cells);
       LevelOptions o;
       o.size = {1, 1, 1};
-      ColladaMesh level[4];
+      LodMesh level[4];
       Box box[4];
       for (int optimize : {kOptimizeNone, kOptimizeKeepUV, kOptimizeShape}) {
         o.optimize = optimize;
@@ -190,11 +190,11 @@ TEST_F(MeshLevels, EachLevelStaysWithinItsErrorAndCostsFewerTriangles) {
         LevelOptions o;
         o.size = size;
         LevelBuilder levels(cs, o);
-        const ColladaMesh& full = levels.FullDetail();
+        const LodMesh& full = levels.FullDetail();
         const Vec3 object = MeshBoxSize(full, size);
         int above = CountInUse(full).triangles;
         for (int sl = 2; sl >= 0; --sl) {
-          ColladaMesh m;
+          LodMesh m;
           levels.Build(sl, m);
           const double budget = SlLevelErrorBudget(sl, object, 1.0);
           const double dev = SampledDeviation(full, m, size);

@@ -45,7 +45,7 @@ class ProjectTextRead : public ReliefEditorTest {
     return SplitCRLF(ProjectTextData(Ed(), KindOf(t), cs));
   }
   bool AllHeights(int k, int v) {
-    return std::all_of(Layer(k), Layer(k) + kHDCells, [v](std::uint8_t h) { return h == v; });
+    return std::all_of(Layer(k), Layer(k) + kHeightCells, [v](std::uint8_t h) { return h == v; });
   }
 };
 
@@ -56,15 +56,15 @@ struct Snapshot {
   int range[4];
   explicit Snapshot(Document& doc, const ReliefEditor& ed)
       : grid(std::make_unique<ControlGrid>(doc.grid)),
-        heights(doc.heights.data, doc.heights.data + 2 * kHDCells),
-        range{ed.nr_i0, ed.nr_i1, ed.nr_j0, ed.nr_j1} {}
+        heights(doc.heights.data, doc.heights.data + 2 * kHeightCells),
+        range{ed.range.i0, ed.range.i1, ed.range.j0, ed.range.j1} {}
   void ExpectSame(Document& doc, const ReliefEditor& ed) const {
-    EXPECT_EQ(doc.grid.CPMaxI, grid->CPMaxI);
-    EXPECT_EQ(doc.grid.CPMaxJ, grid->CPMaxJ);
-    EXPECT_EQ(doc.grid.ScType, grid->ScType);
-    EXPECT_EQ(0, std::memcmp(doc.grid.CP, grid->CP, sizeof grid->CP));
+    EXPECT_EQ(doc.grid.columns, grid->columns);
+    EXPECT_EQ(doc.grid.rows, grid->rows);
+    EXPECT_EQ(doc.grid.stitch, grid->stitch);
+    EXPECT_EQ(0, std::memcmp(doc.grid.points, grid->points, sizeof grid->points));
     EXPECT_EQ(0, std::memcmp(doc.heights.data, heights.data(), heights.size()));
-    const int now[4] = {ed.nr_i0, ed.nr_i1, ed.nr_j0, ed.nr_j1};
+    const int now[4] = {ed.range.i0, ed.range.i1, ed.range.j0, ed.range.j1};
     EXPECT_TRUE(std::equal(now, now + 4, range));
   }
 };
@@ -82,8 +82,8 @@ TEST_F(ProjectTextRead, HeaderSizesAndSizeCodes) {
   for (const auto& c : table) {
     SCOPED_TRACE(c.sizes);
     ASSERT_EQ(Read(ntPlane1, HeaderOnly(ntPlane1, c.sizes)), 0);
-    EXPECT_EQ(cs.CPMaxI, c.I);
-    EXPECT_EQ(cs.CPMaxJ, c.J);
+    EXPECT_EQ(cs.columns, c.I);
+    EXPECT_EQ(cs.rows, c.J);
   }
 }
 
@@ -112,8 +112,8 @@ TEST_F(ProjectTextRead, HeaderSizesTheGridCannotHold) {
     for (const auto& s : accepted) {
       ASSERT_EQ(Read(m.t, HeaderOnly(m.t, " " + std::to_string(s[0]) + " " + std::to_string(s[1]))), 0)
           << s[0] << "x" << s[1];
-      EXPECT_EQ(cs.CPMaxI, s[0]);
-      EXPECT_EQ(cs.CPMaxJ, s[1]);
+      EXPECT_EQ(cs.columns, s[0]);
+      EXPECT_EQ(cs.rows, s[1]);
     }
   }
   Start(ntSphere, 33, 33);
@@ -169,7 +169,7 @@ TEST_F(ProjectTextRead, EarlyEndsKeepTheInitialPointsAndHeights) {
   EXPECT_TRUE(AllHeights(0, 100) && AllHeights(1, 100));
 
   // One whose back block ends early: column 0 of the rows the back block
-  // gives is its seam column (CPMaxI - 1), of the other rows the front
+  // gives is its seam column (columns - 1), of the other rows the front
   // block's column 0 (here y = 1, z = -1).
   std::vector<std::string> part(lines.begin(), lines.begin() + 8);  // header, 5 front lines, 2 back lines
   for (int k = 1; k <= 5; ++k) part[k].replace(16, 4, "0000");
@@ -201,7 +201,7 @@ TEST_F(ProjectTextRead, OneHeightBlockServesBothSides) {
     SCOPED_TRACE(ZoltTypeName(t));
     std::vector<std::string> lines = Written(t, 33, 33);
     lines.erase(lines.end() - 257, lines.end() - 1);
-    std::memset(doc->heights.data, 0, 2 * kHDCells);
+    std::memset(doc->heights.data, 0, 2 * kHeightCells);
     ASSERT_EQ(Read(t, JoinCRLF(lines)), 0);
     for (int x = 0; x < 256; ++x)
       for (int y = 0; y < 256; ++y) {
@@ -337,7 +337,7 @@ TEST_F(ProjectTextRead, LineEndsAndByteOrderMark) {
     const std::vector<std::string> lines = Written(t, 17, 9);
     ASSERT_EQ(Read(t, JoinCRLF(lines)), 0);
     const auto want = std::make_unique<ControlGrid>(cs);
-    const std::vector<std::uint8_t> heights(Layer(0), Layer(0) + 2 * kHDCells);
+    const std::vector<std::uint8_t> heights(Layer(0), Layer(0) + 2 * kHeightCells);
     for (const char* end : {"\r\n", "\n", "\r"})
       for (bool bom : {false, true}) {
         SCOPED_TRACE(std::string(bom ? "BOM, " : "") + (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR"));
@@ -347,8 +347,8 @@ TEST_F(ProjectTextRead, LineEndsAndByteOrderMark) {
         FillPattern(Layer(0), 7);
         FillPattern(Layer(1), 9);
         ASSERT_EQ(Read(t, text), 0);
-        EXPECT_EQ(cs.CPMaxI, 17);
-        EXPECT_TRUE(std::equal(std::begin(cs.CP), std::end(cs.CP), std::begin(want->CP)));
+        EXPECT_EQ(cs.columns, 17);
+        EXPECT_TRUE(std::equal(std::begin(cs.points), std::end(cs.points), std::begin(want->points)));
         EXPECT_TRUE(std::equal(heights.begin(), heights.end(), Layer(0)));
       }
   }
@@ -387,7 +387,7 @@ TEST_F(ProjectTextRead, UnreadableAndOversizedFiles) {
 // hold, and leaves no file when it cannot write.
 TEST_F(ProjectTextRead, ExportOfOtherGrids) {
   Start(ntSphere, 33, 33);
-  GridInit(*doc, SCTYPE_SPHERE, 65, 65);
+  GridInit(*doc, stitchSphere, 65, 65);
   Ed().ExportToFile(cs, dir / "n.txt");
   const std::vector<std::string> lines = SplitCRLF(ReadText(dir / "n.txt"));
   ASSERT_EQ(lines.size(), 1u + 61 + 256 + 1);
@@ -395,7 +395,7 @@ TEST_F(ProjectTextRead, ExportOfOtherGrids) {
   EXPECT_EQ(lines[1].size(), 59u * 4);
   EXPECT_EQ(Reading([&] { ImportProjectText(Ed(), Ed().ZoltType(), dir / "n.txt", cs); }), 0);
 
-  GridInit(*doc, SCTYPE_SPHERE, 5, 257);
+  GridInit(*doc, stitchSphere, 5, 257);
   EXPECT_THROW(Ed().ExportToFile(cs, dir / "s.txt"), ZoltError);
   EXPECT_FALSE(std::filesystem::exists(dir / "s.txt"));
   prj.ProjectInit(ntPlane1, false, 9, 9);
@@ -425,7 +425,7 @@ TEST_F(ProjectTextRead, FuzzInputsReadOrFailCleanly) {
         const int r = Reading([&] { ImportProjectText(prj.Editor(t), KindOf(t), fn, cs); }, &err);
         ASSERT_TRUE(r == 0 || r == -1);
         EXPECT_EQ(r == 0, err.empty()) << err;
-        ASSERT_TRUE(cs.CPMaxI >= 2 && cs.CPMaxI <= 257 && cs.CPMaxJ >= 2 && cs.CPMaxJ <= 257);
+        ASSERT_TRUE(cs.columns >= 2 && cs.columns <= 257 && cs.rows >= 2 && cs.rows <= 257);
       }
     }
   }

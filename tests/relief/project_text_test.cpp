@@ -62,7 +62,7 @@ class ProjectTextWrite : public ReliefEditorTest {
 // written first, column 1 before column 0; height line y holds the cells
 // (0, y), (1, y), ... in that order.
 TEST_F(ProjectTextWrite, ExactBytesOfASmallPlane) {
-  std::memset(Layer(0), 100, kHDCells);
+  std::memset(Layer(0), 100, kHeightCells);
   Layer(0)[HeightData::Cell(1, 0)] = 0xAB;
   Layer(0)[HeightData::Cell(0, 1)] = 0xCD;
   FillPattern(Layer(1));  // not written for a Plane
@@ -164,18 +164,18 @@ class ProjectTextRoundTrip : public ProjectTextWrite, public ::testing::WithPara
   // them: evenly between column a and the first stored back column.
   void Scatter() {
     ReliefEditor& e = Ed();
-    for (int j = e.nr_j0; j <= e.nr_j1; ++j)
-      for (int i = e.nr_i0; i <= e.nr_i1; ++i) {
+    for (int j = e.range.j0; j <= e.range.j1; ++j)
+      for (int i = e.range.i0; i <= e.range.i1; ++i) {
         P(i, j)[1] = -HexToCoord(NextByte());
         P(i, j)[2] = HexToCoord(NextByte());
       }
     const int a = (I - 1) / 2, s = I - a + 1;
     if (e.CModeIndex == 1 && a >= 2)
-      for (int j = e.nr_j0; j <= e.nr_j1; ++j)
+      for (int j = e.range.j0; j <= e.range.j1; ++j)
         for (int c = a + 1; c < s; ++c)
           for (int k = 1; k < 3; ++k)
             P(c, j)[k] = P(a, j)[k] + (P(s, j)[k] - P(a, j)[k]) * (static_cast<double>(c - a) / (s - a));
-    e.ScCPSettle(cs);
+    e.SettlePoints(cs);
   }
 };
 
@@ -203,22 +203,22 @@ TEST_P(ProjectTextRoundTrip, EveryPointAndHeightComesBack) {
   ControlGrid& cs2 = doc2->grid;
   ASSERT_EQ(Reading([&] { ImportProjectText(ed2, ed2.ZoltType(), dir / "trip.txt", cs2); }), 0);
 
-  EXPECT_EQ(cs2.CPMaxI, I);
-  EXPECT_EQ(cs2.CPMaxJ, J);
-  EXPECT_EQ(cs2.ScType, cs.ScType);
+  EXPECT_EQ(cs2.columns, I);
+  EXPECT_EQ(cs2.rows, J);
+  EXPECT_EQ(cs2.stitch, cs.stitch);
   EXPECT_EQ(ed2.CModeIndex, 0);
-  EXPECT_EQ(ed2.HDIndex, 0);
-  EXPECT_EQ(ed2.nr_i0, Ed().nr_i0);
-  EXPECT_EQ(ed2.nr_i1, Ed().nr_i1);
-  EXPECT_EQ(ed2.nr_j0, Ed().nr_j0);
-  EXPECT_EQ(ed2.nr_j1, Ed().nr_j1);
+  EXPECT_EQ(ed2.side, 0);
+  EXPECT_EQ(ed2.range.i0, Ed().range.i0);
+  EXPECT_EQ(ed2.range.i1, Ed().range.i1);
+  EXPECT_EQ(ed2.range.j0, Ed().range.j0);
+  EXPECT_EQ(ed2.range.j1, Ed().range.j1);
   for (int i = 0; i < I; ++i)
     for (int j = 0; j < J; ++j) ASSERT_EQ(cs2.P(i, j), P(i, j)) << i << "," << j;
-  EXPECT_EQ(0, std::memcmp(doc2->heights.Layer(0), Layer(0), kHDCells));
+  EXPECT_EQ(0, std::memcmp(doc2->heights.Layer(0), Layer(0), kHeightCells));
   if (TwoSided(t))
-    EXPECT_EQ(0, std::memcmp(doc2->heights.Layer(1), Layer(1), kHDCells));
+    EXPECT_EQ(0, std::memcmp(doc2->heights.Layer(1), Layer(1), kHeightCells));
   else
-    EXPECT_TRUE(std::all_of(doc2->heights.Layer(1), doc2->heights.Layer(1) + kHDCells, [](auto v) { return v == 100; }));
+    EXPECT_TRUE(std::all_of(doc2->heights.Layer(1), doc2->heights.Layer(1) + kHeightCells, [](auto v) { return v == 100; }));
 
   EXPECT_EQ(ProjectTextData(ed2, KindOf(t), cs2), text);
 
@@ -227,7 +227,7 @@ TEST_P(ProjectTextRoundTrip, EveryPointAndHeightComesBack) {
   const auto before = std::make_unique<ControlGrid>(cs2);
   std::string err;
   ASSERT_EQ(Reading([&] { ImportProjectTextData(ed2, KindOf(t), lf, cs2); }, &err), 0) << err;
-  EXPECT_EQ(0, std::memcmp(before->CP, cs2.CP, sizeof cs2.CP));
+  EXPECT_EQ(0, std::memcmp(before->points, cs2.points, sizeof cs2.points));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProjectTextRoundTrip, ::testing::ValuesIn(kTrips), TripName);
@@ -242,19 +242,19 @@ TEST_F(ProjectTextWrite, PointsComeBackWithinTheBytePrecision) {
     Start(t, 33, 33);
     Ed().ExportToFile(cs, dir / "p.txt");
     const auto orig = std::make_unique<ControlGrid>(cs);
-    std::vector<std::uint8_t> heights(doc->heights.data, doc->heights.data + 2 * kHDCells);
-    std::memset(doc->heights.data, 0, 2 * kHDCells);
+    std::vector<std::uint8_t> heights(doc->heights.data, doc->heights.data + 2 * kHeightCells);
+    std::memset(doc->heights.data, 0, 2 * kHeightCells);
     ASSERT_EQ(Reading([&] { ImportProjectText(Ed(), Ed().ZoltType(), dir / "p.txt", cs); }), 0);
-    EXPECT_EQ(0, std::memcmp(heights.data(), doc->heights.data, TwoSided(t) ? 2 * kHDCells : kHDCells));
+    EXPECT_EQ(0, std::memcmp(heights.data(), doc->heights.data, TwoSided(t) ? 2 * kHeightCells : kHeightCells));
     // The stored columns: the range, or the front block and the back block.
     std::vector<int> cols;
     if (TwoSided(t)) {
       for (int i = 0; i <= 16; ++i) cols.push_back(i);
       for (int i = 18; i <= 32; ++i) cols.push_back(i);
     } else {
-      for (int i = Ed().nr_i0; i <= Ed().nr_i1; ++i) cols.push_back(i);
+      for (int i = Ed().range.i0; i <= Ed().range.i1; ++i) cols.push_back(i);
     }
-    for (int j = Ed().nr_j0; j <= Ed().nr_j1; ++j)
+    for (int j = Ed().range.j0; j <= Ed().range.j1; ++j)
       for (int i : cols) {
         ASSERT_NEAR(P(i, j)[1], orig->P(i, j)[1], 0.5 / 127.5 + 1e-12) << i << "," << j;
         ASSERT_NEAR(P(i, j)[2], orig->P(i, j)[2], 0.5 / 127.5 + 1e-12) << i << "," << j;

@@ -64,16 +64,16 @@ class ProjectTexture : public ::testing::Test {
   // A project of the type with the photograph as its base picture and one point dragged.
   void Build(ProjectType type) {
     project.ProjectInit(type, true, 33, 33);
-    Ed().TxInit();
-    ASSERT_NO_THROW(Ed().ParentLoad(doc->grid, WritePhoto(dir)));
-    Ed().ScThicknessMod(doc->grid);
+    Ed().ClearTexture();
+    ASSERT_NO_THROW(Ed().LoadBasePicture(doc->grid, WritePhoto(dir)));
+    Ed().RebuildFromHeights(doc->grid);
     Drag();
   }
   void Drag() {
     doc->grid.P(8, 9)[1] += 0.07;
     doc->grid.P(8, 9)[2] -= 0.05;
-    Ed().ScThicknessMod(doc->grid);
-    Ed().TxCreate(doc->grid, false);
+    Ed().RebuildFromHeights(doc->grid);
+    Ed().PaintTexture(doc->grid, false);
   }
 };
 
@@ -91,7 +91,7 @@ TEST_F(ProjectTexture, ProjectTextBringsItsTextureBack) {
       std::string tx = dir / "painted.png";
       ASSERT_TRUE(SaveTexture(*doc, tx).ok());
       Ed().LoadTextureFile(doc->grid, tx);
-      Ed().TxCreate(doc->grid, false);
+      Ed().PaintTexture(doc->grid, false);
     }
     std::string name = dir / "My Cup.txt";
     doc->settings.FileOverWrite = true;
@@ -105,8 +105,8 @@ TEST_F(ProjectTexture, ProjectTextBringsItsTextureBack) {
     ASSERT_EQ(l.status, SculptLoadResult::Loaded) << l.error;
     EXPECT_TRUE(l.notes.empty()) << l.notes.front();
     EXPECT_EQ(back->textureKind, c.painted ? TextureKind::Painted : TextureKind::BasePicture);
-    EXPECT_TRUE(SameColours(back->images.TxBitmap, doc->images.TxBitmap));
-    EXPECT_EQ(back->txSource.Bytes(), doc->txSource.Bytes());
+    EXPECT_TRUE(SameColours(back->images.TextureBitmap, doc->images.TextureBitmap));
+    EXPECT_EQ(back->textureSource.Bytes(), doc->textureSource.Bytes());
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(ProjectTexture, MissingUnreadableOrMisfitTexturesLeaveItWhiteWithANote) {
   std::string name = dir / "cup.txt";
   ASSERT_TRUE(SaveProjectText(*doc, Ed(), name).ok());
   const std::string tx = ProjectTextureName(name), src = ProjectSourceName(name);
-  const std::vector<std::uint8_t> txBytes = ReadFileBytes(tx), srcBytes = ReadFileBytes(src);
+  const std::vector<std::uint8_t> textureBytes = ReadFileBytes(tx), srcBytes = ReadFileBytes(src);
   Picture small;
   small.SetSize(20, 10);
   small.Fill(1, 2, 3, 255);
@@ -132,7 +132,7 @@ TEST_F(ProjectTexture, MissingUnreadableOrMisfitTexturesLeaveItWhiteWithANote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFileAtomic(tx, txBytes.data(), txBytes.size());
+    WriteFileAtomic(tx, textureBytes.data(), textureBytes.size());
     WriteFileAtomic(src, srcBytes.data(), srcBytes.size());
     c.spoil();
     auto back = NewDocument();
@@ -143,8 +143,8 @@ TEST_F(ProjectTexture, MissingUnreadableOrMisfitTexturesLeaveItWhiteWithANote) {
     ASSERT_EQ(l.notes.size(), 1u);
     EXPECT_EQ(l.notes[0].substr(0, c.says.size()), c.says);
     EXPECT_EQ(back->textureKind, TextureKind::Blank);
-    EXPECT_TRUE(AllWhite(back->images.TxBitmap));
-    EXPECT_TRUE(back->txSource.IsBlank());
+    EXPECT_TRUE(AllWhite(back->images.TextureBitmap));
+    EXPECT_TRUE(back->textureSource.IsBlank());
   }
 }
 
@@ -165,11 +165,11 @@ TEST_F(ProjectTexture, AutosaveKeepsTheTexture) {
     ASSERT_NO_THROW(note = RestoreAutosave(again, save));
     EXPECT_EQ(note, "");
     EXPECT_EQ(back->textureKind, painted ? TextureKind::Painted : TextureKind::BasePicture);
-    EXPECT_TRUE(SameColours(back->images.TxBitmap, doc->images.TxBitmap));
-    EXPECT_EQ(back->txSource.Bytes(), doc->txSource.Bytes());
+    EXPECT_TRUE(SameColours(back->images.TextureBitmap, doc->images.TextureBitmap));
+    EXPECT_EQ(back->textureSource.Bytes(), doc->textureSource.Bytes());
   }
   // A blank texture leaves no pictures, also none of the autosave before.
-  project.Active().TxInit();
+  project.Active().ClearTexture();
   const std::string save = dir / "autosave";
   ASSERT_TRUE(WriteAutosave(project, save));
   EXPECT_FALSE(FileExists(dir / "autosave/project-tx.png"));
@@ -249,13 +249,13 @@ TEST_F(ProjectTexture, PaintedTextureStaysPainted) {
     saved.LoadFromFile(tx);
     Ed().LoadTextureFile(doc->grid, tx);
     EXPECT_EQ(doc->textureKind, TextureKind::Painted);
-    EXPECT_TRUE(SameColours(doc->images.TxBitmap, saved));  // on its cells at once
-    Ed().TxCreate(doc->grid, false);                       // Texture > Update
-    EXPECT_TRUE(SameColours(doc->images.TxBitmap, saved));
+    EXPECT_TRUE(SameColours(doc->images.TextureBitmap, saved));  // on its cells at once
+    Ed().PaintTexture(doc->grid, false);                       // Texture > Update
+    EXPECT_TRUE(SameColours(doc->images.TextureBitmap, saved));
     doc->grid.P(12, 20)[1] -= 0.1;  // another drag
-    Ed().ScThicknessMod(doc->grid);
-    if (automatic) Ed().TxCreate(doc->grid, false);
-    EXPECT_TRUE(SameColours(doc->images.TxBitmap, saved));
+    Ed().RebuildFromHeights(doc->grid);
+    if (automatic) Ed().PaintTexture(doc->grid, false);
+    EXPECT_TRUE(SameColours(doc->images.TextureBitmap, saved));
     std::string again = dir / "again.png";
     ASSERT_TRUE(SaveTexture(*doc, again).ok());
     Picture resaved;
@@ -263,11 +263,11 @@ TEST_F(ProjectTexture, PaintedTextureStaysPainted) {
     EXPECT_TRUE(SameColours(resaved, saved));
   }
   // The base picture, loaded again, follows the moved points: the texture changes.
-  const Bitmap before = doc->images.TxBitmap;
-  ASSERT_NO_THROW(Ed().ParentLoad(doc->grid, WritePhoto(dir)));
+  const Bitmap before = doc->images.TextureBitmap;
+  ASSERT_NO_THROW(Ed().LoadBasePicture(doc->grid, WritePhoto(dir)));
   EXPECT_EQ(doc->textureKind, TextureKind::BasePicture);
   Drag();
-  EXPECT_FALSE(SameColours(doc->images.TxBitmap, before));
+  EXPECT_FALSE(SameColours(doc->images.TextureBitmap, before));
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ class ProjectTypesTwoSided : public ReliefEditorTest, public ::testing::WithPara
   }
   void ExpectSide(int side) {
     EXPECT_EQ(Ed().CModeIndex, side);
-    EXPECT_EQ(Ed().HDIndex, side);
+    EXPECT_EQ(Ed().side, side);
     EXPECT_EQ(Ed().CMode.X, CModeTable[side].X);
     EXPECT_EQ(Ed().CMode.Y, CModeTable[side].Y);
     EXPECT_EQ(Ed().CMode.Z, CModeTable[side].Z);
     EXPECT_EQ(Ed().CMode.p, CModeTable[side].p);
-    EXPECT_EQ(Ed().nr_i0, side == 0 ? 0 : a);
-    EXPECT_EQ(Ed().nr_i1, side == 0 ? a : N - 1);
+    EXPECT_EQ(Ed().range.i0, side == 0 ? 0 : a);
+    EXPECT_EQ(Ed().range.i1, side == 0 ? a : N - 1);
   }
   // Seen from behind, the view shows (-y, -z) and the relief rises along -x.
   double BackDepth(int i, int j) { return -Depth(set, H(1, -P(i, j)[1], -P(i, j)[2])); }
@@ -43,7 +43,7 @@ TEST_P(ProjectTypesTwoSided, SwitchingTwiceReturnsAndEachSideReadsItsLayer) {
   ExpectSide(0);
   std::vector<Vec3> front;
   for (int j = 0; j < N; ++j) front.push_back(P(5, j));
-  doc->grid.SP[CellIndex(5, 10)] = true;
+  doc->grid.selected[CellIndex(5, 10)] = true;
 
   ASSERT_TRUE(prj.RotateObject());
   ExpectSide(1);
@@ -82,7 +82,7 @@ TEST_P(ProjectTypesTwoSided, FreshObjectHoldsBothSidesAndSideTwiceMovesNothing) 
     Start(GetParam(), N, N);
     if (c.edited) {
       P(5, 10)[1] += 0.05;
-      Ed().ScThicknessMod(cs);
+      Ed().RebuildFromHeights(cs);
     }
     auto before = std::make_unique<ControlGrid>(cs);
     const std::vector<std::uint8_t> heights(doc->heights.data, doc->heights.data + 2 * 65536);
@@ -90,7 +90,7 @@ TEST_P(ProjectTypesTwoSided, FreshObjectHoldsBothSidesAndSideTwiceMovesNothing) 
     ASSERT_TRUE(prj.RotateObject());
     ExpectSide(0);
     for (int i = 0; i < N; ++i)
-      for (int j = 0; j < N; ++j) ASSERT_EQ(P(i, j), before->CP[CellIndex(i, j)]) << i << "," << j;
+      for (int j = 0; j < N; ++j) ASSERT_EQ(P(i, j), before->points[CellIndex(i, j)]) << i << "," << j;
     EXPECT_EQ(std::vector<std::uint8_t>(doc->heights.data, doc->heights.data + 2 * 65536), heights);
   }
 }
@@ -99,7 +99,7 @@ TEST_P(ProjectTypesTwoSided, FreshObjectHoldsBothSidesAndSideTwiceMovesNothing) 
 // the side being edited.
 TEST_P(ProjectTypesTwoSided, SharedColumnFollowsTheEditedSide) {
   doc->settings.FixedEdge = false;
-  Ed().ScThicknessMod(cs);
+  Ed().RebuildFromHeights(cs);
   EXPECT_EQ(P(a, 10)[0], FrontDepth(a, 10));
   prj.RotateObject();
   EXPECT_EQ(P(a, 10)[0], BackDepth(a, 10));
@@ -118,7 +118,7 @@ TEST_F(ReliefEditorTest, HalfSphereBackPoles) {
   prj.RotateObject();
   P(20, 2)[1] = 0.3;
   P(20, 2)[2] = -0.5;
-  Ed().ScThicknessMod(cs);
+  Ed().RebuildFromHeights(cs);
   Vec3 A{0, 0, 0};
   for (int i = 16; i <= 32; ++i) Vec3AddTo(A, P(i, 2));
   EXPECT_EQ(P(7, 0), (Vec3{FloorOf(set), A[1] / 17, A[2] / 17}));
@@ -130,10 +130,10 @@ TEST_F(ReliefEditorTest, OneSidedTypesHaveNoOtherSide) {
     auto before = std::make_unique<ControlGrid>(cs);
     EXPECT_FALSE(prj.RotateObject());
     EXPECT_EQ(Ed().CModeIndex, 0);
-    EXPECT_EQ(0, std::memcmp(before->CP, cs.CP, sizeof cs.CP));
+    EXPECT_EQ(0, std::memcmp(before->points, cs.points, sizeof cs.points));
     Ed().SideChange(1, 9);  // the Normal and Plane types stay on the front
     EXPECT_EQ(Ed().CModeIndex, 0);
-    EXPECT_EQ(Ed().HDIndex, 0);
+    EXPECT_EQ(Ed().side, 0);
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(ReliefEditorTest, OneSidedTypesHaveNoOtherSide) {
 struct RecognizeCase {
   const char* name;
   ProjectType built;  // project built with its default thickness, or ntNone for GridInit's default shape
-  StitchType scType;  // stitching of the default shape
+  StitchType stitch;  // stitching of the default shape
   int I, J;
   ProjectType sphere, plane, cylinder;  // expected RecognizeSphere / Plane / Cylinder
 };
@@ -155,26 +155,26 @@ TEST_P(ProjectTypesRecognize, TypeOfTheGrid) {
   if (c.built != ntNone)
     prj.ProjectInit(c.built, false, c.I, c.J);
   else
-    GridInit(*doc, c.scType, c.I, c.J);
+    GridInit(*doc, c.stitch, c.I, c.J);
   EXPECT_EQ(RecognizeSphere(cs), c.sphere);
   EXPECT_EQ(RecognizePlane(cs), c.plane);
   EXPECT_EQ(RecognizeCylinder(cs), c.cylinder);
 }
 
 const RecognizeCase kRecognize[] = {
-    {"Normal9", ntSphere, SCTYPE_SPHERE, 9, 9, ntSphere, ntPlane1, ntHCylin},
-    {"Normal33", ntSphere, SCTYPE_SPHERE, 33, 33, ntSphere, ntPlane1, ntHCylin},
-    {"Normal65x17", ntSphere, SCTYPE_SPHERE, 65, 17, ntSphere, ntPlane1, ntHCylin},
-    {"Normal9x7TooFewRows", ntSphere, SCTYPE_SPHERE, 9, 7, ntNone, ntPlane1, ntHCylin},
-    {"HalfSphere33", ntHSpher, SCTYPE_SPHERE, 33, 33, ntHSpher, ntPlane1, ntHCylin},
-    {"Sphere9", ntNone, SCTYPE_SPHERE, 9, 9, ntHSpher, ntPlane1, ntHCylin},
-    {"Sphere5Columns", ntNone, SCTYPE_SPHERE, 5, 33, ntNone, ntPlane1, ntNone},
-    {"PlaneBorder9", ntPlane2, SCTYPE_PLANE, 9, 9, ntHSpher, ntPlane2, ntHCylin},
-    {"PlaneBorder5x257", ntPlane2, SCTYPE_PLANE, 5, 257, ntNone, ntNone, ntNone},
-    {"Plane33", ntPlane1, SCTYPE_PLANE, 33, 33, ntHSpher, ntPlane1, ntHCylin},
-    {"PlaneDefault", ntNone, SCTYPE_PLANE, 9, 9, ntHSpher, ntPlane1, ntHCylin},
-    {"Cylinder9", ntNone, SCTYPE_CYLINDER, 9, 9, ntHSpher, ntPlane1, ntHCylin},
-    {"Cylinder5", ntNone, SCTYPE_CYLINDER, 5, 9, ntNone, ntPlane1, ntNone},
+    {"Normal9", ntSphere, stitchSphere, 9, 9, ntSphere, ntPlane1, ntHCylin},
+    {"Normal33", ntSphere, stitchSphere, 33, 33, ntSphere, ntPlane1, ntHCylin},
+    {"Normal65x17", ntSphere, stitchSphere, 65, 17, ntSphere, ntPlane1, ntHCylin},
+    {"Normal9x7TooFewRows", ntSphere, stitchSphere, 9, 7, ntNone, ntPlane1, ntHCylin},
+    {"HalfSphere33", ntHSpher, stitchSphere, 33, 33, ntHSpher, ntPlane1, ntHCylin},
+    {"Sphere9", ntNone, stitchSphere, 9, 9, ntHSpher, ntPlane1, ntHCylin},
+    {"Sphere5Columns", ntNone, stitchSphere, 5, 33, ntNone, ntPlane1, ntNone},
+    {"PlaneBorder9", ntPlane2, stitchPlane, 9, 9, ntHSpher, ntPlane2, ntHCylin},
+    {"PlaneBorder5x257", ntPlane2, stitchPlane, 5, 257, ntNone, ntNone, ntNone},
+    {"Plane33", ntPlane1, stitchPlane, 33, 33, ntHSpher, ntPlane1, ntHCylin},
+    {"PlaneDefault", ntNone, stitchPlane, 9, 9, ntHSpher, ntPlane1, ntHCylin},
+    {"Cylinder9", ntNone, stitchCylinder, 9, 9, ntHSpher, ntPlane1, ntHCylin},
+    {"Cylinder5", ntNone, stitchCylinder, 5, 9, ntNone, ntPlane1, ntNone},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ProjectTypesRecognize, ::testing::ValuesIn(kRecognize), [](const auto& p) { return p.param.name; });
 
@@ -182,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProjectTypesRecognize, ::testing::ValuesIn(kReco
 // the test reads the grid in the front projection (y across, z up, x the
 // depth), so the depths of the relief, the floor and the back do not enter.
 TEST_F(ReliefEditorTest, NormalRecognisedAtAnyThickness) {
-  doc->settings.ScThickness0 = 0.6;
-  doc->settings.ScThickness1 = 0.8;
+  doc->settings.OverallThickness = 0.6;
+  doc->settings.ReliefHeight = 0.8;
   FillPattern(Layer(0));
   prj.ProjectInit(ntSphere, false, 33, 33);
   EXPECT_EQ(RecognizeSphere(cs), ntSphere);

@@ -33,10 +33,10 @@ class ProjectTypes : public ReliefEditorTest, public ::testing::WithParamInterfa
     FillPattern(Layer(1), 100);
   }
   void ExpectRange(int i0, int i1, int j0, int j1) {
-    EXPECT_EQ(Ed().nr_i0, i0);
-    EXPECT_EQ(Ed().nr_i1, i1);
-    EXPECT_EQ(Ed().nr_j0, j0);
-    EXPECT_EQ(Ed().nr_j1, j1);
+    EXPECT_EQ(Ed().range.i0, i0);
+    EXPECT_EQ(Ed().range.i1, i1);
+    EXPECT_EQ(Ed().range.j0, j0);
+    EXPECT_EQ(Ed().range.j1, j1);
   }
   // The relief point of the front side over (u, v), reading layer 0.
   Vec3 Relief(double u, double v) { return {Depth(set, H(0, u, v)), u, -v}; }
@@ -59,8 +59,8 @@ TEST_P(NormalLayout, SlabAroundTheRelief) {
   const int c = I - 7, m = c / 2, j0 = 2, j1 = J - 3;
   const double f = FloorOf(set), b = BackOf(set);
   ExpectRange(0, c, j0, j1);
-  EXPECT_EQ(cs.ScType, SCTYPE_SPHERE);
-  EXPECT_EQ(Ed().HDIndex, 0);
+  EXPECT_EQ(cs.stitch, stitchSphere);
+  EXPECT_EQ(Ed().side, 0);
   auto y = [&](int i) { return EvenU(i, 0, c); };
   auto z = [&](int j) { return -EvenV(j, j0, j1); };
   ASSERT_EQ(y(m), 0.0);
@@ -100,7 +100,7 @@ TEST_P(NormalLayout, SlabAroundTheRelief) {
 TEST_P(PlaneLayout, WholeGridIsTheRelief) {
   Start(ntPlane1, I, J);
   ExpectRange(0, I - 1, 0, J - 1);
-  EXPECT_EQ(cs.ScType, SCTYPE_PLANE);
+  EXPECT_EQ(cs.stitch, stitchPlane);
   for (int j = 0; j < J; ++j)
     for (int i = 0; i < I; ++i) {
       const double u = EvenU(i, 0, I - 1), v = EvenV(j, 0, J - 1);
@@ -114,7 +114,7 @@ TEST_P(PlaneLayout, WholeGridIsTheRelief) {
 TEST_P(PlaneBorderLayout, RingFoldedDownToTheBack) {
   Start(ntPlane2, I, J);
   ExpectRange(1, I - 2, 1, J - 2);
-  EXPECT_EQ(cs.ScType, SCTYPE_PLANE);
+  EXPECT_EQ(cs.stitch, stitchPlane);
   const double b = BackOf(set);
   auto y = [&](int i) { return EvenU(i, 1, I - 2); };
   auto z = [&](int j) { return -EvenV(j, 1, J - 2); };
@@ -146,9 +146,9 @@ TEST_P(HalfSphereLayout, FrontReliefBackReliefAndPoles) {
   const int a = (I - 1) / 2, j0 = 2, j1 = J - 3;
   const double f = FloorOf(set);
   ExpectRange(0, a, j0, j1);
-  EXPECT_EQ(cs.ScType, SCTYPE_SPHERE);
+  EXPECT_EQ(cs.stitch, stitchSphere);
   EXPECT_EQ(Ed().CModeIndex, 0);
-  EXPECT_EQ(Ed().HDIndex, 0);
+  EXPECT_EQ(Ed().side, 0);
   ASSERT_TRUE(set.FixedEdge);
   auto z = [&](int j) { return -EvenV(j, j0, j1); };
   for (int j = j0; j <= j1; ++j) {
@@ -179,7 +179,7 @@ TEST_P(HalfCylinderLayout, FrontReliefAndBackRelief) {
   const int a = (I - 1) / 2;
   const double f = FloorOf(set);
   ExpectRange(0, a, 0, J - 1);
-  EXPECT_EQ(cs.ScType, SCTYPE_CYLINDER);
+  EXPECT_EQ(cs.stitch, stitchCylinder);
   auto z = [&](int j) { return -EvenV(j, 0, J - 1); };
   for (int j = 0; j < J; ++j) {
     for (int i = 0; i <= a; ++i) {
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HalfCylinderLayout, ::testing::ValuesIn(kSizes),
 // With the default thickness a black picture gives a slab 0.1 thick whose
 // front is flat at x = 0.
 TEST_F(ReliefEditorTest, NormalBlackPictureIsAFlatSlab) {
-  std::fill(Layer(0), Layer(0) + kHDCells, 0);
+  std::fill(Layer(0), Layer(0) + kHeightCells, 0);
   Start(ntSphere, 33, 33);
   double lo = 2, hi = -2;
   for (int i = 0; i < 33; ++i)
@@ -215,12 +215,12 @@ TEST_F(ReliefEditorTest, NormalBlackPictureIsAFlatSlab) {
   for (int j = 2; j <= 30; ++j) EXPECT_EQ(P(10, j)[0], 0.0);
 }
 
-// A new project with isHDInit resets both layers to 100 first.
+// A new project with resetHeights resets both layers to 100 first.
 TEST_F(ReliefEditorTest, NewProjectWithFreshHeights) {
   FillPattern(Layer(0));
   FillPattern(Layer(1), 5);
   prj.ProjectInit(ntHSpher, true, 33, 33);
-  EXPECT_TRUE(std::all_of(doc->heights.data, doc->heights.data + 2 * kHDCells, [](auto v) { return v == 100; }));
+  EXPECT_TRUE(std::all_of(doc->heights.data, doc->heights.data + 2 * kHeightCells, [](auto v) { return v == 100; }));
   EXPECT_EQ(P(5, 10)[0], Depth(set, 100));
 }
 
@@ -233,24 +233,24 @@ TEST_F(ReliefEditorTest, GridsThatCannotHoldTheLayout) {
   EXPECT_THROW(prj.ProjectInit(ntSphere, false, 7, 33), ZoltError);
   EXPECT_THROW(prj.ProjectInit(ntHSpher, false, 33, 5), ZoltError);
   EXPECT_THROW(prj.ProjectInit(ntPlane1, false, 258, 9), ZoltError);
-  EXPECT_EQ(cs.CPMaxI, 33);
+  EXPECT_EQ(cs.columns, 33);
   EXPECT_EQ(P(3, 3), before);
   EXPECT_EQ(prj.ZoltType(), ntSphere);
 
-  GridInit(*doc, SCTYPE_SPHERE, 9, 9);  // the Normal editor keeps its 33 x 33 range
+  GridInit(*doc, stitchSphere, 9, 9);  // the Normal editor keeps its 33 x 33 range
   auto copy = std::make_unique<ControlGrid>(cs);
   Ed().ShapeFix(cs);
-  EXPECT_EQ(0, std::memcmp(copy->CP, cs.CP, sizeof cs.CP));
+  EXPECT_EQ(0, std::memcmp(copy->points, cs.points, sizeof cs.points));
   FillPattern(Layer(0));
   EXPECT_FALSE(prj.Wrap());
-  EXPECT_EQ(0, std::memcmp(copy->CP, cs.CP, sizeof cs.CP));
+  EXPECT_EQ(0, std::memcmp(copy->points, cs.points, sizeof cs.points));
 
   // Fitted to the grid, the editor builds the Normal shape on it.
   Ed().RangeFit(cs);
-  EXPECT_EQ(0, std::memcmp(copy->CP, cs.CP, sizeof cs.CP));
-  EXPECT_EQ(Ed().nr_i1, 2);
-  EXPECT_EQ(Ed().nr_j1, 6);
-  Ed().ScThicknessMod(cs);
+  EXPECT_EQ(0, std::memcmp(copy->points, cs.points, sizeof cs.points));
+  EXPECT_EQ(Ed().range.i1, 2);
+  EXPECT_EQ(Ed().range.j1, 6);
+  Ed().RebuildFromHeights(cs);
   EXPECT_EQ(P(3, 4), (Vec3{FloorOf(set), P(2, 4)[1], P(2, 4)[2]}));
   EXPECT_EQ(P(8, 4), P(0, 4));
 }

@@ -41,46 +41,46 @@ class ZoltEditTest : public ReliefEditorTest {
   Vec3 Settled(const Vec3& P) { return At(View(P)); }
 
   void Select(std::initializer_list<std::pair<int, int>> pts, std::initializer_list<std::pair<int, int>> locks = {}) {
-    for (auto [i, j] : pts) cs.SP[CellIndex(i, j)] = true;
-    for (auto [i, j] : locks) cs.RP[CellIndex(i, j)] = true;
-    Ed().ScSPSettle(cs);
-    Ed().RgSet(cs, true);
+    for (auto [i, j] : pts) cs.selected[CellIndex(i, j)] = true;
+    for (auto [i, j] : locks) cs.locked[CellIndex(i, j)] = true;
+    Ed().SettleSelection(cs);
+    Ed().SetRangeBox(cs, true);
   }
   void SelectBlock(const std::vector<int>& is, const std::vector<int>& js) {
     for (int i : is)
-      for (int j : js) cs.SP[CellIndex(i, j)] = true;
-    Ed().ScSPSettle(cs);
-    Ed().RgSet(cs, true);
+      for (int j : js) cs.selected[CellIndex(i, j)] = true;
+    Ed().SettleSelection(cs);
+    Ed().SetRangeBox(cs, true);
   }
   // Moves the points of the range off their even spread (in the view) and
   // settles the grid, so that equalising shows.
   void Jitter() {
-    for (int j = Ed().nr_j0; j <= Ed().nr_j1; ++j)
-      for (int i = Ed().nr_i0; i <= Ed().nr_i1; ++i) {
+    for (int j = Ed().range.j0; j <= Ed().range.j1; ++j)
+      for (int i = Ed().range.i0; i <= Ed().range.i1; ++i) {
         P(i, j)[1] += 0.02 * std::sin(1.7 * i + 2.3 * j);
         P(i, j)[2] += 0.02 * std::cos(0.9 * i - 1.3 * j);
       }
-    Ed().ScCPSettle(cs);
-    Ed().RgSet(cs, true);
+    Ed().SettlePoints(cs);
+    Ed().SetRangeBox(cs, true);
   }
   std::unique_ptr<ControlGrid> Snapshot() const { return std::make_unique<ControlGrid>(cs); }
   void ExpectGrid(const ControlGrid& want, const char* what) {
-    for (int i = 0; i < cs.CPMaxI; ++i)
-      for (int j = 0; j < cs.CPMaxJ; ++j)
+    for (int i = 0; i < cs.columns; ++i)
+      for (int j = 0; j < cs.rows; ++j)
         for (int a = 0; a < 3; ++a)
           ASSERT_NEAR(cs.P(i, j)[a], want.P(i, j)[a], 1e-12) << what << " (" << i << ", " << j << ") axis " << a;
   }
   // The bounding box of the selected points' view positions.
   void ExpectRangeBox(const char* what) {
     double x0 = 2, y0 = 2, x1 = -2, y1 = -2;
-    for (int i = 0; i < cs.CPMaxI; ++i)
-      for (int j = 0; j < cs.CPMaxJ; ++j)
-        if (cs.SP[CellIndex(i, j)]) {
+    for (int i = 0; i < cs.columns; ++i)
+      for (int j = 0; j < cs.rows; ++j)
+        if (cs.selected[CellIndex(i, j)]) {
           const Vec2 q = View(P(i, j));
           x0 = std::min(x0, q[0]), y0 = std::min(y0, q[1]), x1 = std::max(x1, q[0]), y1 = std::max(y1, q[1]);
         }
-    EXPECT_EQ(doc->ed.Rg.r00, (Vec2{x0, y0})) << what;
-    EXPECT_EQ(doc->ed.Rg.r11, (Vec2{x1, y1})) << what;
+    EXPECT_EQ(doc->ed.rangeBox.r00, (Vec2{x0, y0})) << what;
+    EXPECT_EQ(doc->ed.rangeBox.r11, (Vec2{x1, y1})) << what;
   }
 };
 
@@ -89,21 +89,21 @@ class ZoltEditTest : public ReliefEditorTest {
 struct PlaceOp {
   const char* name;
   std::function<bool(ReliefEditor&, ControlGrid&)> run;
-  std::function<Vec2(Vec2 q, Vec2 rp)> place;  // the new view position
+  std::function<Vec2(Vec2 q, Vec2 pivot)> place;  // the new view position
 };
 
 const double kA = 30 * std::numbers::pi / 180;
 const PlaceOp kPlaceOps[] = {
     {"Horizontal Align", [](ReliefEditor& e, ControlGrid& c) { return e.EditAlign(c, 1); },
-     [](Vec2 q, Vec2 rp) { return Vec2{q[0], rp[1]}; }},
+     [](Vec2 q, Vec2 pivot) { return Vec2{q[0], pivot[1]}; }},
     {"Vertical Align", [](ReliefEditor& e, ControlGrid& c) { return e.EditAlign(c, 0); },
-     [](Vec2 q, Vec2 rp) { return Vec2{rp[0], q[1]}; }},
+     [](Vec2 q, Vec2 pivot) { return Vec2{pivot[0], q[1]}; }},
     {"Rotate 30", [](ReliefEditor& e, ControlGrid& c) { return e.EditRotate(c, 30); },
-     [](Vec2 q, Vec2 rp) {
-       const double dx = q[0] - rp[0], dy = q[1] - rp[1];
-       return Vec2{rp[0] + dx * std::cos(kA) - dy * std::sin(kA), rp[1] + dx * std::sin(kA) + dy * std::cos(kA)};
+     [](Vec2 q, Vec2 pivot) {
+       const double dx = q[0] - pivot[0], dy = q[1] - pivot[1];
+       return Vec2{pivot[0] + dx * std::cos(kA) - dy * std::sin(kA), pivot[1] + dx * std::sin(kA) + dy * std::cos(kA)};
      }},
-    {"Magnet", [](ReliefEditor& e, ControlGrid& c) { return e.EditMagnet(c); }, [](Vec2, Vec2 rp) { return rp; }},
+    {"Magnet", [](ReliefEditor& e, ControlGrid& c) { return e.EditMagnet(c); }, [](Vec2, Vec2 pivot) { return pivot; }},
 };
 
 // Normal, 33 x 33: range columns 0..26, rows 2..30. A selected point on
@@ -113,12 +113,12 @@ TEST_F(ZoltEditTest, AlignRotateAndMagnetMoveTheSelectionInTheView) {
     Start(ntSphere, 33, 33);
     Select({{10, 14}, {7, 9}, {14, 12}, {12, 20}, {0, 16}}, {{7, 9}});
     auto before = Snapshot();
-    const Vec2 rp = doc->ed.Rg.rp;
+    const Vec2 pivot = doc->ed.rangeBox.pivot;
     ASSERT_TRUE(op.run(Ed(), cs)) << op.name;
     for (int i = 0; i <= 26; ++i)
       for (int j = 2; j <= 30; ++j) {
         const int k = CellIndex(i, j);
-        const Vec3 want = cs.SP[k] && !cs.RP[k] ? At(op.place(View(before->P(i, j)), rp)) : before->P(i, j);
+        const Vec3 want = cs.selected[k] && !cs.locked[k] ? At(op.place(View(before->P(i, j)), pivot)) : before->P(i, j);
         for (int a = 0; a < 3; ++a) ASSERT_NEAR(P(i, j)[a], want[a], 1e-12) << op.name << " (" << i << ", " << j << ")";
       }
     for (int j = 0; j < 33; ++j) ASSERT_EQ(P(32, j), P(0, j)) << op.name << " seam " << j;
@@ -133,9 +133,9 @@ TEST_F(ZoltEditTest, OnlyTheEditableRangeMoves) {
       kPlaceOps[0].run, kPlaceOps[2].run, kPlaceOps[3].run, [](ReliefEditor& e, ControlGrid& c) { return e.EditEQColumn(c); }};
   for (const auto& op : ops) {
     Start(ntHSpher, 33, 33);
-    ASSERT_EQ(Ed().nr_i1, 16);
+    ASSERT_EQ(Ed().range.i1, 16);
     Select({{2, 10}, {5, 10}, {11, 10}, {8, 12}});
-    cs.SP[CellIndex(20, 10)] = true;  // past the range, as a stale selection would be
+    cs.selected[CellIndex(20, 10)] = true;  // past the range, as a stale selection would be
     auto before = Snapshot();
     ASSERT_TRUE(op(Ed(), cs));
     EXPECT_EQ(P(20, 10), before->P(20, 10));
@@ -148,14 +148,14 @@ TEST_F(ZoltEditTest, OnlyTheEditableRangeMoves) {
 TEST_F(ZoltEditTest, EqualColumnsNeedsThreePointsOnALine) {
   Start(ntSphere, 33, 33);
   Jitter();
-  for (int j = 5; j <= 8; ++j) cs.SP[CellIndex(2, j)] = cs.SP[CellIndex(9, j)] = true;
+  for (int j = 5; j <= 8; ++j) cs.selected[CellIndex(2, j)] = cs.selected[CellIndex(9, j)] = true;
   Select({});
   // A point off its relief height shows whether the grid was settled.
   P(5, 20)[0] = 0.9;
   auto before = Snapshot();
   EXPECT_FALSE(Ed().EditEQColumnCan(cs));
   EXPECT_FALSE(Ed().EditEQColumn(cs));
-  EXPECT_EQ(std::memcmp(before->CP, cs.CP, sizeof cs.CP), 0);
+  EXPECT_EQ(std::memcmp(before->points, cs.points, sizeof cs.points), 0);
 
   // A third point on line 6, locked: it moves all the same, to the middle
   // of the line's ends in the view, at the relief height there.
@@ -193,7 +193,7 @@ TEST_F(ZoltEditTest, BlockOperationsOnAPlane) {
     Start(ntPlane1, 9, 9);
     Jitter();
     SelectBlock({2, 3, 4, 5}, {3, 4, 5, 6});
-    cs.RP[CellIndex(3, 4)] = true;
+    cs.locked[CellIndex(3, 4)] = true;
     auto want = Snapshot();
     op.generic(*want);
     for (int i = 0; i < 9; ++i)
@@ -202,13 +202,13 @@ TEST_F(ZoltEditTest, BlockOperationsOnAPlane) {
     ASSERT_TRUE(op.run(Ed(), cs)) << op.name;
     ExpectGrid(*want, op.name);
 
-    cs.SP[CellIndex(3, 5)] = false;
+    cs.selected[CellIndex(3, 5)] = false;
     Select({});
     P(7, 7)[0] = 0.9;
     auto before = Snapshot();
     EXPECT_FALSE(op.can(Ed(), cs)) << op.name;
     EXPECT_FALSE(op.run(Ed(), cs)) << op.name;
-    EXPECT_EQ(std::memcmp(before->CP, cs.CP, sizeof cs.CP), 0) << op.name;
+    EXPECT_EQ(std::memcmp(before->points, cs.points, sizeof cs.points), 0) << op.name;
   }
 }
 
@@ -220,10 +220,10 @@ TEST_F(ZoltEditTest, BlockAcrossTheSeamOfAHalfCylindersBackSide) {
   for (const GridOp& op : kBlockOps) {
     Start(ntHCylin, 33, 33);
     ASSERT_TRUE(prj.RotateObject());
-    ASSERT_EQ(Ed().nr_i0, 16);
+    ASSERT_EQ(Ed().range.i0, 16);
     Jitter();
     SelectBlock({30, 31, 32}, {10, 11, 12, 13});
-    ASSERT_TRUE(cs.SP[CellIndex(0, 11)]);
+    ASSERT_TRUE(cs.selected[CellIndex(0, 11)]);
     const std::optional<SelectionBlock> blk = EQBlockFind(cs);
     ASSERT_TRUE(blk);
     EXPECT_EQ(blk->i0, 30);
@@ -255,9 +255,9 @@ TEST_F(ZoltEditTest, SmoothWithTheGaussRadiusSetting) {
     Start(ntPlane1, 9, 9);
     Jitter();
     SelectBlock({0, 1, 2, 3, 4}, {2, 3, 4, 5});
-    cs.RP[CellIndex(2, 3)] = true;
+    cs.locked[CellIndex(2, 3)] = true;
     auto want = Snapshot();
-    SmoothCP(*want, c.fir, c.radius);
+    SmoothPoints(*want, c.fir, c.radius);
     for (int i = 0; i < 9; ++i)
       for (int j = 0; j < 9; ++j) want->P(i, j) = Settled(want->P(i, j));
     ASSERT_TRUE(Ed().EditSmooth(cs, c.fir)) << c.name;
@@ -274,7 +274,7 @@ TEST_F(ZoltEditTest, SmoothThatChangesNothing) {
   auto before = Snapshot();
   EXPECT_FALSE(Ed().EditSmooth(cs, firMovingAverage));
   EXPECT_FALSE(Ed().EditSmooth(cs, 4));  // no such kernel
-  EXPECT_EQ(std::memcmp(before->CP, cs.CP, sizeof cs.CP), 0);
+  EXPECT_EQ(std::memcmp(before->points, cs.points, sizeof cs.points), 0);
   // "Gauss Radius" 0: the points stay where they are.
   doc->settings.GaussRadius = 0;
   SelectBlock({2, 3, 4}, {2, 3, 4});

@@ -27,16 +27,16 @@ TEST_F(ReliefEditorTest, ThicknessDepthOnBothSides) {
   Start(ntHSpher, 9, 9);
   ReliefEditor& e = Ed();
   for (const DepthCase& c : cases) {
-    doc->settings.ScThickness0 = c.T0;
-    doc->settings.ScThickness1 = c.T1;
-    std::fill(Layer(0), Layer(0) + kHDCells, c.h);
-    std::fill(Layer(1), Layer(1) + kHDCells, c.h);
+    doc->settings.OverallThickness = c.T0;
+    doc->settings.ReliefHeight = c.T1;
+    std::fill(Layer(0), Layer(0) + kHeightCells, c.h);
+    std::fill(Layer(1), Layer(1) + kHeightCells, c.h);
     EXPECT_NEAR(e.ThicknessDepth(c.h), c.depth, 1e-15) << c.T0 << " " << c.T1 << " " << c.h;
     e.SideChange(0, 9);
-    EXPECT_NEAR(e.FDToCP({0.3, 0.2}, {})[0], c.depth, 1e-15);
+    EXPECT_NEAR(e.ToPoint({0.3, 0.2}, {})[0], c.depth, 1e-15);
     e.SideChange(1, 9);
-    EXPECT_NEAR(e.FDToCP({0.3, 0.2}, {})[0], -c.depth, 1e-15);
-    EXPECT_NEAR(e.CPDepth({-c.depth, 0, 0}), c.depth, 1e-15);  // nearer the viewer behind
+    EXPECT_NEAR(e.ToPoint({0.3, 0.2}, {})[0], -c.depth, 1e-15);
+    EXPECT_NEAR(e.PointDepth({-c.depth, 0, 0}), c.depth, 1e-15);  // nearer the viewer behind
   }
 }
 
@@ -44,33 +44,33 @@ TEST_F(ReliefEditorTest, ViewPositionsOfBothSides) {
   Start(ntHSpher, 9, 9);
   ReliefEditor& e = Ed();
   const Vec3 p{0.5, 0.25, -0.75};
-  EXPECT_EQ(e.CPToFD(p), (Vec2{0.25, 0.75}));
-  EXPECT_EQ(e.CPDepth(p), 0.5);
+  EXPECT_EQ(e.ToViewPos(p), (Vec2{0.25, 0.75}));
+  EXPECT_EQ(e.PointDepth(p), 0.5);
   struct {
     Vec3 P;
     int X, Y;
   } tx[] = {{{0, -1, 1}, 0, 0}, {{0, 1, -1}, 1023, 1023}, {{0, 0, 0}, 512, 512}, {{0, 0.5, 0.5}, 767, 256}};
   for (auto& t : tx) {  // round((u + 1) / 2 * 1023): 511.5 goes to 512
-    EXPECT_EQ(e.CPToTxGrid(t.P).X, t.X);
-    EXPECT_EQ(e.CPToTxGrid(t.P).Y, t.Y);
+    EXPECT_EQ(e.ToTextureGrid(t.P).x, t.X);
+    EXPECT_EQ(e.ToTextureGrid(t.P).y, t.Y);
   }
   e.SideChange(1, 9);
-  EXPECT_EQ(e.CPToFD(p), (Vec2{-0.25, 0.75}));
-  EXPECT_EQ(e.CPDepth(p), -0.5);
-  EXPECT_EQ(e.CPToTxGrid({0, 1, -1}).X, 0);
+  EXPECT_EQ(e.ToViewPos(p), (Vec2{-0.25, 0.75}));
+  EXPECT_EQ(e.PointDepth(p), -0.5);
+  EXPECT_EQ(e.ToTextureGrid({0, 1, -1}).x, 0);
 }
 
 // The top-right corner of the view is picture cell (255, 0); positions
 // beyond the view read the border cells.
-TEST_F(ReliefEditorTest, FDToCPReadsTheCellUnderTheViewPosition) {
+TEST_F(ReliefEditorTest, ToPointReadsTheCellUnderTheViewPosition) {
   Start(ntPlane1, 9, 9);
-  std::fill(Layer(0), Layer(0) + kHDCells, 0);
+  std::fill(Layer(0), Layer(0) + kHeightCells, 0);
   Layer(0)[HeightData::Cell(255, 0)] = 255;
   Layer(0)[HeightData::Cell(128, 128)] = 51;
-  EXPECT_EQ(Ed().FDToCP({1, -1}, {}), (Vec3{0.1, 1, 1}));
-  EXPECT_EQ(Ed().FDToCP({1.7, -3}, {}), (Vec3{0.1, 1.7, 3}));
+  EXPECT_EQ(Ed().ToPoint({1, -1}, {}), (Vec3{0.1, 1, 1}));
+  EXPECT_EQ(Ed().ToPoint({1.7, -3}, {}), (Vec3{0.1, 1.7, 3}));
   // The centre of the view lies between cells 127 and 128: 127.5 rounds to 128.
-  EXPECT_EQ(Ed().FDToCP({0, 0}, {}), (Vec3{Depth(set, 51), 0, 0}));
+  EXPECT_EQ(Ed().ToPoint({0, 0}, {}), (Vec3{Depth(set, 51), 0, 0}));
 }
 
 // The view's horizontal axis shows y, its vertical axis z: their object
@@ -78,9 +78,9 @@ TEST_F(ReliefEditorTest, FDToCPReadsTheCellUnderTheViewPosition) {
 TEST_F(ReliefEditorTest, ZoomSetTakesTheSizeFactorsOfTheViewAxes) {
   doc->sizeFactor = {3, 2, 0.5};
   Start(ntPlane1, 9, 9);
-  EXPECT_EQ(Ed().ZOOM_RX, 2);
-  EXPECT_EQ(Ed().ZOOM_RY, 0.5);
-  EXPECT_EQ(Ed().ScreenToFD(300 + 255, 200 + 255), (Vec2{0.5, 2}));
+  EXPECT_EQ(Ed().aspectX, 2);
+  EXPECT_EQ(Ed().aspectY, 0.5);
+  EXPECT_EQ(Ed().ScreenToViewPos(300 + 255, 200 + 255), (Vec2{0.5, 2}));
 }
 
 TEST_F(ReliefEditorTest, FlipInvertsTheActiveLayerAndTheGridFollows) {
@@ -88,23 +88,23 @@ TEST_F(ReliefEditorTest, FlipInvertsTheActiveLayerAndTheGridFollows) {
   FillPattern(Layer(1), 100);
   Start(ntHSpher, 33, 33);
   auto start = std::make_unique<ControlGrid>(cs);
-  std::vector<std::uint8_t> layer1(Layer(1), Layer(1) + kHDCells);
+  std::vector<std::uint8_t> layer1(Layer(1), Layer(1) + kHeightCells);
 
   EXPECT_TRUE(prj.FlipHeightData());
   for (int x = 0; x < 256; x += 5)
     for (int y = 0; y < 256; y += 3) ASSERT_EQ(Layer(0)[HeightData::Cell(x, y)], 255 - Pattern(x, y));
-  EXPECT_EQ(0, std::memcmp(Layer(1), layer1.data(), kHDCells));
+  EXPECT_EQ(0, std::memcmp(Layer(1), layer1.data(), kHeightCells));
   for (int i = 1; i < 16; ++i)
     for (int j = 2; j <= 30; ++j) ASSERT_EQ(P(i, j)[0], Depth(set, 255 - Pattern(CellOf(P(i, j)[1]), CellOf(-P(i, j)[2]))));
 
   EXPECT_TRUE(prj.FlipHeightData());
-  EXPECT_EQ(0, std::memcmp(start->CP, cs.CP, sizeof cs.CP));
+  EXPECT_EQ(0, std::memcmp(start->points, cs.points, sizeof cs.points));
 
   // On the back side only layer 1 turns over.
-  std::vector<std::uint8_t> layer0(Layer(0), Layer(0) + kHDCells);
+  std::vector<std::uint8_t> layer0(Layer(0), Layer(0) + kHeightCells);
   prj.RotateObject();
   EXPECT_TRUE(prj.FlipHeightData());
-  EXPECT_EQ(0, std::memcmp(Layer(0), layer0.data(), kHDCells));
+  EXPECT_EQ(0, std::memcmp(Layer(0), layer0.data(), kHeightCells));
   EXPECT_EQ(Layer(1)[HeightData::Cell(3, 4)], 255 - Pattern(3, 4, 100));
 }
 
@@ -115,7 +115,7 @@ class ReliefWrap : public ReliefEditorTest {
   // Background 10 with the rectangle x 40..200, y 60..180 at 200, without
   // the rows in `gap`.
   void Silhouette(int gapFrom = 1, int gapTo = 0) {
-    std::fill(Layer(0), Layer(0) + kHDCells, 10);
+    std::fill(Layer(0), Layer(0) + kHeightCells, 10);
     for (int x = 40; x <= 200; ++x)
       for (int y = 60; y <= 180; ++y)
         if (y < gapFrom || y > gapTo) Layer(0)[HeightData::Cell(x, y)] = 200;
@@ -167,7 +167,7 @@ TEST_F(ReliefWrap, BackgroundRowInsideGoesToTheMiddle) {
 // A single non-black cell: the whole range collapses onto it.
 TEST_F(ReliefWrap, SingleCellCollapsesTheRange) {
   doc->settings.FixedEdge = false;
-  std::fill(Layer(0), Layer(0) + kHDCells, 0);
+  std::fill(Layer(0), Layer(0) + kHeightCells, 0);
   Layer(0)[HeightData::Cell(128, 128)] = 200;
   Start(ntSphere, 33, 33);
   ASSERT_TRUE(prj.Wrap());
@@ -177,11 +177,11 @@ TEST_F(ReliefWrap, SingleCellCollapsesTheRange) {
 }
 
 TEST_F(ReliefWrap, UniformLayerChangesNothing) {
-  std::fill(Layer(0), Layer(0) + kHDCells, 37);
+  std::fill(Layer(0), Layer(0) + kHeightCells, 37);
   Start(ntSphere, 33, 33);
   auto before = std::make_unique<ControlGrid>(cs);
   EXPECT_FALSE(prj.Wrap());
-  EXPECT_EQ(0, std::memcmp(before->CP, cs.CP, sizeof cs.CP));
+  EXPECT_EQ(0, std::memcmp(before->points, cs.points, sizeof cs.points));
 }
 
 // Height Pick: the cell under the pixel, the view clamped to its square.

@@ -1,6 +1,6 @@
 // A whole drag gesture on a Normal project: the moved point and the points
 // the Edit Level relocation moves with it go back into the grid through
-// FDToCP, and the settling rebuilds the shape around them.
+// ToPoint, and the settling rebuilds the shape around them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,13 +23,13 @@ TEST_F(ReliefEditorTest, DragOfARangePointIsWrittenBackAndSettled) {
   const Point from = Px(26, 10), to{from.x - 20, from.y - 15};
   const Vec2 d = Ed().ScreenDelta(from.x, from.y, to.x, to.y);
   Ed().MouseDown(cs, nullptr, mbLeft, {}, from.x, from.y);
-  EXPECT_EQ(doc->ed.RgType, 0);
+  EXPECT_EQ(doc->ed.dragMode, 0);
   Ed().MouseDrag(cs, nullptr, {}, from.x - 10, from.y - 7);
   EXPECT_EQ(P(26, 10), before->P(26, 10));  // the points follow at the release
   EXPECT_FALSE(Ed().MouseUp(cs, nullptr, {}, to.x, to.y));
-  EXPECT_EQ(doc->ed.RgType, -1);
+  EXPECT_EQ(doc->ed.dragMode, -1);
   EXPECT_EQ(cs.Count, 1);
-  EXPECT_TRUE(cs.SP[CellIndex(26, 10)]);
+  EXPECT_TRUE(cs.selected[CellIndex(26, 10)]);
 
   const Vec2 q = view(before->P(26, 10));
   EXPECT_EQ(view(P(26, 10)), (Vec2{q[0] + d[0], q[1] + d[1]}));

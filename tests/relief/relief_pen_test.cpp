@@ -18,7 +18,7 @@ class ReliefPen : public ReliefEditorTest {
     doc->settings.PenDepth[type] = depth;
   }
   int Changed(int k, int from) {
-    return static_cast<int>(std::count_if(Layer(k), Layer(k) + kHDCells, [from](auto v) { return v != from; }));
+    return static_cast<int>(std::count_if(Layer(k), Layer(k) + kHeightCells, [from](auto v) { return v != from; }));
   }
 };
 
@@ -26,11 +26,11 @@ class ReliefPen : public ReliefEditorTest {
 // point over the painted cell rises at the release.
 TEST_F(ReliefPen, BackSideStrokeChangesLayerOneOnly) {
   FillPattern(Layer(0));
-  std::fill(Layer(1), Layer(1) + kHDCells, 100);
+  std::fill(Layer(1), Layer(1) + kHeightCells, 100);
   Start(ntHSpher, 33, 33);
   prj.RotateObject();
   Pen(1, 1, 10);
-  const std::vector<std::uint8_t> front(Layer(0), Layer(0) + kHDCells);
+  const std::vector<std::uint8_t> front(Layer(0), Layer(0) + kHeightCells);
   ASSERT_EQ(Px(24, 16), (Point{300, 200}));  // the back view's centre: cell (128, 128)
 
   Ed().DrawDown(cs, nullptr, {}, 300, 200);

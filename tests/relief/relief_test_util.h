@@ -31,10 +31,10 @@ inline int CellOf(double u) { return std::clamp(RoundEven(u * 127.5 + 127.5), 0,
 
 // depth(h) = h / 255 (T1 - T0) + (T0 - T1 / 2)
 inline double Depth(const Settings& s, int h) {
-  return h / 255.0 * (s.ScThickness1 - s.ScThickness0) + (s.ScThickness0 - s.ScThickness1 / 2);
+  return h / 255.0 * (s.ReliefHeight - s.OverallThickness) + (s.OverallThickness - s.ReliefHeight / 2);
 }
-inline double FloorOf(const Settings& s) { return s.ScThickness0 - s.ScThickness1 / 2; }
-inline double BackOf(const Settings& s) { return -s.ScThickness1 / 2; }
+inline double FloorOf(const Settings& s) { return s.OverallThickness - s.ReliefHeight / 2; }
+inline double BackOf(const Settings& s) { return -s.ReliefHeight / 2; }
 
 // The even spread of a new project: column k of a range k0..k1 at the view's
 // u = 2 (k - k0) / (k1 - k0) - 1, row k at v = 1 - 2 (k - k0) / (k1 - k0).
@@ -60,7 +60,7 @@ class ReliefEditorTest : public ::testing::Test {
     Ed().PrepareRedraw(600, 400);
     Ed().Setup(cs);
   }
-  Point Px(int i, int j) { return Ed().CPToScreen(P(i, j)); }
+  Point Px(int i, int j) { return Ed().PointToScreen(P(i, j)); }
 };
 
 }  // namespace zolt::test

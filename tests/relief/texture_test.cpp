@@ -77,38 +77,38 @@ TEST(TextureSourceTest, WrongPictureSizeIsRefusedAndChangesNothing) {
     Bitmap pic(size.first, size.second);
     EXPECT_THROW(SourceFromPicture(src, pic), ZoltError);
   }
-  EXPECT_EQ(src.Bytes(), std::vector<std::uint8_t>(kTxSrcSize * kTxSrcSize * 3, 255));
+  EXPECT_EQ(src.Bytes(), std::vector<std::uint8_t>(kTextureSourceSize * kTextureSourceSize * 3, 255));
 }
 
 TEST(TextureImagesTest, InitMakesEverythingWhiteAndCopiesFollow) {
   auto doc = NewDocument();
   ControlGrid& cs = doc->grid;
-  cs.CPMaxI = 9;
-  cs.CPMaxJ = 5;
+  cs.columns = 9;
+  cs.rows = 5;
   ComputeTileLayout(cs, doc->layout, doc->images);
   TextureImages& im = doc->images;
-  im.TxBitmap.Fill(1, 2, 3, 4);
-  im.TxAlpha.Fill(9);
-  im.TxCopyBitmap.Fill(5, 5, 5, 5);
-  im.TxCopyAlpha.Fill(5);
+  im.TextureBitmap.Fill(1, 2, 3, 4);
+  im.TextureAlpha.Fill(9);
+  im.TextureCopy.Fill(5, 5, 5, 5);
+  im.TextureCopyAlpha.Fill(5);
   SourceFromPicture(*doc, WherePicture());
 
-  TxInitImages(*doc);
-  for (const Bitmap* b : {&im.TxBitmap, &im.TxCopyBitmap}) {
+  ResetTextureImages(*doc);
+  for (const Bitmap* b : {&im.TextureBitmap, &im.TextureCopy}) {
     ASSERT_EQ(b->Width(), 128);
     ASSERT_EQ(b->Height(), 64);
     for (int k = 0; k < 128 * 64 * 4; ++k) ASSERT_EQ(b->Bits()[k], 255) << k;
   }
-  for (const Bitmap8* a : {&im.TxAlpha, &im.TxCopyAlpha})
+  for (const Bitmap8* a : {&im.TextureAlpha, &im.TextureCopyAlpha})
     for (int k = 0; k < 128 * 64; ++k) ASSERT_EQ(a->Bits()[k], 255) << k;
-  EXPECT_EQ(doc->txSource.Bytes(), std::vector<std::uint8_t>(kTxSrcSize * kTxSrcSize * 3, 255));
+  EXPECT_EQ(doc->textureSource.Bytes(), std::vector<std::uint8_t>(kTextureSourceSize * kTextureSourceSize * 3, 255));
 
   // The copies take whatever the texture images hold.
-  im.TxBitmap.Pixel(127, 63)[1] = 42;
-  im.TxAlpha.ScanLine(63)[127] = 17;
-  TxRefreshCopies(*doc);
-  EXPECT_EQ(im.TxCopyBitmap.Pixel(127, 63)[1], 42);
-  EXPECT_EQ(im.TxCopyAlpha.ScanLine(63)[127], 17);
+  im.TextureBitmap.Pixel(127, 63)[1] = 42;
+  im.TextureAlpha.ScanLine(63)[127] = 17;
+  RefreshTextureCopies(*doc);
+  EXPECT_EQ(im.TextureCopy.Pixel(127, 63)[1], 42);
+  EXPECT_EQ(im.TextureCopyAlpha.ScanLine(63)[127], 17);
 }
 
 // ---- The weighted colour average ----
@@ -175,12 +175,12 @@ TEST(TexSampleColourTest, TableMatchesTheAverageEverywhere) {
 // ---- The sample position ----
 
 TEST(TexSampleQuadTest, CornersBilinearPointsCrossingsAndClamps) {
-  const TxQuad square{{0, 0}, {15, 0}, {0, 15}, {15, 15}};
+  const TextureQuad square{{0, 0}, {15, 0}, {0, 15}, {15, 15}};
   for (int r = 0; r < 16; ++r)
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(TexSampleQuad(square, c, r), (TxGridPos{c, 15 - r}));
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(TexSampleQuad(square, c, r), (TextureGridPos{c, 15 - r}));
 
   // The square's corners are the quad's corners, whatever its shape.
-  const TxQuad odd{{100, 40}, {300, 90}, {80, 500}, {410, 333}};
+  const TextureQuad odd{{100, 40}, {300, 90}, {80, 500}, {410, 333}};
   EXPECT_EQ(TexSampleQuad(odd, 0, 15), odd.g00);
   EXPECT_EQ(TexSampleQuad(odd, 15, 15), odd.g10);
   EXPECT_EQ(TexSampleQuad(odd, 0, 0), odd.g01);
@@ -188,27 +188,27 @@ TEST(TexSampleQuadTest, CornersBilinearPointsCrossingsAndClamps) {
 
   // A trapezoid at a = 1/3, b = 1/3: F1 = (10, 0), F2 = (5, 30), E1 = (0, 10),
   // E2 = (25, 10); the line F1F2 meets y = 10 at x = 10 - 5/3.
-  const TxQuad trapezoid{{0, 0}, {30, 0}, {0, 30}, {15, 30}};
-  EXPECT_EQ(TexSampleQuad(trapezoid, 5, 10), (TxGridPos{8, 10}));
+  const TextureQuad trapezoid{{0, 0}, {30, 0}, {0, 30}, {15, 30}};
+  EXPECT_EQ(TexSampleQuad(trapezoid, 5, 10), (TextureGridPos{8, 10}));
 
   // A parallelogram: the point G00 + a u + b v. u = (32, 4), v = (-3, 31);
   // c = 7, r = 4: (200 + 32 * 7/15 - 3 * 11/15, 100 + 4 * 7/15 + 31 * 11/15).
-  const TxQuad par{{200, 100}, {232, 104}, {197, 131}, {229, 135}};
-  EXPECT_EQ(TexSampleQuad(par, 7, 4), (TxGridPos{213, 125}));  // 212.73, 124.60
+  const TextureQuad par{{200, 100}, {232, 104}, {197, 131}, {229, 135}};
+  EXPECT_EQ(TexSampleQuad(par, 7, 4), (TextureGridPos{213, 125}));  // 212.73, 124.60
 
   // All four corners at one place: D = 0, s = 0, the sample is F2 = G01.
-  const TxQuad point{{512, 77}, {512, 77}, {512, 77}, {512, 77}};
+  const TextureQuad point{{512, 77}, {512, 77}, {512, 77}, {512, 77}};
   for (int r = 0; r < 16; ++r)
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(TexSampleQuad(point, c, r), (TxGridPos{512, 77}));
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(TexSampleQuad(point, c, r), (TextureGridPos{512, 77}));
 
   // Corners on one horizontal line: D = 0 everywhere, the sample is F2.
-  const TxQuad line{{0, 50}, {600, 50}, {300, 50}, {900, 50}};
-  EXPECT_EQ(TexSampleQuad(line, 5, 3), (TxGridPos{500, 50}));  // F2 = (2/3) 300 + (1/3) 900
+  const TextureQuad line{{0, 50}, {600, 50}, {300, 50}, {900, 50}};
+  EXPECT_EQ(TexSampleQuad(line, 5, 3), (TextureGridPos{500, 50}));  // F2 = (2/3) 300 + (1/3) 900
 
   // Positions off the source are clamped.
-  const TxQuad off{{-40, -40}, {2000, -40}, {-40, 2000}, {2000, 2000}};
-  EXPECT_EQ(TexSampleQuad(off, 0, 15), (TxGridPos{0, 0}));
-  EXPECT_EQ(TexSampleQuad(off, 15, 0), (TxGridPos{1023, 1023}));
+  const TextureQuad off{{-40, -40}, {2000, -40}, {-40, 2000}, {2000, 2000}};
+  EXPECT_EQ(TexSampleQuad(off, 0, 15), (TextureGridPos{0, 0}));
+  EXPECT_EQ(TexSampleQuad(off, 15, 0), (TextureGridPos{1023, 1023}));
 }
 
 // ---- The fast painter against the plain one ----
@@ -228,12 +228,12 @@ class TexPaintCellTest : public ::testing::Test {
 
   // Paints q with every way of the fast painter and with the plain one over
   // a texture of random bytes; the pixels (fourth bytes included) must agree.
-  void Check(const TxQuad& q) {
+  void Check(const TextureQuad& q) {
     Bitmap plain(48, 32);
     for (int k = 0; k < 48 * 32 * 4; ++k) plain.Bits()[k] = static_cast<std::uint8_t>(rng());
     Bitmap fast = plain;
     TexPaintCellPlain(src, plain, 16, 8, q);
-    for (TxPainter way : {TxPainter::Best, TxPainter::Portable, TxPainter::Avx2, TxPainter::General})
+    for (TexturePainter way : {TexturePainter::Best, TexturePainter::Portable, TexturePainter::Avx2, TexturePainter::General})
       for (const std::uint32_t* colours : {static_cast<const std::uint32_t*>(nullptr), std::as_const(table).data()}) {
         Bitmap out = fast;
         TexPaintCell(src, colours, out, 16, 8, q, way);
@@ -244,7 +244,7 @@ class TexPaintCellTest : public ::testing::Test {
               << q.g01.y << ") (" << q.g11.x << "," << q.g11.y << ")";
       }
   }
-  TxGridPos Near(const TxGridPos& g, int d) { return {g.x + Uniform(-d, d), g.y + Uniform(-d, d)}; }
+  TextureGridPos Near(const TextureGridPos& g, int d) { return {g.x + Uniform(-d, d), g.y + Uniform(-d, d)}; }
 };
 
 TEST_F(TexPaintCellTest, RandomQuadsAnywhere) {
@@ -258,7 +258,7 @@ TEST_F(TexPaintCellTest, RandomQuadsAnywhere) {
 TEST_F(TexPaintCellTest, RandomSmallCellsAsAnEditedGridHasThem) {
   for (int n = 0; n < 3000; ++n) {
     const int size = Uniform(1, 40);
-    const TxGridPos g00{Uniform(0, 1023 - size), Uniform(0, 1023 - size)};
+    const TextureGridPos g00{Uniform(0, 1023 - size), Uniform(0, 1023 - size)};
     Check({Near(g00, 3), Near({g00.x + size, g00.y}, 3), Near({g00.x, g00.y + size}, 3),
            Near({g00.x + size, g00.y + size}, 3)});
   }
@@ -266,7 +266,7 @@ TEST_F(TexPaintCellTest, RandomSmallCellsAsAnEditedGridHasThem) {
 
 TEST_F(TexPaintCellTest, ParallelogramsIncludingThinAndLongOnes) {
   for (int n = 0; n < 3000; ++n) {
-    TxGridPos u, v;
+    TextureGridPos u, v;
     if (n % 3 == 0) {
       // |u x v| = 1: the thinnest parallelograms there are.
       const int k = Uniform(1, 300);
@@ -277,15 +277,15 @@ TEST_F(TexPaintCellTest, ParallelogramsIncludingThinAndLongOnes) {
       u = {Uniform(-1023, 1023), Uniform(-1023, 1023)};
       v = {Uniform(-1023, 1023), Uniform(-1023, 1023)};
     }
-    const TxGridPos g00{Uniform(0, 1023), Uniform(0, 1023)};
-    const TxQuad q{g00, {g00.x + u.x, g00.y + u.y}, {g00.x + v.x, g00.y + v.y},
+    const TextureGridPos g00{Uniform(0, 1023), Uniform(0, 1023)};
+    const TextureQuad q{g00, {g00.x + u.x, g00.y + u.y}, {g00.x + v.x, g00.y + v.y},
                    {g00.x + u.x + v.x, g00.y + u.y + v.y}};
     Check(q);  // corners off the source take the general way: still the same pixels
   }
 }
 
 TEST_F(TexPaintCellTest, DegenerateAndFarOffQuads) {
-  const TxQuad quads[] = {
+  const TextureQuad quads[] = {
       {{500, 600}, {500, 600}, {500, 600}, {500, 600}},    // one point
       {{0, 0}, {1023, 1023}, {1023, 1023}, {0, 0}},        // crossing diagonals
       {{10, 10}, {20, 20}, {30, 30}, {40, 40}},            // all on a line
@@ -298,12 +298,12 @@ TEST_F(TexPaintCellTest, DegenerateAndFarOffQuads) {
       {{0, 0}, {1, 0}, {0, 1}, {1, 1}},                    // one source pixel wide
       {{INT32_MAX / 4, 0}, {-INT32_MAX / 4, 5}, {0, INT32_MAX / 4}, {9, -INT32_MAX / 4}},
   };
-  for (const TxQuad& q : quads) Check(q);
+  for (const TextureQuad& q : quads) Check(q);
   for (int n = 0; n < 1000; ++n) {
     // Nearly degenerate: corners within a pixel or two of a line.
-    const TxGridPos a{Uniform(0, 1023), Uniform(0, 1023)}, b{Uniform(0, 1023), Uniform(0, 1023)};
+    const TextureGridPos a{Uniform(0, 1023), Uniform(0, 1023)}, b{Uniform(0, 1023), Uniform(0, 1023)};
     auto on = [&](double t) {
-      return TxGridPos{static_cast<int>(a.x + t * (b.x - a.x)) + Uniform(-1, 1),
+      return TextureGridPos{static_cast<int>(a.x + t * (b.x - a.x)) + Uniform(-1, 1),
                        static_cast<int>(a.y + t * (b.y - a.y)) + Uniform(-1, 1)};
     };
     Check({on(0), on(0.3), on(0.6), on(1)});
@@ -323,17 +323,17 @@ TEST_F(TexPaintCellTest, OnePointPaintsOneColourAndKeepsTheFourthByte) {
 
 // ---- Painting a range ----
 
-TEST(TxPaintRangeTest, PaintsTheRangeRowByRowAndNothingElse) {
+TEST(PaintTextureRangeTest, PaintsTheRangeRowByRowAndNothingElse) {
   // A grid of 9 x 6 points, range columns 2..7, rows 1..4: cells 2..6 x 1..3.
   TextureSource src;
   SourceFromPicture(src, WherePicture());
   Bitmap tx(8 * 16, 5 * 16);
   tx.Fill(10, 20, 30, 40);
-  const TxRange range{2, 7, 1, 4};
+  const EditRange range{2, 7, 1, 4};
   // Points on an even lattice of step 64 source pixels: every cell a square.
-  auto pos = [](int i, int j) { return TxGridPos{64 * i, 1023 - 64 * j}; };
+  auto pos = [](int i, int j) { return TextureGridPos{64 * i, 1023 - 64 * j}; };
   std::vector<std::pair<int, int>> calls;
-  TxPaintRange(src, tx, 6, range, pos, [&](int p, int m) { calls.emplace_back(p, m); });
+  PaintTextureRange(src, tx, 6, range, pos, [&](int p, int m) { calls.emplace_back(p, m); });
   EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 3}}));
 
   for (int y = 0; y < tx.Height(); ++y)
@@ -357,57 +357,57 @@ TEST(TxPaintRangeTest, PaintsTheRangeRowByRowAndNothingElse) {
     }
 }
 
-TEST(TxPaintRangeTest, RangeThatDoesNotFitIsRefusedBeforePainting) {
+TEST(PaintTextureRangeTest, RangeThatDoesNotFitIsRefusedBeforePainting) {
   TextureSource src;
   Bitmap tx(4 * 16, 4 * 16);
   tx.Fill(1, 2, 3, 4);
   const Bitmap before = tx;
-  auto pos = [](int, int) { return TxGridPos{0, 0}; };
-  const TxRange bad[] = {{0, 5, 0, 4}, {0, 4, 0, 5}, {-1, 4, 0, 4}, {0, 4, -1, 3}, {3, 2, 0, 4}, {0, 4, 3, 2}};
-  for (const TxRange& r : bad) {
-    EXPECT_THROW(TxPaintRange(src, tx, 5, r, pos), ZoltError) << r.i0 << " " << r.i1 << " " << r.j0 << " " << r.j1;
+  auto pos = [](int, int) { return TextureGridPos{0, 0}; };
+  const EditRange bad[] = {{0, 5, 0, 4}, {0, 4, 0, 5}, {-1, 4, 0, 4}, {0, 4, -1, 3}, {3, 2, 0, 4}, {0, 4, 3, 2}};
+  for (const EditRange& r : bad) {
+    EXPECT_THROW(PaintTextureRange(src, tx, 5, r, pos), ZoltError) << r.i0 << " " << r.i1 << " " << r.j0 << " " << r.j1;
     EXPECT_EQ(std::memcmp(tx.Bits(), before.Bits(), 64 * 64 * 4), 0);
   }
   // A grid taller than the texture image.
-  EXPECT_THROW(TxPaintRange(src, tx, 6, {0, 4, 0, 4}, pos), ZoltError);
+  EXPECT_THROW(PaintTextureRange(src, tx, 6, {0, 4, 0, 4}, pos), ZoltError);
   // An empty range paints nothing, and says so.
   std::vector<int> calls;
-  TxPaintRange(src, tx, 5, {1, 1, 2, 2}, pos, [&](int p, int m) { calls.push_back(p * 100 + m); });
+  PaintTextureRange(src, tx, 5, {1, 1, 2, 2}, pos, [&](int p, int m) { calls.push_back(p * 100 + m); });
   EXPECT_EQ(calls, (std::vector<int>{0, 0}));
   EXPECT_EQ(std::memcmp(tx.Bits(), before.Bits(), 64 * 64 * 4), 0);
 }
 
-TEST(TxPaintRangeTest, LargeRangesUseTheColourTableWithTheSameResult) {
+TEST(PaintTextureRangeTest, LargeRangesUseTheColourTableWithTheSameResult) {
   // 65 x 65 cells cross the size from which the colours are tabled; the
   // result must not depend on it.
   TextureSource src;
   SourceFromPicture(src, RandomPicture(3));
   std::mt19937 rng(9);
-  std::vector<TxGridPos> pts(66 * 66);
+  std::vector<TextureGridPos> pts(66 * 66);
   for (int i = 0; i < 66; ++i)
     for (int j = 0; j < 66; ++j)
       pts[i * 66 + j] = {std::clamp(i * 15 + static_cast<int>(rng() % 9) - 4, 0, 1023),
                          std::clamp(1023 - j * 15 + static_cast<int>(rng() % 9) - 4, 0, 1023)};
   auto pos = [&](int i, int j) { return pts[i * 66 + j]; };
   Bitmap big(65 * 16, 65 * 16), small(65 * 16, 65 * 16);
-  TxPaintRange(src, big, 66, {0, 65, 0, 65}, pos);
-  for (int j = 0; j < 65; ++j) TxPaintRange(src, small, 66, {0, 65, j, j + 1}, pos);  // one row at a time
+  PaintTextureRange(src, big, 66, {0, 65, 0, 65}, pos);
+  for (int j = 0; j < 65; ++j) PaintTextureRange(src, small, 66, {0, 65, j, j + 1}, pos);  // one row at a time
   EXPECT_EQ(std::memcmp(big.Bits(), small.Bits(), static_cast<std::size_t>(65 * 16) * 65 * 16 * 4), 0);
 }
 
-TEST(TxPaintRangeTest, KeptColourTableFollowsTheSource) {
+TEST(PaintTextureRangeTest, KeptColourTableFollowsTheSource) {
   TextureSource src;
   SourceFromPicture(src, RandomPicture(4));
-  std::vector<TxGridPos> pts(66 * 66);
+  std::vector<TextureGridPos> pts(66 * 66);
   for (int i = 0; i < 66; ++i)
     for (int j = 0; j < 66; ++j) pts[i * 66 + j] = {i * 15, 1023 - j * 15};
   auto pos = [&](int i, int j) { return pts[i * 66 + j]; };
   auto paint = [&](TextureSource& s, bool rowByRow) {
     Bitmap tx(65 * 16, 65 * 16);
     if (rowByRow)
-      for (int j = 0; j < 65; ++j) TxPaintRange(s, tx, 66, {0, 65, j, j + 1}, pos);
+      for (int j = 0; j < 65; ++j) PaintTextureRange(s, tx, 66, {0, 65, j, j + 1}, pos);
     else
-      TxPaintRange(s, tx, 66, {0, 65, 0, 65}, pos);
+      PaintTextureRange(s, tx, 66, {0, 65, 0, 65}, pos);
     return std::vector<std::uint8_t>(tx.Bits(), tx.Bits() + static_cast<std::size_t>(65 * 16) * 65 * 16 * 4);
   };
   const std::vector<std::uint8_t> first = paint(src, false);
@@ -432,8 +432,8 @@ TEST(TxPaintRangeTest, KeptColourTableFollowsTheSource) {
 TEST(TextureCutRectTest, RoundsTiesToEvenAndStaysInsideThePicture) {
   struct Case {
     int W, H, I, J;
-    TxRange range;
-    TxCutRect want;
+    EditRange range;
+    TextureCut want;
   } cases[] = {
       {320, 320, 33, 33, {0, 26, 2, 30}, {0, 20, 260, 280}},    // Normal 33 x 33
       {320, 320, 33, 33, {0, 16, 2, 30}, {0, 20, 160, 280}},    // Half Sphere side 0: the left half

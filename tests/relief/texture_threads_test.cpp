@@ -28,36 +28,36 @@ Bitmap RandomSource(unsigned seed) {
   return pic;
 }
 
-TEST(TxPaintRangeThreads, SameBytesAndProgressForAnyThreadCount) {
+TEST(PaintTextureRangeThreads, SameBytesAndProgressForAnyThreadCount) {
   TextureSource src;
   SourceFromPicture(src, RandomSource(11));
-  // Ranges of a grid of cpMaxI x cpMaxJ points: one cell, a few rows, the
+  // Ranges of a grid of gridColumns x gridRows points: one cell, a few rows, the
   // size from which rows go to other threads (256 cells), one from which the
   // colours are tabled, tall and wide ones; offset ranges leave cells
   // untouched around them.
   struct Case {
-    int cpMaxI, cpMaxJ;
-    TxRange range;
+    int gridColumns, gridRows;
+    EditRange range;
   } cases[] = {{2, 2, {0, 1, 0, 1}},     {9, 6, {2, 7, 1, 4}},      {17, 17, {0, 16, 0, 16}},
                {18, 20, {1, 17, 2, 19}}, {66, 66, {0, 65, 0, 65}}, {130, 41, {3, 129, 0, 40}},
                {33, 129, {0, 32, 5, 128}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cpMaxI) + " x " + std::to_string(c.cpMaxJ) + " points");
-    std::mt19937 rng(static_cast<unsigned>(c.cpMaxI * 1000 + c.cpMaxJ));
+    SCOPED_TRACE(std::to_string(c.gridColumns) + " x " + std::to_string(c.gridRows) + " points");
+    std::mt19937 rng(static_cast<unsigned>(c.gridColumns * 1000 + c.gridRows));
     // Points near a lattice, each moved a little: quads of every shape.
-    std::vector<TxGridPos> pts(static_cast<std::size_t>(c.cpMaxI) * c.cpMaxJ);
-    const int step = std::max(1, 1023 / std::max(c.cpMaxI, c.cpMaxJ));
-    for (int j = 0; j < c.cpMaxJ; ++j)
-      for (int i = 0; i < c.cpMaxI; ++i)
-        pts[static_cast<std::size_t>(j) * c.cpMaxI + i] = {
+    std::vector<TextureGridPos> pts(static_cast<std::size_t>(c.gridColumns) * c.gridRows);
+    const int step = std::max(1, 1023 / std::max(c.gridColumns, c.gridRows));
+    for (int j = 0; j < c.gridRows; ++j)
+      for (int i = 0; i < c.gridColumns; ++i)
+        pts[static_cast<std::size_t>(j) * c.gridColumns + i] = {
             std::clamp(i * step + static_cast<int>(rng() % 7) - 3, 0, 1023),
             std::clamp(1023 - j * step + static_cast<int>(rng() % 7) - 3, 0, 1023)};
-    auto pos = [&](int i, int j) { return pts[static_cast<std::size_t>(j) * c.cpMaxI + i]; };
+    auto pos = [&](int i, int j) { return pts[static_cast<std::size_t>(j) * c.gridColumns + i]; };
     auto paint = [&](int threads, std::vector<int>* progress) {
-      Bitmap tx(16 * (c.cpMaxI - 1), 16 * (c.cpMaxJ - 1));
+      Bitmap tx(16 * (c.gridColumns - 1), 16 * (c.gridRows - 1));
       tx.Fill(10, 20, 30, 40);
       const std::thread::id caller = std::this_thread::get_id();
-      TxPaintRange(src, tx, c.cpMaxJ, c.range, pos,
+      PaintTextureRange(src, tx, c.gridRows, c.range, pos,
                    [&](int p, int m) {
                      EXPECT_EQ(std::this_thread::get_id(), caller);
                      EXPECT_EQ(m, c.range.j1 - c.range.j0);
@@ -82,7 +82,7 @@ TEST(TxPaintRangeThreads, SameBytesAndProgressForAnyThreadCount) {
 
 // A new texture is white and opaque in every byte, whatever its size (bands
 // of rows filled on several threads; the alpha image may differ in size).
-TEST(TxInitImagesThreads, EveryByteWhiteAndOpaque) {
+TEST(ResetTextureImagesThreads, EveryByteWhiteAndOpaque) {
   const struct {
     int w, h, aw, ah, threads;
   } cases[] = {{16, 16, 16, 16, 4}, {2048, 1100, 2048, 1100, 8}, {2048, 1100, 64, 1200, 3}, {4096, 65, 0, 0, 0}};
@@ -90,13 +90,13 @@ TEST(TxInitImagesThreads, EveryByteWhiteAndOpaque) {
     const std::unique_ptr<Document> owned = NewDocument();
     Document& doc = *owned;
     doc.workerThreads = c.threads;
-    doc.images.TxBitmap.SetSize(c.w, c.h);
-    doc.images.TxAlpha.SetSize(c.aw, c.ah);
-    doc.images.TxBitmap.Fill(1, 2, 3, 4);
-    doc.images.TxAlpha.Fill(5);
-    TxInitImages(doc);
-    const Bitmap& tx = doc.images.TxBitmap;
-    const Bitmap8& alpha = doc.images.TxAlpha;
+    doc.images.TextureBitmap.SetSize(c.w, c.h);
+    doc.images.TextureAlpha.SetSize(c.aw, c.ah);
+    doc.images.TextureBitmap.Fill(1, 2, 3, 4);
+    doc.images.TextureAlpha.Fill(5);
+    ResetTextureImages(doc);
+    const Bitmap& tx = doc.images.TextureBitmap;
+    const Bitmap8& alpha = doc.images.TextureAlpha;
     const std::size_t n = static_cast<std::size_t>(c.w) * c.h * 4, an = static_cast<std::size_t>(c.aw) * c.ah;
     EXPECT_EQ(std::count(tx.Bits(), tx.Bits() + n, 255), static_cast<std::ptrdiff_t>(n)) << c.w << "x" << c.h;
     EXPECT_EQ(std::count(alpha.Bits(), alpha.Bits() + an, 255), static_cast<std::ptrdiff_t>(an)) << c.aw << "x" << c.ah;

@@ -1,4 +1,4 @@
-// The Collada mesh builder: level grids, cells, merging, seams, normals and
+// The mesh builder: level grids, cells, merging, seams, normals and
 // the physics box.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "mesh_test_grids.h"
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 
 namespace zolt {
 namespace {
@@ -38,8 +38,8 @@ TEST(ColladaLevels, SizesOfEveryLevel) {
     StitchType type;
     int I, J, level, outI, outJ;
   } closed[] = {
-      {SCTYPE_SPHERE, 9, 9, 3, 3, 5},   {SCTYPE_SPHERE, 17, 17, 3, 3, 5}, {SCTYPE_CYLINDER, 9, 9, 2, 3, 5},
-      {SCTYPE_TORUS, 9, 17, 3, 3, 5},   {SCTYPE_SPHERE, 33, 33, 3, 5, 5}, {SCTYPE_PLANE, 9, 9, 3, 2, 5},
+      {stitchSphere, 9, 9, 3, 3, 5},   {stitchSphere, 17, 17, 3, 3, 5}, {stitchCylinder, 9, 9, 2, 3, 5},
+      {stitchTorus, 9, 17, 3, 3, 5},   {stitchSphere, 33, 33, 3, 5, 5}, {stitchPlane, 9, 9, 3, 2, 5},
   };
   for (const Closed& c : closed) {
     int oi = 0, oj = 0;
@@ -49,8 +49,8 @@ TEST(ColladaLevels, SizesOfEveryLevel) {
     auto doc = GridDoc(c.type, c.I, c.J, 0.05, 3);
     auto work = std::make_unique<ControlGrid>();
     MakeLODGrid(doc->grid, *work, c.level);
-    ColladaMesh mesh;
-    BuildColladaMesh(*work, mesh, 75, kOptimizeNone);
+    LodMesh mesh;
+    BuildLodMesh(*work, mesh, 75, kOptimizeNone);
     EXPECT_GT(CountInUse(mesh).triangles, 0) << c.I << "x" << c.J << " level " << c.level;
   }
 }
@@ -59,16 +59,16 @@ TEST(ColladaLevels, SamplesRoundedSourceIndices) {
   // Each point records its own indices, so the sampled indices can be read back.
   auto doc = NewDocument();
   ControlGrid& g = doc->grid;
-  g.ScType = SCTYPE_PLANE;
-  g.CPMaxI = 7;
-  g.CPMaxJ = 33;
+  g.stitch = stitchPlane;
+  g.columns = 7;
+  g.rows = 33;
   for (int i = 0; i < 7; ++i)
     for (int j = 0; j < 33; ++j) g.P(i, j) = {i / 256.0, j / 256.0, 0.5};
   auto work = std::make_unique<ControlGrid>();
   MakeLODGrid(g, *work, 1);  // 6 x 32 cells -> 5 x 13 points
-  ASSERT_EQ(work->CPMaxI, 5);
-  ASSERT_EQ(work->CPMaxJ, 13);
-  EXPECT_EQ(work->ScType, SCTYPE_PLANE);
+  ASSERT_EQ(work->columns, 5);
+  ASSERT_EQ(work->rows, 13);
+  EXPECT_EQ(work->stitch, stitchPlane);
   // ri = 1.5: 1.5 -> 2 and 4.5 -> 4 (halves to even); rj = 32 / 12.
   const int is[] = {0, 2, 3, 4, 6};
   const int js[] = {0, 3, 5, 8, 11, 13, 16, 19, 21, 24, 27, 29, 32};
@@ -76,24 +76,24 @@ TEST(ColladaLevels, SamplesRoundedSourceIndices) {
     for (int b = 0; b < 13; ++b) EXPECT_EQ(work->P(a, b), (Vec3{is[a] / 256.0, js[b] / 256.0, 0.5})) << a << "," << b;
 
   // 9 x 9 at level 3 keeps the first and the last column.
-  auto doc9 = GridDoc(SCTYPE_PLANE, 9, 9, 0.05, 3);
+  auto doc9 = GridDoc(stitchPlane, 9, 9, 0.05, 3);
   MakeLODGrid(doc9->grid, *work, 3);
-  ASSERT_EQ(work->CPMaxI, 2);
-  ASSERT_EQ(work->CPMaxJ, 5);
+  ASSERT_EQ(work->columns, 2);
+  ASSERT_EQ(work->rows, 5);
   for (int b = 0; b < 5; ++b) {
     EXPECT_EQ(work->P(0, b), doc9->grid.P(0, 2 * b));
     EXPECT_EQ(work->P(1, b), doc9->grid.P(8, 2 * b));
   }
-  ColladaMesh mesh;
-  BuildColladaMesh(*work, mesh, 75, kOptimizeNone);
+  LodMesh mesh;
+  BuildLodMesh(*work, mesh, 75, kOptimizeNone);
   EXPECT_EQ(CountInUse(mesh).triangles, 8);  // a strip of four cells
 }
 
-TEST(ColladaMesh, FlatPlaneMergesIntoOneCell) {
-  auto doc = GridDoc(SCTYPE_PLANE, 33, 33);
+TEST(LodMesh, FlatPlaneMergesIntoOneCell) {
+  auto doc = GridDoc(stitchPlane, 33, 33);
   for (int mode : {kOptimizeKeepUV, kOptimizeShape}) {
-    ColladaMesh mesh;
-    BuildColladaMesh(doc->grid, mesh, 75, mode);
+    LodMesh mesh;
+    BuildLodMesh(doc->grid, mesh, 75, mode);
     const MeshCounts c = CountInUse(mesh);
     EXPECT_EQ(c.triangles, 2) << mode;
     EXPECT_EQ(c.vertices, 4) << mode;
@@ -110,20 +110,20 @@ TEST(ColladaMesh, FlatPlaneMergesIntoOneCell) {
     for (const MeshNormal& n : mesh.normals) EXPECT_EQ(n.n, (Vec3{0, -1, 0}));
     EXPECT_DOUBLE_EQ(mesh.triangles[0].area, 2.0);
   }
-  ColladaMesh none;
-  BuildColladaMesh(doc->grid, none, 75, kOptimizeNone);
+  LodMesh none;
+  BuildLodMesh(doc->grid, none, 75, kOptimizeNone);
   EXPECT_EQ(CountInUse(none).triangles, 2048);
   EXPECT_EQ(CountInUse(none).vertices, 33 * 33);
 }
 
-TEST(ColladaMesh, LiftedPointSplitsTheMerge) {
+TEST(LodMesh, LiftedPointSplitsTheMerge) {
   // Lifting point (16, 16) tilts its four cells. With a hard angle of 0 no
   // neighbour's normal bends a corner, so exactly these four cells keep other
   // corner normals; the flat rest merges into rectangles grown along j first.
-  auto doc = GridDoc(SCTYPE_PLANE, 33, 33);
+  auto doc = GridDoc(stitchPlane, 33, 33);
   doc->grid.P(16, 16)[1] = 1;
-  ColladaMesh mesh;
-  BuildColladaMesh(doc->grid, mesh, 0, kOptimizeKeepUV);
+  LodMesh mesh;
+  BuildLodMesh(doc->grid, mesh, 0, kOptimizeKeepUV);
   std::set<std::tuple<int, int, int, int>> cells;
   for (int i = 0; i < 32; ++i)
     for (int j = 0; j < 32; ++j)
@@ -135,30 +135,30 @@ TEST(ColladaMesh, LiftedPointSplitsTheMerge) {
   EXPECT_EQ(CountInUse(mesh).triangles, 16);
 }
 
-TEST(ColladaMesh, NoOptimisationTriangleCountsPerLevel) {
+TEST(LodMesh, NoOptimisationTriangleCountsPerLevel) {
   // Two triangles per cell; a sphere loses the pole triangle of each cell of
   // its two pole rows.
-  auto plane = GridDoc(SCTYPE_PLANE, 33, 33);
-  auto sphere = GridDoc(SCTYPE_SPHERE, 33, 33);
+  auto plane = GridDoc(stitchPlane, 33, 33);
+  auto sphere = GridDoc(stitchSphere, 33, 33);
   const int planeTris[] = {2048, 512, 128, 32};
   const int sphereTris[] = {1984, 480, 112, 24};
   auto work = std::make_unique<ControlGrid>();
-  ColladaMesh mesh;
+  LodMesh mesh;
   for (int level = 0; level <= 3; ++level) {
     MakeLODGrid(plane->grid, *work, level);
-    BuildColladaMesh(*work, mesh, 75, kOptimizeNone);
+    BuildLodMesh(*work, mesh, 75, kOptimizeNone);
     EXPECT_EQ(CountInUse(mesh).triangles, planeTris[level]) << level;
     MakeLODGrid(sphere->grid, *work, level);
-    BuildColladaMesh(*work, mesh, 75, kOptimizeNone);
+    BuildLodMesh(*work, mesh, 75, kOptimizeNone);
     EXPECT_EQ(CountInUse(mesh).triangles, sphereTris[level]) << level;
   }
 }
 
-TEST(ColladaMesh, SphereJoinsSeamAndPoles) {
+TEST(LodMesh, SphereJoinsSeamAndPoles) {
   for (int mode : {kOptimizeNone, kOptimizeKeepUV, kOptimizeShape}) {
-    auto doc = GridDoc(SCTYPE_SPHERE, 33, 33, 0.01, 7);
-    ColladaMesh mesh;
-    BuildColladaMesh(doc->grid, mesh, 75, mode);
+    auto doc = GridDoc(stitchSphere, 33, 33, 0.01, 7);
+    LodMesh mesh;
+    BuildLodMesh(doc->grid, mesh, 75, mode);
     // One vertex per distinct point: the poles and the seam column are written once.
     std::vector<Vec3> pts;
     for (const MeshVertex& v : mesh.vertices)
@@ -184,18 +184,18 @@ TEST(ColladaMesh, SphereJoinsSeamAndPoles) {
     }
   }
   // The default sphere's straight sides and flat caps merge.
-  auto flat = GridDoc(SCTYPE_SPHERE, 33, 33);
-  ColladaMesh a, b;
-  BuildColladaMesh(flat->grid, a, 75, kOptimizeNone);
-  BuildColladaMesh(flat->grid, b, 75, kOptimizeKeepUV);
+  auto flat = GridDoc(stitchSphere, 33, 33);
+  LodMesh a, b;
+  BuildLodMesh(flat->grid, a, 75, kOptimizeNone);
+  BuildLodMesh(flat->grid, b, 75, kOptimizeKeepUV);
   EXPECT_LT(CountInUse(b).triangles, CountInUse(a).triangles);
 }
 
-TEST(ColladaMesh, HardAngleDecidesSmoothing) {
-  auto doc = GridDoc(SCTYPE_PLANE, 9, 9, 0.2, 11);
+TEST(LodMesh, HardAngleDecidesSmoothing) {
+  auto doc = GridDoc(stitchPlane, 9, 9, 0.2, 11);
   for (double angle : {0.0, 180.0}) {
-    ColladaMesh mesh;
-    BuildColladaMesh(doc->grid, mesh, angle, kOptimizeNone);
+    LodMesh mesh;
+    BuildLodMesh(doc->grid, mesh, angle, kOptimizeNone);
     for (const MeshFace& f : mesh.triangles) {
       if (!f.isUse) continue;
       for (int k = 0; k < 3; ++k) {
@@ -215,8 +215,8 @@ TEST(ColladaMesh, HardAngleDecidesSmoothing) {
 }
 
 TEST(ColladaPhysics, BoxOfTheGrid) {
-  auto doc = GridDoc(SCTYPE_SPHERE, 33, 33);
-  ColladaMesh mesh;
+  auto doc = GridDoc(stitchSphere, 33, 33);
+  LodMesh mesh;
   BuildPhysicsMesh(doc->grid, mesh, 180);
   const MeshCounts c = CountInUse(mesh);
   EXPECT_EQ(c.vertices, 8);
@@ -241,11 +241,11 @@ TEST(ColladaPhysics, BoxOfTheGrid) {
 TEST(ColladaPhysics, FlatGridKeepsTopAndBottom) {
   auto doc = NewDocument();
   ControlGrid& g = doc->grid;
-  g.ScType = SCTYPE_PLANE;
-  g.CPMaxI = g.CPMaxJ = 5;
+  g.stitch = stitchPlane;
+  g.columns = g.rows = 5;
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) g.P(i, j) = {i / 4.0 - 0.5, j / 8.0, 0};
-  ColladaMesh mesh;
+  LodMesh mesh;
   BuildPhysicsMesh(g, mesh);
   std::vector<int> kept;
   for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
@@ -266,8 +266,8 @@ TEST(ColladaPhysics, FlatGridKeepsTopAndBottom) {
 
 // The seam step and the vertex normals as first described: every join walks
 // all triangles, every vertex walks all triangles.
-void SlowJoinSeams(const ControlGrid& w, ColladaMesh& m) {
-  const int I = w.CPMaxI, J = w.CPMaxJ;
+void SlowJoinSeams(const ControlGrid& w, LodMesh& m) {
+  const int I = w.columns, J = w.rows;
   auto idx = [I](int i, int j) { return i + j * I; };
   auto join = [&m](int a, int b) {
     for (MeshFace& f : m.triangles)
@@ -276,23 +276,23 @@ void SlowJoinSeams(const ControlGrid& w, ColladaMesh& m) {
           if (v == a) v = b;
     m.vertices[a].isUse = false;
   };
-  switch (w.ScType) {
-    case SCTYPE_SPHERE:
+  switch (w.stitch) {
+    case stitchSphere:
       for (int c = 1; c <= I - 1; ++c) {
         join(idx(c, 0), idx(0, 0));
         join(idx(c, J - 1), idx(0, J - 1));
       }
       for (int j = 1; j <= J - 2; ++j) join(idx(I - 1, j), idx(0, j));
       break;
-    case SCTYPE_TORUS:
+    case stitchTorus:
       for (int j = 0; j <= J - 2; ++j) join(idx(I - 1, j), idx(0, j));
       for (int i = 0; i <= I - 2; ++i) join(idx(i, J - 1), idx(i, 0));
       join(idx(I - 1, J - 1), idx(0, 0));
       break;
-    case SCTYPE_CYLINDER:
+    case stitchCylinder:
       for (int j = 0; j <= J - 1; ++j) join(idx(I - 1, j), idx(0, j));
       break;
-    case SCTYPE_PLANE:
+    case stitchPlane:
       break;
   }
   for (MeshFace& f : m.triangles)
@@ -309,7 +309,7 @@ void SlowJoinSeams(const ControlGrid& w, ColladaMesh& m) {
   }
 }
 
-void SlowVertexNormals(ColladaMesh& m, double hardAngle) {
+void SlowVertexNormals(LodMesh& m, double hardAngle) {
   const double h = std::cos(hardAngle * std::numbers::pi / 180);
   m.normals.clear();
   for (std::size_t x = 0; x < m.vertices.size(); ++x) {
@@ -342,29 +342,29 @@ void SlowVertexNormals(ColladaMesh& m, double hardAngle) {
   }
 }
 
-TEST(ColladaMesh, FastSeamsAndNormalsMatchTheSlowReference) {
+TEST(LodMesh, FastSeamsAndNormalsMatchTheSlowReference) {
   struct Case {
     StitchType type;
     int I, J;
     double amp;
   } cases[] = {
-      {SCTYPE_SPHERE, 33, 33, 0},    {SCTYPE_SPHERE, 17, 65, 0.02}, {SCTYPE_SPHERE, 2, 5, 0},
-      {SCTYPE_TORUS, 33, 17, 0},     {SCTYPE_TORUS, 9, 9, 0.05},    {SCTYPE_TORUS, 2, 2, 0},
-      {SCTYPE_PLANE, 33, 33, 0},     {SCTYPE_PLANE, 65, 17, 0.03},  {SCTYPE_PLANE, 2, 2, 0},
-      {SCTYPE_CYLINDER, 17, 33, 0},  {SCTYPE_CYLINDER, 9, 129, 0.01}, {SCTYPE_SPHERE, 5, 257, 0.01},
+      {stitchSphere, 33, 33, 0},    {stitchSphere, 17, 65, 0.02}, {stitchSphere, 2, 5, 0},
+      {stitchTorus, 33, 17, 0},     {stitchTorus, 9, 9, 0.05},    {stitchTorus, 2, 2, 0},
+      {stitchPlane, 33, 33, 0},     {stitchPlane, 65, 17, 0.03},  {stitchPlane, 2, 2, 0},
+      {stitchCylinder, 17, 33, 0},  {stitchCylinder, 9, 129, 0.01}, {stitchSphere, 5, 257, 0.01},
   };
   unsigned seed = 1;
-  ColladaMesh fast;
+  LodMesh fast;
   for (const Case& c : cases) {
     auto doc = GridDoc(c.type, std::max(c.I, 3), std::max(c.J, 3), c.amp, ++seed);
     ControlGrid& g = doc->grid;
     // Two points along a direction: the smallest grid a level can give.
-    if (c.I == 2) g.CPMaxI = 2;
-    if (c.J == 2) g.CPMaxJ = 2;
+    if (c.I == 2) g.columns = 2;
+    if (c.J == 2) g.rows = 2;
     for (double angle : {0.0, 45.0, 180.0})
       for (int mode : {kOptimizeNone, kOptimizeKeepUV, kOptimizeShape}) {
         BuildCellMesh(g, fast, angle, mode);
-        ColladaMesh slow;  // the arrays only; the cell table is not needed
+        LodMesh slow;  // the arrays only; the cell table is not needed
         slow.vertices = fast.vertices;
         slow.texCoords = fast.texCoords;
         slow.triangles = fast.triangles;
@@ -397,15 +397,15 @@ TEST(ColladaMesh, FastSeamsAndNormalsMatchTheSlowReference) {
 
 // The mesh of a large grid (its vertex normals on threads) is the mesh made
 // on one thread, for every type and "Optimize Mesh" mode.
-TEST(ColladaMesh, ThreadsMakeTheSameMesh) {
-  const StitchType types[] = {SCTYPE_SPHERE, SCTYPE_TORUS, SCTYPE_PLANE, SCTYPE_CYLINDER};
+TEST(LodMesh, ThreadsMakeTheSameMesh) {
+  const StitchType types[] = {stitchSphere, stitchTorus, stitchPlane, stitchCylinder};
   unsigned seed = 40;
   for (StitchType type : types) {
     auto doc = GridDoc(type, 129, 161, 0.02, ++seed);
     for (int mode : {kOptimizeNone, kOptimizeKeepUV, kOptimizeShape}) {
-      ColladaMesh one, many;
-      BuildColladaMesh(doc->grid, one, 60, mode, 1);
-      BuildColladaMesh(doc->grid, many, 60, mode, 7);
+      LodMesh one, many;
+      BuildLodMesh(doc->grid, one, 60, mode, 1);
+      BuildLodMesh(doc->grid, many, 60, mode, 7);
       const std::string what = std::to_string(type) + " mode " + std::to_string(mode);
       ASSERT_EQ(one.vertices.size(), many.vertices.size()) << what;
       for (std::size_t x = 0; x < one.vertices.size(); ++x) {
@@ -432,12 +432,12 @@ TEST(ColladaMesh, ThreadsMakeTheSameMesh) {
   }
 }
 
-TEST(ColladaMesh, ClearEmptiesEverything) {
-  auto doc = GridDoc(SCTYPE_TORUS, 17, 17);
-  ColladaMesh mesh;
-  BuildColladaMesh(doc->grid, mesh, 75, kOptimizeKeepUV);
+TEST(LodMesh, ClearEmptiesEverything) {
+  auto doc = GridDoc(stitchTorus, 17, 17);
+  LodMesh mesh;
+  BuildLodMesh(doc->grid, mesh, 75, kOptimizeKeepUV);
   ASSERT_GT(CountInUse(mesh).triangles, 0);
-  ClearColladaMesh(mesh);
+  ClearLodMesh(mesh);
   EXPECT_TRUE(mesh.vertices.empty() && mesh.texCoords.empty() && mesh.normals.empty() && mesh.triangles.empty() &&
               mesh.cells.empty());
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The Collada mesh builder: levels of detail, the indexed triangle mesh of a
-// grid (with the optional merging of flat, regular cells), and the box-shaped
-// physics mesh.
+// The mesh builder of the mesh saves (COLLADA, OBJ, glTF): levels of
+// detail, the indexed triangle mesh of a grid (with the optional merging of
+// flat, regular cells), and the box-shaped physics mesh.
 //
 // Cell (i, j) lies between grid points i, i + 1 and j, j + 1; its corners:
 //
@@ -15,7 +15,7 @@
 // A merged cell stands for the rectangle from (i, j) to its far cell
 // (farI, farJ); its corners are then the rectangle's corners.
 //
-// The builder fills a ColladaMesh that one export owns from start to end: four
+// The builder fills a LodMesh that one export owns from start to end: four
 // arrays (vertices, texture coordinates, normals, triangles) whose entries
 // carry an in-use flag, and the cell table. The writers number the entries in
 // use through their field p.
@@ -72,7 +72,7 @@ struct MeshCell {
 
 constexpr int kMaxCells = kMaxPoints - 1;  // 256 cells per direction
 
-struct ColladaMesh {
+struct LodMesh {
   MeshVertices vertices;
   MeshTexCoords texCoords;
   MeshNormals normals;
@@ -96,33 +96,33 @@ enum : int {
 // a closed one (fewer would leave no triangle).
 void MakeLODGrid(const ControlGrid& src, ControlGrid& work, int level);
 // Points (I', J') of a level of a grid of I x J points of the stitching type.
-void LODGridSize(int I, int J, int level, int& outI, int& outJ, StitchType type = SCTYPE_PLANE);
+void LODGridSize(int I, int J, int level, int& outI, int& outJ, StitchType type = stitchPlane);
 
 // Builds the mesh of a (work) grid. hardAngle in degrees (0..180);
 // optimize is one of the "Optimize Mesh" values.
 // The vertex normals on `threads` threads (ComputeVertexNormals; the mesh the
 // same on any number).
-void BuildColladaMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize, int threads = 1);
+void BuildLodMesh(const ControlGrid& work, LodMesh& mesh, double hardAngle, int optimize, int threads = 1);
 // The box of the grid's points as a 12-triangle mesh. The export passes a hard
 // angle of 180: every corner normal is the average of all faces at its vertex.
-void BuildPhysicsMesh(const ControlGrid& src, ColladaMesh& mesh, double hardAngle = 180.0);
+void BuildPhysicsMesh(const ControlGrid& src, LodMesh& mesh, double hardAngle = 180.0);
 // Empties the arrays and the cell table.
-void ClearColladaMesh(ColladaMesh& mesh);
+void ClearLodMesh(LodMesh& mesh);
 
-// The steps of BuildColladaMesh, for tests and tools.
+// The steps of BuildLodMesh, for tests and tools.
 // Cells, corner normals, collapsed cells, merging, triangle flags, the arrays.
-void BuildCellMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize);
+void BuildCellMesh(const ControlGrid& work, LodMesh& mesh, double hardAngle, int optimize);
 // Joins the vertices the stitching type makes one, then drops triangles with a
 // repeated vertex and vertices no triangle uses.
-void JoinSeams(const ControlGrid& work, ColladaMesh& mesh);
+void JoinSeams(const ControlGrid& work, LodMesh& mesh);
 // Rebuilds the normals: one per triangle corner, the average of the faces at
 // its vertex within the hard angle; then drops unused texture coordinates.
 // On `threads` threads (0: every core) for a large mesh; the normals and
 // their numbering are the same on any number.
-void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle, int threads = 1);
+void ComputeVertexNormals(LodMesh& mesh, double hardAngle, int threads = 1);
 // What ComputeVertexNormals drops without the normals: vertices no triangle
 // uses and texture coordinates no triangle uses.
-void DropUnusedPoints(ColladaMesh& mesh);
+void DropUnusedPoints(LodMesh& mesh);
 
 // Counts of entries in use.
 struct MeshCounts {
@@ -131,6 +131,6 @@ struct MeshCounts {
   int normals = 0;
   int triangles = 0;
 };
-MeshCounts CountInUse(const ColladaMesh& mesh);
+MeshCounts CountInUse(const LodMesh& mesh);
 
 }  // namespace zolt

@@ -1,4 +1,4 @@
-#include "collada_mesh.h"
+#include "lod_mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +85,7 @@ void DropTriangle(MeshFace& f) {
 
 // End of the seam step: triangles with a repeated vertex, then vertices that
 // no triangle uses, go out of use.
-void DropDegenerateAndUnused(ColladaMesh& mesh) {
+void DropDegenerateAndUnused(LodMesh& mesh) {
   std::vector<char> used(mesh.vertices.size(), 0);
   for (MeshFace& f : mesh.triangles) {
     if (!f.isUse) continue;
@@ -99,20 +99,20 @@ void DropDegenerateAndUnused(ColladaMesh& mesh) {
     if (!used[x]) mesh.vertices[x].isUse = false;
 }
 
-void PrepareCells(ColladaMesh& mesh) {
+void PrepareCells(LodMesh& mesh) {
   if (mesh.cells.size() != static_cast<std::size_t>(kMaxCells) * kMaxCells)
     mesh.cells.assign(static_cast<std::size_t>(kMaxCells) * kMaxCells, MeshCell{});
 }
 
-bool ValidSize(const ControlGrid& cs) { return cs.CPMaxI >= 1 && cs.CPMaxI <= kMaxPoints && cs.CPMaxJ >= 1 && cs.CPMaxJ <= kMaxPoints; }
+bool ValidSize(const ControlGrid& cs) { return cs.columns >= 1 && cs.columns <= kMaxPoints && cs.rows >= 1 && cs.rows <= kMaxPoints; }
 
 // Corner normals of the plane (no wrap) and the torus (both directions wrap):
 // every corner starts from the cell's own face normal and takes, from each
 // neighbour touching it, that neighbour's face normal when the two agree, else
 // the cell's own again.
-void CornerNormalsPlaneTorus(const ControlGrid& w, ColladaMesh& mesh, double h) {
-  const int ci = w.CPMaxI - 1, cj = w.CPMaxJ - 1;
-  const bool wrap = w.ScType == SCTYPE_TORUS;
+void CornerNormalsPlaneTorus(const ControlGrid& w, LodMesh& mesh, double h) {
+  const int ci = w.columns - 1, cj = w.rows - 1;
+  const bool wrap = w.stitch == stitchTorus;
   struct Nb {
     int di, dj;
     int corners[2];
@@ -147,8 +147,8 @@ void CornerNormalsPlaneTorus(const ControlGrid& w, ColladaMesh& mesh, double h) 
 // cell C sets its upper corners 2 and 3 together with the lower corners 0 and 1
 // of the cell U above it; the left (L) and right (R) neighbours of both rows
 // add their face normals where they agree.
-void CornerNormalsSphereCylinder(const ControlGrid& w, ColladaMesh& mesh, double h) {
-  const int ci = w.CPMaxI - 1, cj = w.CPMaxJ - 1;
+void CornerNormalsSphereCylinder(const ControlGrid& w, LodMesh& mesh, double h) {
+  const int ci = w.columns - 1, cj = w.rows - 1;
   auto agree = [h](const Vec3& a, const Vec3& b) { return Vec3Cos(a, b) > h; };
   for (int j = 0; j < cj; ++j)
     for (int i = 0; i < ci; ++i) {
@@ -211,9 +211,9 @@ bool SameCornerNormals(const MeshCell& c, const Vec3 (&N)[4]) {
 
 // Merges runs of cells that share their corner normals and pass the
 // continuation test into rectangles: first grown along j, then along i.
-void MergeCells(const ControlGrid& w, ColladaMesh& mesh, int optimize) {
-  const int I = w.CPMaxI, J = w.CPMaxJ;
-  const bool sphere = w.ScType == SCTYPE_SPHERE;
+void MergeCells(const ControlGrid& w, LodMesh& mesh, int optimize) {
+  const int I = w.columns, J = w.rows;
+  const bool sphere = w.stitch == stitchSphere;
   const int jlo = sphere ? 1 : 0;
   const int jhi = sphere ? J - 3 : J - 2;
   auto P = [&w](int i, int j) -> const Vec3& { return w.P(i, j); };
@@ -283,19 +283,19 @@ void LODGridSize(int I, int J, int level, int& outI, int& outJ, StitchType type)
   // points. Around a closed direction two points coincide (the second is the
   // seam copy of the first, or both rows are poles) and leave no triangle at
   // all, so a closed direction keeps at least three.
-  const bool closedI = type != SCTYPE_PLANE;
-  const bool closedJ = type == SCTYPE_TORUS || type == SCTYPE_SPHERE;
+  const bool closedI = type != stitchPlane;
+  const bool closedJ = type == stitchTorus || type == stitchSphere;
   outI = std::max(ip + 1, closedI ? 3 : 2);
   outJ = std::max(jp + 1, closedJ ? 3 : 2);
 }
 
 void MakeLODGrid(const ControlGrid& src, ControlGrid& work, int level) {
-  const int I = src.CPMaxI, J = src.CPMaxJ;
+  const int I = src.columns, J = src.rows;
   int I2 = I, J2 = J;
-  if (I >= 2 && J >= 2) LODGridSize(I, J, level, I2, J2, src.ScType);
-  work.ScType = src.ScType;
-  work.CPMaxI = I2;
-  work.CPMaxJ = J2;
+  if (I >= 2 && J >= 2) LODGridSize(I, J, level, I2, J2, src.stitch);
+  work.stitch = src.stitch;
+  work.columns = I2;
+  work.rows = J2;
   if (I2 == I && J2 == J) {
     for (int i = 0; i < I; ++i)
       for (int j = 0; j < J; ++j) work.P(i, j) = src.P(i, j);
@@ -307,14 +307,14 @@ void MakeLODGrid(const ControlGrid& src, ControlGrid& work, int level) {
     for (int i = 0; i < I2; ++i) work.P(i, j) = src.P(RoundEven(ri * i), RoundEven(rj * j));
 }
 
-void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, int optimize) {
+void BuildCellMesh(const ControlGrid& w, LodMesh& mesh, double hardAngle, int optimize) {
   mesh.vertices.clear();
   mesh.texCoords.clear();
   mesh.normals.clear();
   mesh.triangles.clear();
   if (!ValidSize(w)) return;
   PrepareCells(mesh);
-  const int I = w.CPMaxI, J = w.CPMaxJ;
+  const int I = w.columns, J = w.rows;
   const int ci = I - 1, cj = J - 1;
   const double h = HardCos(hardAngle);
 
@@ -331,7 +331,7 @@ void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, in
     }
 
   if (ci > 0 && cj > 0) {
-    if (w.ScType == SCTYPE_SPHERE || w.ScType == SCTYPE_CYLINDER)
+    if (w.stitch == stitchSphere || w.stitch == stitchCylinder)
       CornerNormalsSphereCylinder(w, mesh, h);
     else
       CornerNormalsPlaneTorus(w, mesh, h);
@@ -393,28 +393,28 @@ void BuildCellMesh(const ControlGrid& w, ColladaMesh& mesh, double hardAngle, in
     }
 }
 
-void JoinSeams(const ControlGrid& w, ColladaMesh& mesh) {
-  const int I = w.CPMaxI, J = w.CPMaxJ;
+void JoinSeams(const ControlGrid& w, LodMesh& mesh) {
+  const int I = w.columns, J = w.rows;
   auto index = [I](int i, int j) { return i + j * I; };
   // The joins in order: vertex a is replaced by vertex b.
   std::vector<std::pair<int, int>> joins;
-  switch (w.ScType) {
-    case SCTYPE_SPHERE:
+  switch (w.stitch) {
+    case stitchSphere:
       for (int c = 1; c <= I - 1; ++c) {
         joins.emplace_back(index(c, 0), index(0, 0));
         joins.emplace_back(index(c, J - 1), index(0, J - 1));
       }
       for (int j = 1; j <= J - 2; ++j) joins.emplace_back(index(I - 1, j), index(0, j));
       break;
-    case SCTYPE_TORUS:
+    case stitchTorus:
       for (int j = 0; j <= J - 2; ++j) joins.emplace_back(index(I - 1, j), index(0, j));
       for (int i = 0; i <= I - 2; ++i) joins.emplace_back(index(i, J - 1), index(i, 0));
       joins.emplace_back(index(I - 1, J - 1), index(0, 0));
       break;
-    case SCTYPE_CYLINDER:
+    case stitchCylinder:
       for (int j = 0; j <= J - 1; ++j) joins.emplace_back(index(I - 1, j), index(0, j));
       break;
-    case SCTYPE_PLANE:
+    case stitchPlane:
       break;
   }
   // Applying the joins one after the other to every triangle is quadratic.
@@ -435,7 +435,7 @@ void JoinSeams(const ControlGrid& w, ColladaMesh& mesh) {
 
 namespace {
 
-void DropUnusedTexCoords(ColladaMesh& mesh) {
+void DropUnusedTexCoords(LodMesh& mesh) {
   std::vector<char> used(mesh.texCoords.size(), 0);
   for (const MeshFace& f : mesh.triangles)
     if (f.isUse)
@@ -447,7 +447,7 @@ void DropUnusedTexCoords(ColladaMesh& mesh) {
 
 }  // namespace
 
-void DropUnusedPoints(ColladaMesh& mesh) {
+void DropUnusedPoints(LodMesh& mesh) {
   const std::size_t nV = mesh.vertices.size();
   std::vector<char> used(nV, 0);
   for (const MeshFace& f : mesh.triangles)
@@ -459,7 +459,7 @@ void DropUnusedPoints(ColladaMesh& mesh) {
   DropUnusedTexCoords(mesh);
 }
 
-void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle, int threads) {
+void ComputeVertexNormals(LodMesh& mesh, double hardAngle, int threads) {
   const double h = HardCos(hardAngle);
   const std::size_t nV = mesh.vertices.size();
   MeshFaces& tris = mesh.triangles;
@@ -522,22 +522,22 @@ void ComputeVertexNormals(ColladaMesh& mesh, double hardAngle, int threads) {
   DropUnusedTexCoords(mesh);
 }
 
-void BuildColladaMesh(const ControlGrid& work, ColladaMesh& mesh, double hardAngle, int optimize, int threads) {
+void BuildLodMesh(const ControlGrid& work, LodMesh& mesh, double hardAngle, int optimize, int threads) {
   BuildCellMesh(work, mesh, hardAngle, optimize);
   if (mesh.vertices.empty()) return;
   JoinSeams(work, mesh);
   ComputeVertexNormals(mesh, hardAngle, threads);
 }
 
-void BuildPhysicsMesh(const ControlGrid& src, ColladaMesh& mesh, double hardAngle) {
+void BuildPhysicsMesh(const ControlGrid& src, LodMesh& mesh, double hardAngle) {
   mesh.vertices.clear();
   mesh.texCoords.clear();
   mesh.normals.clear();
   mesh.triangles.clear();
   Vec3 mx{-1, -1, -1}, mn{1, 1, 1};
   if (ValidSize(src))
-    for (int i = 0; i < src.CPMaxI; ++i)
-      for (int j = 0; j < src.CPMaxJ; ++j) {
+    for (int i = 0; i < src.columns; ++i)
+      for (int j = 0; j < src.rows; ++j) {
         const Vec3& p = src.P(i, j);
         for (int k = 0; k < 3; ++k) {
           if (p[k] > mx[k]) mx[k] = p[k];
@@ -563,7 +563,7 @@ void BuildPhysicsMesh(const ControlGrid& src, ColladaMesh& mesh, double hardAngl
   ComputeVertexNormals(mesh, hardAngle);
 }
 
-void ClearColladaMesh(ColladaMesh& mesh) {
+void ClearLodMesh(LodMesh& mesh) {
   mesh.vertices = MeshVertices();
   mesh.texCoords = MeshTexCoords();
   mesh.normals = MeshNormals();
@@ -571,7 +571,7 @@ void ClearColladaMesh(ColladaMesh& mesh) {
   mesh.cells = std::vector<MeshCell>();
 }
 
-MeshCounts CountInUse(const ColladaMesh& mesh) {
+MeshCounts CountInUse(const LodMesh& mesh) {
   MeshCounts c;
   for (const MeshVertex& v : mesh.vertices) c.vertices += v.isUse;
   for (const MeshTexCoord& t : mesh.texCoords) c.texCoords += t.isUse;
