@@ -27,7 +27,9 @@ struct ZeroedAllocator {
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-  // A value-initialised element is the zero calloc gave it.
+  // A value-initialised element is the zero calloc gave it: only so in fresh
+  // storage (a resize within the capacity would keep old bytes), which is
+  // why a picture's size changes through a new vector (Resize).
   template <class U>
   void construct(U*) noexcept {}
   template <class U, class... A>

@@ -14,7 +14,6 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <functional>
 #include <mutex>
 #include <system_error>
 #include <utility>
