@@ -666,14 +666,6 @@ struct LevelBuilder::Impl {
   // being made on threads of their own (declared last: waited for first).
   std::array<std::optional<LevelBuilder::Figures>, 4> figuresMade;
   std::array<std::future<LevelBuilder::Figures>, 4> figuresComing;
-  // The levels being made on a thread of their own (Start); it uses every
-  // member above, so it is declared last (waited for first).
-  std::future<void> making;
-
-  // Until the levels started by Start are made; their failure is thrown here.
-  void Wait() {
-    if (making.valid()) making.get();
-  }
 
   bool FiguresAhead() const { return opt.figuresFaceVertexLimit > 0 && WorkerCount(opt.threads) > 1; }
   LevelBuilder::Figures FiguresOf(const LodMesh& mesh, int faceVertexLimit, const Vec3& size) const {
@@ -782,19 +774,8 @@ LevelBuilder::LevelBuilder(const ControlGrid& grid, const LevelOptions& options)
     : impl_(std::make_unique<Impl>(grid, options)) {}
 LevelBuilder::~LevelBuilder() = default;
 
-void LevelBuilder::Start() {
-  Impl& m = *impl_;
-  if (m.making.valid() || m.simplified || !m.opt.byError || WorkerCount(m.opt.threads) < 2) return;
-  try {
-    m.making = std::async(std::launch::async, [&m] { m.MakeLevels(); });
-  } catch (const std::system_error&) {
-    // no thread to be had: the first level asked for makes them
-  }
-}
-
 const LodMesh& LevelBuilder::FullDetail() {
   Impl& m = *impl_;
-  m.Wait();
   m.MakeFull();
   if (!m.fullNormals) {
     if (!m.full.vertices.empty()) ComputeVertexNormals(m.full, m.opt.hardAngle, m.opt.threads);
@@ -805,7 +786,6 @@ const LodMesh& LevelBuilder::FullDetail() {
 
 void LevelBuilder::Build(int slLevel, LodMesh& mesh) {
   Impl& m = *impl_;
-  m.Wait();
   slLevel = std::clamp(slLevel, 0, 3);
   if (slLevel == 3 && m.highKept) {
     mesh = std::move(*m.highKept);
@@ -833,7 +813,6 @@ void LevelBuilder::Build(int slLevel, LodMesh& mesh) {
 
 LevelBuilder::Figures LevelBuilder::SlFigures(int slLevel, int faceVertexLimit, const Vec3& size) {
   Impl& m = *impl_;
-  m.Wait();
   slLevel = std::clamp(slLevel, 0, 3);
   if (faceVertexLimit == m.opt.figuresFaceVertexLimit && size == m.opt.size) {
     if (slLevel < 3 && m.opt.byError) m.MakeLevels();  // their figures on their way
@@ -952,14 +931,12 @@ double SavePixelError(const Document& doc, const ControlGrid& grid, std::string&
 }
 
 double LevelBuilder::Budget(int slLevel) {
-  impl_->Wait();
   impl_->MakeLevels();
   return impl_->budget[std::clamp(slLevel, 0, 2)];
 }
 
 Deviation LevelBuilder::Reached(int slLevel) {
   Impl& m = *impl_;
-  m.Wait();
   m.MakeLevels();
   slLevel = std::clamp(slLevel, 0, 2);
   // The levels were chosen by their largest deviation alone; the root mean

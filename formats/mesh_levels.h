@@ -92,11 +92,6 @@ class LevelBuilder {
   LevelBuilder(const LevelBuilder&) = delete;
   LevelBuilder& operator=(const LevelBuilder&) = delete;
 
-  // Starts making the simplified levels (and High beside them) on a thread
-  // of its own, so that a save can do other work meanwhile (the texture);
-  // every call below waits for them. The grid must not change until the
-  // builder is done. Nothing on one core, or without the levels by error.
-  void Start();
   // slLevel 0 lowest .. 3 high.
   void Build(int slLevel, LodMesh& mesh);
   // The full-detail mesh the levels are simplified from (every cell two triangles).

@@ -193,8 +193,7 @@ TEST(SlEstimate, OwnSetsPassAndTheBudgetPicksTheBestLook) {
 // The report from the builder (its levels' figures made beside while the
 // save goes on) is the report of the meshes it builds, whether the figures
 // were asked for ahead with the same face limit and size, with another, or
-// not at all, on one thread or several, and whichever levels were built;
-// and the levels started on a thread of their own (Start) are the same.
+// not at all, on one thread or several, and whichever levels were built.
 TEST(SlEstimate, BuilderFiguresAreTheMeshesFigures) {
   auto doc = test::GridDoc(stitchSphere, 65, 65, 0.01, 8);
   test::ReliefSphere(doc->grid);
@@ -202,23 +201,20 @@ TEST(SlEstimate, BuilderFiguresAreTheMeshesFigures) {
   doc->sizeFactor = {1.5, 2, 0.5};
   struct Case {
     int ahead, limit, threads;
-    bool lower, builtFirst, start;
+    bool lower, builtFirst;
   };
   const Case cases[] = {
-      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, true, true, false},
-      {kSlGltfFaceVertexLimit, kSlGltfFaceVertexLimit, 4, true, true, false},
-      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, true, false, false},  // asked for before any level is built
-      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, false, true, false},  // High alone
-      {kSlFaceVertexLimit, 300, 4, true, true, false},                  // another limit: worked out when asked
-      {0, kSlFaceVertexLimit, 4, true, true, false},
-      {kSlFaceVertexLimit, kSlFaceVertexLimit, 1, true, true, false},
-      {kSlGltfFaceVertexLimit, kSlGltfFaceVertexLimit, 4, true, true, true},
-      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, true, false, true},
-      {0, kSlFaceVertexLimit, 4, true, true, true},
+      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, true, true},
+      {kSlGltfFaceVertexLimit, kSlGltfFaceVertexLimit, 4, true, true},
+      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, true, false},  // asked for before any level is built
+      {kSlFaceVertexLimit, kSlFaceVertexLimit, 4, false, true},  // High alone
+      {kSlFaceVertexLimit, 300, 4, true, true},                  // another limit: worked out when asked
+      {0, kSlFaceVertexLimit, 4, true, true},
+      {kSlFaceVertexLimit, kSlFaceVertexLimit, 1, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ahead << " " << c.limit << " " << c.threads << " " << c.lower << " "
-                                    << c.builtFirst << " " << c.start);
+                                    << c.builtFirst);
     LevelOptions o = LevelOptionsFor(*doc);
     o.threads = c.threads;
     LevelBuilder plain(doc->grid, o);
@@ -232,14 +228,11 @@ TEST(SlEstimate, BuilderFiguresAreTheMeshesFigures) {
 
     o.figuresFaceVertexLimit = c.ahead;
     LevelBuilder ahead(doc->grid, o);
-    if (c.start) ahead.Start();
     LodMesh mesh;
     if (c.builtFirst)
       for (int l = c.lower ? 0 : 3; l < 4; ++l) {
         ahead.Build(l, mesh);
         ASSERT_EQ(CountInUse(mesh).triangles, CountInUse(meshes[l]).triangles) << l;
-        for (std::size_t t = 0; t < mesh.triangles.size() && c.start; ++t)
-          ASSERT_EQ(mesh.triangles[t].vp, meshes[l].triangles[t].vp) << l << " triangle " << t;
       }
     const SlMeshReport got = SlReportOf(*doc, ahead, c.lower, nullptr, "M", c.limit);
     EXPECT_EQ(got.estimate.size, want.estimate.size);
