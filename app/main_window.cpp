@@ -67,7 +67,6 @@ namespace zolt::app {
 namespace {
 
 constexpr int kPanel0Width = 337;
-constexpr int kNoteMilliseconds = 30000;  // how long a note stays in the status bar
 
 QString FileNameOf(const QString& fn) { return QFileInfo(fn).fileName(); }
 QString FullPathOf(const QString& fn) { return QDir::toNativeSeparators(QFileInfo(fn).absoluteFilePath()); }

@@ -78,6 +78,8 @@ class StatusBarPanels;
 class ViewActions;
 class PreviewPane;
 
+constexpr int kNoteMilliseconds = 30000;  // how long a note stays in the status bar
+
 // A refresh flag of the window: setting it arms the deferred-job timer, so
 // that whoever raises a flag also gets the job served.
 class IdleFlag {

@@ -132,8 +132,9 @@ void MainWindow::OfferRestore() {
     RemoveAutosave(dir);
     return;
   }
+  std::string note;  // a texture that could not be read (left white)
   try {
-    RestoreAutosave(Project(), dir);
+    note = RestoreAutosave(Project(), dir);
   } catch (const std::exception& e) {
     const std::string aside = SetAsideAutosave(dir);
     ShowError(tr("The kept project cannot be restored: %1.\nIt has been kept as %2.")
@@ -146,6 +147,7 @@ void MainWindow::OfferRestore() {
   // counts as changed wherever Undo goes.
   SetModified(true);
   EditPaneUpdate();
+  if (!note.empty()) statusBar()->showMessage(QString::fromStdString(note), kNoteMilliseconds);
 }
 
 // ---------------------------------------------------------------------------

@@ -322,6 +322,36 @@ class DesktopTest : public QObject {
     QVERIFY(!w->Action("ActEditUndo")->isEnabled());
   }
 
+  // A kept project whose texture cannot be read comes back with a white
+  // texture, and the status bar says why.
+  void restoreWithAnUnreadableTextureSaysSo() {
+    QTemporaryDir dir;
+    const QString state = dir.path() + "/state/autosave";
+    {
+      auto doc = NewDocument();
+      ZoltProject project(*doc);
+      project.ProjectInit(ntPlane1, true, 33, 33);
+      QVERIFY(Photo(96, 64).save(dir.path() + "/photo.png"));
+      project.Active().LoadBasePicture(doc->grid, (dir.path() + "/photo.png").toStdString());
+      project.Active().RebuildFromHeights(doc->grid);
+      project.Active().PaintTexture(doc->grid, false);
+      QVERIFY(WriteAutosave(project, state.toStdString()));
+    }
+    QFile tx(state + "/project-tx.png");
+    QVERIFY(tx.open(QIODevice::WriteOnly));
+    tx.write("not a picture");
+    tx.close();
+    FakeHost* host = nullptr;
+    auto w = OpenWindow(dir.path(), host);
+    QVERIFY(w);
+    QTRY_COMPARE(host->questions.size(), 1);
+    QTRY_VERIFY(w->IsModified());
+    QCOMPARE(w->StatusText(0), QString("Type:Plane"));
+    QVERIFY(host->messages.isEmpty());
+    QVERIFY2(w->statusBar()->currentMessage().contains("project-tx.png"), qPrintable(w->statusBar()->currentMessage()));
+    QCOMPARE(w->Doc().textureKind, TextureKind::Blank);
+  }
+
   void unusableAutosaveIsKeptAside() {
     QTemporaryDir dir;
     const QString state = dir.path() + "/state/autosave";
