@@ -144,7 +144,7 @@ void BM_GlbSet(benchmark::State& state) {
       continue;
     }
     const GlbTexture texture = MakeGlbTexture(doc->images.TextureBitmap);
-    const std::vector<std::string> names = PlanSave(*doc, SaveKind::Glb, dir + "/set.glb");
+    const std::vector<std::string> names = PlanSave(*doc, SaveKind::Glb, dir + "/set.glb").names;
     FileSet set(&doc->fileFaults);
     GlbContent c;
     c.name = "set";

@@ -45,9 +45,6 @@ struct Document {
   TextureKind textureKind = TextureKind::Blank;  // whether an update projects textureSource (texture_source.h)
   EditorShared ed;
   Vec3 sizeFactor{1, 1, 1};     // object size along x, y, z (0.01..10)
-  // The rename messages of one save, a line each ("Renamed "a.tga" to
-  // "a_001.tga"."); the save's report takes them (project_operations.h).
-  std::vector<std::string> renameNotes;
   // Saves (save_set.h): the files this project was loaded from or last saved
   // to, which a save may replace without a number or a question; the files
   // the work was read from (input, base picture, texture), which a save never

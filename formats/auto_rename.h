@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "document.h"
-
 namespace zolt {
 
 // The name to write for name + ext. When a file of that name exists and
@@ -13,9 +11,6 @@ namespace zolt {
 // line is appended to renameNotes.
 std::string AutoRenameFile(const std::string& name, const std::string& ext, bool fileOverWrite,
                            std::vector<std::string>& renameNotes);
-inline std::string AutoRenameFile(Document& doc, const std::string& name, const std::string& ext) {
-  return AutoRenameFile(name, ext, doc.settings.FileOverWrite, doc.renameNotes);
-}
 // The name without extension, with the suffix appended unless the suffix's
 // first occurrence is already at the very end.
 std::string AddFileSuffix(const std::string& name, const std::string& suffix);

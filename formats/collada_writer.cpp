@@ -417,9 +417,9 @@ void AddColladaDocuments(Document& doc, const ControlGrid& grid, const std::stri
 }  // namespace
 
 SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& documentFile, const std::vector<std::string>& inputs) {
-  int k = 0;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::Collada, documentFile, &k, inputs);
-  const std::string document = NumberedName(documentFile, k);
+  const SavePlan plan = PlanSave(doc, SaveKind::Collada, documentFile, inputs);
+  const std::vector<std::string>& names = plan.names;
+  const std::string document = NumberedName(documentFile, plan.number);
   const std::string& texture = names.at(0);
   // The texture is encoded on other threads while the documents are written;
   // it joins the set last and is listed first, as it was planned.
@@ -430,7 +430,7 @@ SaveReport SaveCollada(Document& doc, const ControlGrid& grid, std::string& docu
   AddColladaDocuments(doc, grid, document, std::vector<std::string>(names.begin() + 1, names.end()), texture, set,
                       report);
   set.Add(texture, encoded.get());
-  CommitSet(set, report);
+  CommitSet(set, report, plan.renamed);
   std::rotate(report.written.begin(), report.written.end() - 1, report.written.end());
   documentFile = document;
   return report;

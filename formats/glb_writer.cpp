@@ -360,7 +360,8 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
   content.doubleSided = grid.stitch == stitchPlane;
 
   SaveReport result;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::Glb, stem + ".glb", nullptr, inputs);
+  const SavePlan plan = PlanSave(doc, SaveKind::Glb, stem + ".glb", inputs);
+  const std::vector<std::string>& names = plan.names;
   FileSet set(&doc.fileFaults);
   std::size_t n = 0;
   std::vector<std::string> skipped;  // the writer's, until it has finished
@@ -440,7 +441,7 @@ SaveReport WriteGlbSet(Document& doc, const ControlGrid& grid, const std::string
   writer.Finish();
   result.skipped.insert(result.skipped.end(), skipped.begin(), skipped.end());
   ClearLodMesh(mesh);
-  CommitSet(set, result);
+  CommitSet(set, result, plan.renamed);
   return result;
 }
 

@@ -141,7 +141,8 @@ std::string ObjGridText(const ControlGrid& grid, const std::string& mtlName) {
 
 SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileName, const std::vector<std::string>& inputs) {
   // ".obj" is added before the names are made so that a dot in the stem stays.
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::Obj, RemoveFileExt(fileName) + ".obj", nullptr, inputs);
+  const SavePlan plan = PlanSave(doc, SaveKind::Obj, RemoveFileExt(fileName) + ".obj", inputs);
+  const std::vector<std::string>& names = plan.names;
   const std::string& obj = names.at(0);
   const std::string& mtl = names.at(1);
   const std::string& picture = names.at(2);
@@ -163,7 +164,7 @@ SaveReport ExportObj(Document& doc, const ControlGrid& grid, std::string& fileNa
   set.Add(mtl, std::string("newmtl pelta\r\nmap_Kd ") + ExtractFileName(picture) + kCrLf);
   set.Add(picture, encoded.get());
   SaveReport report;
-  CommitSet(set, report);
+  CommitSet(set, report, plan.renamed);
   fileName = obj;
   return report;
 }

@@ -55,11 +55,14 @@ struct SaveReport {
 };
 
 // Puts the set in place and records it in the report: the written names
-// (appended, in order), and a folder that could not be flushed after every
-// file was in place as a warning (the save stands).
-inline void CommitSet(FileSet& set, SaveReport& report) {
+// (appended, in order), the set's rename line (renamed: "Renamed ...", empty
+// for a set under the names as chosen), and a folder that could not be
+// flushed after every file was in place as a warning (the save stands).
+// Throws FileSetError, the report untouched, when the set cannot be put in place.
+inline void CommitSet(FileSet& set, SaveReport& report, const std::string& renamed = {}) {
   const std::vector<std::string> names = set.Commit();
   report.written.insert(report.written.end(), names.begin(), names.end());
+  if (!renamed.empty()) report.renamed.push_back(renamed);
   if (!set.FlushWarning().empty()) report.warnings.push_back(set.FlushWarning());
 }
 

@@ -182,17 +182,15 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
   return t;
 }
 
-std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::string& name, int* number,
-                                  const std::vector<std::string>& inputs) {
+SavePlan PlanSave(const Document& doc, SaveKind kind, const std::string& name, const std::vector<std::string>& inputs) {
   const std::vector<SaveTarget> chosen = SaveSetTargets(doc, kind, name, 0);
-  std::vector<std::string> names;
-  if (number) *number = 0;
+  SavePlan plan;
   if (doc.settings.FileOverWrite) {
     for (const SaveTarget& t : chosen) {
       if (Collides(inputs, t)) throw ZoltError(CollisionText(inputs, t));
-      names.push_back(t.name);
+      plan.names.push_back(t.name);
     }
-    return names;
+    return plan;
   }
   for (int k = 0; k <= kMaxSetNumber; ++k) {
     const std::vector<SaveTarget> set = k == 0 ? chosen : SaveSetTargets(doc, kind, name, k);
@@ -203,12 +201,10 @@ std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::strin
         break;
       }
     if (!free) continue;
-    if (number) *number = k;
-    if (k > 0) {
-      doc.renameNotes.push_back(RenameLine(chosen, set));
-    }
-    for (const SaveTarget& t : set) names.push_back(t.name);
-    return names;
+    plan.number = k;
+    if (k > 0) plan.renamed = RenameLine(chosen, set);
+    for (const SaveTarget& t : set) plan.names.push_back(t.name);
+    return plan;
   }
   throw ZoltError("No free numbered name is left for \"" + name + "\"");
 }

@@ -22,7 +22,7 @@
 //   whole set takes the next free number (house_001.obj with house_001.mtl
 //   and house_001.png; house_001-lowest.dae and house_001-tx.png;
 //   house_001-01.tga and house_001.txt: the set is what a save under the
-//   numbered name writes) and one line of doc.renameNotes says so. Files of
+//   numbered name writes) and one line of the save's report says so. Files of
 //   doc.ownFiles (what the project was loaded from or last saved to) are
 //   replaced without a number.
 // - "File OverWrite" on (the window has asked, the command line was given
@@ -67,15 +67,21 @@ std::vector<SaveTarget> SaveSetTargets(const Document& doc, SaveKind kind, const
 // already ends in a counter goes on from it ("house_007", 1 -> "house_008").
 std::string NumberedStem(const std::string& stem, int k);
 
-// Chooses the names for the save by the rules above and returns them in
-// order; a numbered set adds its line to doc.renameNotes. Throws ZoltError
+// The names a save writes, in order, the set's number (0: as chosen) and,
+// for a numbered set, the line that says so ("Renamed ..."; empty otherwise),
+// which the save's report takes once the set is in place.
+struct SavePlan {
+  std::vector<std::string> names;
+  int number = 0;
+  std::string renamed;
+};
+// Chooses the names for the save by the rules above. Throws ZoltError
 // naming the file when a companion would replace a file of another kind and
 // "File OverWrite" is on.
-// *number (when given) receives the set's number (0: as chosen).
 // inputs: the files the save reads (its base picture, a conversion's input),
 // which it never writes over as a companion.
-std::vector<std::string> PlanSave(Document& doc, SaveKind kind, const std::string& name, int* number = nullptr,
-                                  const std::vector<std::string>& inputs = {});
+SavePlan PlanSave(const Document& doc, SaveKind kind, const std::string& name,
+                  const std::vector<std::string>& inputs = {});
 // The name of a set numbered k: "dir/house.dae", 1 -> "dir/house_001.dae".
 inline std::string NumberedName(const std::string& name, int k) {
   return NumberedStem(RemoveFileExt(name), k) + ExtractFileExt(name);

@@ -93,8 +93,8 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName, const std::vector
     throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
 
   if (!single && doc.settings.OutputTextForDorve) CheckTileListName(fileName);
-  int number = 0;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::SculptMap, fileName, &number, inputs);
+  const SavePlan plan = PlanSave(doc, SaveKind::SculptMap, fileName, inputs);
+  const std::vector<std::string>& names = plan.names;
   // With Auto Maximize every map spans its own box: it carries the prim size
   // that gives the box back its proportions.
   const auto primSize = [&](int i0, int j0, int nI, int nJ) {
@@ -113,7 +113,7 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName, const std::vector
       alpha.Fill(alphaValue);
       PaintSculptTile(doc, image, s, 0, 0, cs.columns, cs.rows);
       set.Add(names[0], EncodeImagePair(names[0], image, &alpha, comment(0, 0, cs.columns, cs.rows)));
-      CommitSet(set, report);
+      CommitSet(set, report, plan.renamed);
       fileName = names[0];
       if (doc.settings.AutoMaximize)
         report.notes.push_back("Set the prim size in Second Life to " +
@@ -137,8 +137,8 @@ SaveReport SaveSculptMap(Document& doc, std::string& fileName, const std::vector
                                   TileTypeName(cs, i0, j0, tileI + 1, tileJ + 1)));
       }
     if (doc.settings.OutputTextForDorve) set.Add(names.at(n), DorveListText(lines));
-    CommitSet(set, report);
-    if (number > 0) fileName = NumberedName(fileName, number);
+    CommitSet(set, report, plan.renamed);
+    if (plan.number > 0) fileName = NumberedName(fileName, plan.number);
   } catch (const FileSetError& e) {
     report.failed.push_back({e.File(), e.Cause()});
   }

@@ -13,11 +13,12 @@ namespace zolt {
 
 SaveReport SaveTexture(Document& doc, std::string& fileName, const std::vector<std::string>& inputs) {
   SaveReport report;
-  const std::string name = PlanSave(doc, SaveKind::Texture, ImagePairFileName(fileName), nullptr, inputs).at(0);
+  const SavePlan plan = PlanSave(doc, SaveKind::Texture, ImagePairFileName(fileName), inputs);
+  const std::string& name = plan.names.at(0);
   FileSet set(&doc.fileFaults);
   try {
     set.Add(name, EncodeImagePair(name, doc.images.TextureBitmap, nullptr, {}, doc.workerThreads));
-    CommitSet(set, report);
+    CommitSet(set, report, plan.renamed);
     fileName = name;
   } catch (const FileSetError& e) {
     report.failed.push_back({e.File(), e.Cause()});
@@ -42,7 +43,8 @@ SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std:
   if (tileI <= 0 || tileJ <= 0)
     throw ZoltError("The tile layout does not fit the grid; it was not recomputed after the last resize.");
   const int cols = (doc.grid.columns - 1) / tileI, rows = (doc.grid.rows - 1) / tileJ;
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::DividedTexture, stem + ext, nullptr, inputs);
+  const SavePlan plan = PlanSave(doc, SaveKind::DividedTexture, stem + ext, inputs);
+  const std::vector<std::string>& names = plan.names;
   FileSet set(&doc.fileFaults);
   std::size_t n = 0;
   const int W = color.Width(), H = color.Height();
@@ -70,7 +72,7 @@ SaveReport SaveDividedTexture(Document& doc, const std::string& stem, const std:
       }
     }
   try {
-    CommitSet(set, report);
+    CommitSet(set, report, plan.renamed);
   } catch (const FileSetError& e) {
     report.failed.push_back({e.File(), e.Cause()});
   }

@@ -32,12 +32,6 @@ namespace {
 // What a change of the grid's shape asks for.
 constexpr unsigned kShapeChange = kChangedView | kChangedMesh;
 
-// The rename lines a save left in the document, moved into its report.
-void TakeRenameLines(Document& doc, SaveReport& report) {
-  for (std::string& line : doc.renameNotes) report.renamed.push_back(std::move(line));
-  doc.renameNotes.clear();
-}
-
 // Load Sculpted Prim through the document's reading runner when it has one.
 // A sculpt map or OBJ is read into a document of the reading's own (the
 // project's grid, tile layout and texture images copied into it), which owns
@@ -310,17 +304,7 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
   Settings& s = doc_.settings;
   // The files this save reads, which its names never replace (save_set.h).
   const std::vector<std::string>& inputs = q.inputs;
-  doc_.renameNotes.clear();
   std::string name = q.name;
-  // A save that stops with an error renamed nothing: its planned names go
-  // (the rename lines reach the report only from a set that is in place).
-  struct ForgetPlannedNames {
-    Document& doc;
-    bool done = false;
-    ~ForgetPlannedNames() {
-      if (!done) doc.renameNotes.clear();
-    }
-  } forget{doc_};
   switch (q.format) {
     case SaveFormat::SculptMap: {
       // The stitching notice comes before the save.
@@ -370,16 +354,16 @@ CommandResult ProjectOperations::Save(const SaveRequest& q) {
       report = SaveDividedTexture(doc_, RemoveFileExt(name), ExtractFileExt(name), q.textureFile, inputs);
       break;
     }
-    case SaveFormat::HeightData:
-      name = PlanSave(doc_, SaveKind::HeightData, name, nullptr, inputs).at(0);
+    case SaveFormat::HeightData: {
+      const SavePlan plan = PlanSave(doc_, SaveKind::HeightData, name, inputs);
+      name = plan.names.at(0);
       report = SaveHeightFile(name, doc_.heights.Layer(Editor().side == 1 ? 1 : 0), &doc_.fileFaults);
+      if (!plan.renamed.empty()) report.renamed.push_back(plan.renamed);  // the file is in place
       s.HighFile = report.written.front();
       break;
+    }
   }
   if (report.ok() && s.SaveNormalMap) SaveNormalMapBeside(q.format, name, report);
-  // Nothing of a failed set was written: nothing was renamed either.
-  forget.done = report.ok();
-  if (forget.done) TakeRenameLines(doc_, report);
   report.name = name;
   return r;
 }

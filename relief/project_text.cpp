@@ -626,12 +626,13 @@ std::string LoadProjectTexture(Document& doc, const std::string& textName, const
 SaveReport SaveProjectText(Document& doc, ReliefEditor& ed, std::string& name, const std::vector<std::string>& inputs) {
   SaveReport report;
   const std::string text = ProjectTextData(ed, ed.ZoltType(), doc.grid);
-  const std::vector<std::string> names = PlanSave(doc, SaveKind::ProjectText, name, nullptr, inputs);
+  const SavePlan plan = PlanSave(doc, SaveKind::ProjectText, name, inputs);
+  const std::vector<std::string>& names = plan.names;
   FileSet set(&doc.fileFaults);
   try {
     set.Add(names.at(0), text);
     for (NamedBytes& f : ProjectTextureFiles(doc, names.at(1), names.at(2))) set.Add(f.name, f.bytes);
-    CommitSet(set, report);
+    CommitSet(set, report, plan.renamed);
     name = names.at(0);
   } catch (const FileSetError& e) {
     report.failed.push_back({e.File(), e.Cause()});

@@ -756,7 +756,6 @@ class FileActionsTest : public QObject {
     QCOMPARE(host_->messages.size(), 1);
     QCOMPARE(host_->kinds[0], MainWindowHost::boxWarning);
     QCOMPARE(host_->messages[0], QString("Renamed \"house.dae\" to \"house_001.dae\" (with house_001-tx.png)."));
-    QVERIFY(w->Doc().renameNotes.empty());
     QCOMPARE(Setting(*w, &Settings::SclpFile), Path("house_001.dae"));  // the set's name
     QVERIFY(QFileInfo(Path("house_001.dae")).isFile());
     QVERIFY(QFileInfo(Path("house_001-tx.png")).isFile());

@@ -347,7 +347,7 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
   EXPECT_EQ(std::vector<std::string>(saved.written.begin() + 1, saved.written.end()), expected);
   EXPECT_EQ(doc->settings.HardAngle, 40);  // the physics shape's 180 does not stay
   EXPECT_FALSE(FileExists(dir / "house.obj"));
-  EXPECT_TRUE(doc->renameNotes.empty());
+  EXPECT_TRUE(saved.renamed.empty());
   std::vector<DaeCheck> checks;
   for (int level = 3; level >= 0; --level) {
     const std::string file = expected[3 - level];
@@ -363,14 +363,15 @@ TEST(ColladaExport, HouseLevelsPhysicsAndRename) {
   ExpectReadersAgree(checks);
 
   // A second save of the same name numbers the whole set, the texture too.
-  const std::vector<std::string> again = SaveCollada(*doc, doc->grid, D).written;
+  const SaveReport second = SaveCollada(*doc, doc->grid, D);
+  const std::vector<std::string>& again = second.written;
   ASSERT_EQ(again.size(), 6u);
   EXPECT_EQ(D, dir / "house_001.dae");
   EXPECT_EQ(again[0], dir / "house_001-tx.png");
   EXPECT_EQ(again[1], dir / "house_001-lowest.dae");
   EXPECT_EQ(again[5], dir / "house_001-phisics.dae");
   EXPECT_NE(test::ReadText(again[4]).find("<init_from>house_001-tx.png</init_from>"), std::string::npos);
-  const std::vector<std::string>& notes = doc->renameNotes;
+  const std::vector<std::string>& notes = second.renamed;
   EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& n) {
     return n.find("Renamed \"house-lowest.dae\" to \"house_001-lowest.dae\"") != std::string::npos;
   })) << notes.size();

@@ -80,21 +80,19 @@ TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
   const std::string list = test::ReadText(d / "my.house.txt");
   EXPECT_EQ(list.rfind("my.house-01:", 0), 0u) << list;
   EXPECT_EQ(list.find("\r\n"), list.size() - 2) << list;  // one line, ended by CR LF
-  EXPECT_TRUE(doc->renameNotes.empty());
+  EXPECT_TRUE(r.renamed.empty());
 
   // An existing list is kept; the new one is numbered with its tile and a
   // rename line says so.
-  doc->renameNotes.clear();
   name = d / "my.house.tga";
   r = SaveSculptMap(*doc, name);
   ASSERT_TRUE(r.ok()) << r.FailureText();
   EXPECT_EQ(r.written.back(), d / "my.house_001.txt");
   EXPECT_EQ(test::ReadText(d / "my.house.txt"), list);
-  EXPECT_EQ(doc->renameNotes,
+  EXPECT_EQ(r.renamed,
             std::vector<std::string>{"Renamed \"my.house-01.tga\" to \"my.house_001-01.tga\" (with my.house_001.txt)."});
 
   // "File OverWrite" replaces it.
-  doc->renameNotes.clear();
   doc->settings.FileOverWrite = true;
   doc->sizeFactor = {2, 2, 2};
   name = d / "my.house.tga";
@@ -102,7 +100,7 @@ TEST(DorveList, NamedAfterTheMapAndNeverOverwritten) {
   ASSERT_TRUE(r.ok()) << r.FailureText();
   EXPECT_EQ(r.written.back(), d / "my.house.txt");
   EXPECT_NE(test::ReadText(d / "my.house.txt"), list);
-  EXPECT_TRUE(doc->renameNotes.empty());
+  EXPECT_TRUE(r.renamed.empty());
 }
 
 // A list that cannot be written fails the whole save, names its file once,

@@ -214,12 +214,13 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   const std::string G = GlbDocumentName(dir / "my.house");
   ASSERT_EQ(G, dir / "my.glb");  // the chosen name's last extension is replaced, as for every save
   const std::string name = dir / "my.house v2.glb";
-  const auto written = ExportGlb(*doc, doc->grid, name).written;
+  const SaveReport first = ExportGlb(*doc, doc->grid, name);
+  const std::vector<std::string>& written = first.written;
   const std::vector<std::string> expected = {dir / "my.house v2-lowest.glb", dir / "my.house v2-low.glb",
                                              dir / "my.house v2-medium.glb", dir / "my.house v2-high.glb",
                                              dir / "my.house v2-physics.glb"};
   ASSERT_EQ(written, expected);
-  EXPECT_TRUE(doc->renameNotes.empty());
+  EXPECT_TRUE(first.renamed.empty());
   std::vector<long long> triangles;
   LevelBuilder levels(doc->grid, LevelOptionsFor(*doc));
   for (int level = 3; level >= 0; --level) {
@@ -253,16 +254,16 @@ TEST(GlbExport, LevelsAndPhysicsNamedLikeTheColladaSetThenRenamed) {
   test::ExpectValidatorAndAssimpAgree(expected, triangles);
 
   // A second save keeps the first files and picks numbered names.
-  const auto again = ExportGlb(*doc, doc->grid, name).written;
+  const SaveReport second = ExportGlb(*doc, doc->grid, name);
+  const std::vector<std::string>& again = second.written;
   ASSERT_EQ(again.size(), 5u);
   EXPECT_EQ(again[0], dir / "my.house v2_001-lowest.glb");
-  ASSERT_EQ(doc->renameNotes.size(), 1u);
-  EXPECT_EQ(doc->renameNotes[0].rfind("Renamed \"", 0), 0u) << doc->renameNotes[0];
+  ASSERT_EQ(second.renamed.size(), 1u);
+  EXPECT_EQ(second.renamed[0].rfind("Renamed \"", 0), 0u) << second.renamed[0];
 
   // Without levels and physics: the name alone.
   doc->settings.SaveLOD = false;
   doc->settings.SaveCubePhisics = false;
-  doc->renameNotes.clear();
   EXPECT_EQ(ExportGlb(*doc, doc->grid, dir / "single.glb").written, std::vector<std::string>{dir / "single.glb"});
 }
 
@@ -283,7 +284,7 @@ TEST(GlbExport, LevelWithoutTrianglesIsSkippedAndNamed) {
                                                  dir / "thin-high.glb", dir / "thin-physics.glb"}));
   EXPECT_TRUE(r.skipped.empty());
   EXPECT_EQ(r.SkippedText(), "");
-  EXPECT_TRUE(doc->renameNotes.empty());
+  EXPECT_TRUE(r.renamed.empty());
 
   for (int i = 0; i < 33; ++i)
     for (int j = 0; j < 33; ++j) doc->grid.P(i, j) = {0.1, 0.1, 0.1};

@@ -193,17 +193,16 @@ TEST(ObjExport, DottedNameAndRename) {
   TempDir dir;
   auto doc = GridDoc(stitchPlane, 9, 9);
   std::string name = dir / "my.house.obj";
-  ExportObj(*doc, doc->grid, name);
+  EXPECT_TRUE(ExportObj(*doc, doc->grid, name).renamed.empty());
   EXPECT_EQ(name, dir / "my.house.obj");
   EXPECT_TRUE(FileExists(dir / "my.house.mtl"));
   EXPECT_TRUE(FileExists(dir / "my.house.png"));
-  EXPECT_TRUE(doc->renameNotes.empty());
   // A second save renames the whole set: the OBJ, its material and texture.
   name = dir / "my.house.obj";
-  ExportObj(*doc, doc->grid, name);
+  const SaveReport second = ExportObj(*doc, doc->grid, name);
   EXPECT_EQ(name, dir / "my.house_001.obj");
   EXPECT_EQ(Lines(test::ReadText(name))[1], "mtllib my.house_001.mtl");
-  EXPECT_EQ(doc->renameNotes,
+  EXPECT_EQ(second.renamed,
             std::vector<std::string>{"Renamed \"my.house.obj\" to \"my.house_001.obj\" (with my.house_001.mtl, my.house_001.png)."});
 }
 

@@ -44,8 +44,9 @@ void Put(const std::string& name, const std::string& text) { std::ofstream(name,
 struct SetSave {
   const char* what;
   std::function<void(Document&)> setUp;
-  // Runs the save; returns the failure text ("" when it succeeded).
-  std::function<std::string(Document&, const test::TempDir&)> run;
+  // Runs the save into the report; returns the failure text ("" when it
+  // succeeded).
+  std::function<std::string(Document&, const test::TempDir&, SaveReport&)> run;
   std::vector<std::string> files;
 };
 
@@ -64,20 +65,22 @@ std::string Caught(F f) {
 std::vector<SetSave> SetSaves() {
   return {
       {"tiled map", [](Document& doc) { GridInit(doc, stitchSphere, 65, 65); },
-       [](Document& doc, const test::TempDir& d) {
+       [](Document& doc, const test::TempDir& d, SaveReport& r) {
          std::string name = d / "big.tga";
-         return ReportText(SaveSculptMap(doc, name));
+         r = SaveSculptMap(doc, name);
+         return ReportText(r);
        },
        {"big-01.tga", "big-02.tga", "big-03.tga", "big-04.tga", "big.txt"}},
       {"divided texture", [](Document& doc) { GridInit(doc, stitchSphere, 65, 33); },
-       [](Document& doc, const test::TempDir& d) {
-         return ReportText(SaveDividedTexture(doc, d / "wall", ".png", ""));
+       [](Document& doc, const test::TempDir& d, SaveReport& r) {
+         r = SaveDividedTexture(doc, d / "wall", ".png", "");
+         return ReportText(r);
        },
        {"wall-11.png", "wall-12.png"}},
       {"OBJ set", [](Document& doc) { GridInit(doc, stitchSphere, 9, 9); },
-       [](Document& doc, const test::TempDir& d) {
+       [](Document& doc, const test::TempDir& d, SaveReport& r) {
          std::string name = d / "saved.obj";
-         return Caught([&] { ExportObj(doc, doc.grid, name); });
+         return Caught([&] { r = ExportObj(doc, doc.grid, name); });
        },
        {"saved.obj", "saved.mtl", "saved.png"}},
       {"COLLADA set",
@@ -87,9 +90,9 @@ std::vector<SetSave> SetSaves() {
          doc.settings.SaveCubePhisics = true;
          doc.settings.SaveOBJ2 = true;
        },
-       [](Document& doc, const test::TempDir& d) {
+       [](Document& doc, const test::TempDir& d, SaveReport& r) {
          std::string name = d / "p.dae";
-         return Caught([&] { SaveCollada(doc, doc.grid, name); });
+         return Caught([&] { r = SaveCollada(doc, doc.grid, name); });
        },
        {"p-tx.png", "p-lowest.dae", "p-low.dae", "p-medium.dae", "p-high.dae", "p.obj", "p.mtl",
         "p-phisics.dae"}},
@@ -99,9 +102,9 @@ std::vector<SetSave> SetSaves() {
          doc.settings.SaveLOD = true;
          doc.settings.SaveCubePhisics = true;
        },
-       [](Document& doc, const test::TempDir& d) {
+       [](Document& doc, const test::TempDir& d, SaveReport& r) {
          std::string name = d / "g.glb";
-         return Caught([&] { ExportGlb(doc, doc.grid, name); });
+         return Caught([&] { r = ExportGlb(doc, doc.grid, name); });
        },
        {"g-lowest.glb", "g-low.glb", "g-medium.glb", "g-high.glb", "g-physics.glb"}},
   };
@@ -133,7 +136,8 @@ TEST(SaveSet, FaultAtAnyFileLeavesTheFolderAsItWas) {
                                                                      : "earlier " + s.files[k]);
         const auto before = Folder(d);
         doc->fileFaults = {failing, f.stage, f.error};
-        const std::string failure = s.run(*doc, d);
+        SaveReport report;
+        const std::string failure = s.run(*doc, d, report);
         EXPECT_NE(failure.find(d / failing), std::string::npos) << failure;
         EXPECT_NE(failure.find(f.cause), std::string::npos) << failure;
         EXPECT_EQ(Folder(d), before);
@@ -141,7 +145,8 @@ TEST(SaveSet, FaultAtAnyFileLeavesTheFolderAsItWas) {
     test::TempDir d;
     auto doc = NewDocument();
     s.setUp(*doc);
-    EXPECT_EQ(s.run(*doc, d), "");
+    SaveReport report;
+    EXPECT_EQ(s.run(*doc, d, report), "");
     std::vector<std::string> want = s.files;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(Names(d), want);
@@ -157,11 +162,20 @@ TEST(SaveSet, AutoRenameNumbersTheWholeSet) {
     auto doc = NewDocument();
     s.setUp(*doc);
     Put(d / s.files.back(), "earlier");
-    ASSERT_EQ(s.run(*doc, d), "");
+    SaveReport report;
+    ASSERT_EQ(s.run(*doc, d, report), "");
     EXPECT_EQ(test::ReadText(d / s.files.back()), "earlier");
-    ASSERT_EQ(doc->renameNotes.size(), 1u);
-    EXPECT_EQ(doc->renameNotes[0].rfind("Renamed \"", 0), 0u) << doc->renameNotes[0];
+    ASSERT_EQ(report.renamed.size(), 1u);
+    EXPECT_EQ(report.renamed[0].rfind("Renamed \"", 0), 0u) << report.renamed[0];
     EXPECT_EQ(Folder(d).size(), s.files.size() + 1);
+    // The same numbered set failing at its last file renames nothing, and
+    // its report does not say it did.
+    for (const std::string& f : report.written) std::filesystem::remove(f);
+    doc->fileFaults = {ExtractFileName(report.written.back()), FileFaults::Rename, EROFS};
+    SaveReport failed;
+    EXPECT_NE(s.run(*doc, d, failed), "");
+    EXPECT_TRUE(failed.renamed.empty());
+    EXPECT_EQ(Folder(d).size(), 1u);
   }
   // The OBJ's material and picture follow the OBJ, and its lines name them.
   test::TempDir d;
@@ -169,13 +183,13 @@ TEST(SaveSet, AutoRenameNumbersTheWholeSet) {
   GridInit(*doc, stitchSphere, 9, 9);
   Put(d / "saved.png", "a photo");
   std::string name = d / "saved.obj";
-  const auto written = ExportObj(*doc, doc->grid, name).written;
-  EXPECT_EQ(written, (std::vector<std::string>{d / "saved_001.obj", d / "saved_001.mtl", d / "saved_001.png"}));
+  const SaveReport saved = ExportObj(*doc, doc->grid, name);
+  EXPECT_EQ(saved.written, (std::vector<std::string>{d / "saved_001.obj", d / "saved_001.mtl", d / "saved_001.png"}));
   EXPECT_EQ(name, d / "saved_001.obj");
   EXPECT_NE(test::ReadText(d / "saved_001.obj").find("mtllib saved_001.mtl\r\n"), std::string::npos);
   EXPECT_NE(test::ReadText(d / "saved_001.mtl").find("map_Kd saved_001.png\r\n"), std::string::npos);
   EXPECT_EQ(test::ReadText(d / "saved.png"), "a photo");
-  EXPECT_EQ(doc->renameNotes, std::vector<std::string>{"Renamed \"saved.obj\" to \"saved_001.obj\" (with saved_001.mtl, saved_001.png)."});
+  EXPECT_EQ(saved.renamed, std::vector<std::string>{"Renamed \"saved.obj\" to \"saved_001.obj\" (with saved_001.mtl, saved_001.png)."});
 }
 
 // The project's own files are replaced by a plain re-save: no number.
@@ -187,8 +201,9 @@ TEST(SaveSet, OwnFilesAreReplaced) {
   const auto first = ExportObj(*doc, doc->grid, name).written;
   doc->ownFiles = first;
   name = d / "saved.obj";
-  EXPECT_EQ(ExportObj(*doc, doc->grid, name).written, first);
-  EXPECT_TRUE(doc->renameNotes.empty());
+  const SaveReport again = ExportObj(*doc, doc->grid, name);
+  EXPECT_EQ(again.written, first);
+  EXPECT_TRUE(again.renamed.empty());
   EXPECT_EQ(Names(d), (std::vector<std::string>{"saved.mtl", "saved.obj", "saved.png"}));
 }
 

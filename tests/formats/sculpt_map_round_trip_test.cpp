@@ -298,12 +298,13 @@ TEST(SculptMapSave, DividedSphere65x65) {
 
   // The size factors scale the boxes; without "Output text for DORVE" no list.
   doc->sizeFactor = {2, 1, 4};
-  ASSERT_TRUE(SaveSculptMap(*doc, name).ok());
+  const SaveReport second = SaveSculptMap(*doc, name);
+  ASSERT_TRUE(second.ok());
   // A second save numbers the whole set: its tiles and its list.
   EXPECT_EQ(test::ReadText(d / "a_001.txt").substr(0, 84),
             "a_001-01:<0.00000000,0.18750000,-0.75000000>:<1.50000000,0.37500000,1.50000000>:<0.0");
   EXPECT_TRUE(FileExists(d / "a_001-04.tga"));
-  EXPECT_EQ(doc->renameNotes, std::vector<std::string>{"Renamed \"a-01.tga\" to \"a_001-01.tga\" (with the 4 other files of the set)."});
+  EXPECT_EQ(second.renamed, std::vector<std::string>{"Renamed \"a-01.tga\" to \"a_001-01.tga\" (with the 4 other files of the set)."});
   doc->settings.OutputTextForDorve = false;
   SaveReport r2 = SaveSculptMap(*doc, name);
   EXPECT_EQ(r2.written.size(), 4u);
@@ -393,7 +394,7 @@ TEST(SculptMapSave, FailedSaveWritesNothing) {
   SaveReport r = SaveSculptMap(*doc, n);
   ASSERT_EQ(r.failed.size(), 1u);
   EXPECT_EQ(r.failed[0].file, d / "missing/a-01.tga");
-  EXPECT_TRUE(doc->renameNotes.empty());
+  EXPECT_TRUE(r.renamed.empty());
 
   // One tile, or the list, blocked by a folder of its name: nothing written.
   doc->settings.FileOverWrite = true;

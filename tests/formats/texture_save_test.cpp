@@ -39,11 +39,11 @@ TEST(TextureSave, WritesTextureBitmap) {
   // With Auto Rename an existing name gets a number; the old file stays.
   {
     std::string name = d / "tex.png";
-    ASSERT_TRUE(SaveTexture(*doc, name).ok());
+    const SaveReport r = SaveTexture(*doc, name);
+    ASSERT_TRUE(r.ok());
     EXPECT_EQ(name, d / "tex_001.png");
     EXPECT_EQ(test::ReadText(d / "tex.png"), "old");
-    EXPECT_EQ(doc->renameNotes, std::vector<std::string>{"Renamed \"tex.png\" to \"tex_001.png\"."});
-    doc->renameNotes.clear();
+    EXPECT_EQ(r.renamed, std::vector<std::string>{"Renamed \"tex.png\" to \"tex_001.png\"."});
   }
   // "File OverWrite" replaces it.
   doc->settings.FileOverWrite = true;
@@ -51,6 +51,7 @@ TEST(TextureSave, WritesTextureBitmap) {
     std::string name = d / given;
     SaveReport r = SaveTexture(*doc, name);
     ASSERT_TRUE(r.ok()) << r.FailureText();
+    EXPECT_TRUE(r.renamed.empty());
     const std::string want = d / (std::string(given) == "tex.png" ? "tex.png" : "tex.tga");
     EXPECT_EQ(name, want);
     Picture pic;
@@ -58,7 +59,6 @@ TEST(TextureSave, WritesTextureBitmap) {
     ASSERT_EQ(pic.Width(), 128);
     EXPECT_EQ(0, std::memcmp(pic.Bits(), doc->images.TextureBitmap.Bits(), 128 * 128 * 4));
   }
-  EXPECT_TRUE(doc->renameNotes.empty());
   EXPECT_FALSE(FileExists(d / "tex_002.png"));
 
   std::string name = d / "missing/tex.png";
