@@ -342,6 +342,29 @@ void SlowVertexNormals(LodMesh& m, double hardAngle) {
   }
 }
 
+// The two meshes have the same entries in use, the same triangles (corners,
+// normals, areas) and the same normals; the name says which case failed.
+void ExpectSameTrianglesAndNormals(const LodMesh& a, const LodMesh& b, const std::string& what) {
+  ASSERT_EQ(a.vertices.size(), b.vertices.size()) << what;
+  for (std::size_t x = 0; x < a.vertices.size(); ++x)
+    ASSERT_EQ(a.vertices[x].isUse, b.vertices[x].isUse) << what << " vertex " << x;
+  ASSERT_EQ(a.triangles.size(), b.triangles.size()) << what;
+  for (std::size_t t = 0; t < a.triangles.size(); ++t) {
+    const MeshFace &p = a.triangles[t], &q = b.triangles[t];
+    ASSERT_EQ(p.isUse, q.isUse) << what << " triangle " << t;
+    ASSERT_EQ(p.vp, q.vp) << what << " triangle " << t;
+    ASSERT_EQ(p.tp, q.tp) << what << " triangle " << t;
+    ASSERT_EQ(p.np, q.np) << what << " triangle " << t;
+    ASSERT_EQ(p.n, q.n) << what << " triangle " << t;
+    ASSERT_EQ(p.area, q.area) << what << " triangle " << t;
+  }
+  ASSERT_EQ(a.normals.size(), b.normals.size()) << what;
+  for (std::size_t n = 0; n < a.normals.size(); ++n) ASSERT_EQ(a.normals[n].n, b.normals[n].n) << what;
+  ASSERT_EQ(a.texCoords.size(), b.texCoords.size()) << what;
+  for (std::size_t x = 0; x < a.texCoords.size(); ++x)
+    ASSERT_EQ(a.texCoords[x].isUse, b.texCoords[x].isUse) << what << " texture coordinate " << x;
+}
+
 TEST(LodMesh, FastSeamsAndNormalsMatchTheSlowReference) {
   struct Case {
     StitchType type;
@@ -374,23 +397,7 @@ TEST(LodMesh, FastSeamsAndNormalsMatchTheSlowReference) {
         SlowVertexNormals(slow, angle);
         const std::string what = std::to_string(c.type) + " " + std::to_string(c.I) + "x" + std::to_string(c.J) +
                                  " angle " + std::to_string(angle) + " mode " + std::to_string(mode);
-        ASSERT_EQ(fast.vertices.size(), slow.vertices.size()) << what;
-        for (std::size_t x = 0; x < fast.vertices.size(); ++x)
-          ASSERT_EQ(fast.vertices[x].isUse, slow.vertices[x].isUse) << what << " vertex " << x;
-        ASSERT_EQ(fast.triangles.size(), slow.triangles.size()) << what;
-        for (std::size_t t = 0; t < fast.triangles.size(); ++t) {
-          const MeshFace &a = fast.triangles[t], &b = slow.triangles[t];
-          ASSERT_EQ(a.isUse, b.isUse) << what << " triangle " << t;
-          ASSERT_EQ(a.vp, b.vp) << what << " triangle " << t;
-          ASSERT_EQ(a.tp, b.tp) << what << " triangle " << t;
-          ASSERT_EQ(a.np, b.np) << what << " triangle " << t;
-          ASSERT_EQ(a.n, b.n) << what << " triangle " << t;
-          ASSERT_EQ(a.area, b.area) << what << " triangle " << t;
-        }
-        ASSERT_EQ(fast.normals.size(), slow.normals.size()) << what;
-        for (std::size_t n = 0; n < fast.normals.size(); ++n) ASSERT_EQ(fast.normals[n].n, slow.normals[n].n) << what;
-        for (std::size_t x = 0; x < fast.texCoords.size(); ++x)
-          ASSERT_EQ(fast.texCoords[x].isUse, slow.texCoords[x].isUse) << what;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameTrianglesAndNormals(fast, slow, what));
       }
   }
 }
@@ -414,17 +421,7 @@ TEST(LodMesh, ThreadsMakeTheSameMesh) {
         ASSERT_EQ(one.texCoords[x].isUse, many.texCoords[x].isUse) << what << " texture coordinate " << x;
         ASSERT_EQ(one.texCoords[x].t, many.texCoords[x].t) << what << " texture coordinate " << x;
       }
-      ASSERT_EQ(one.triangles.size(), many.triangles.size()) << what;
-      for (std::size_t t = 0; t < one.triangles.size(); ++t) {
-        const MeshFace &a = one.triangles[t], &b = many.triangles[t];
-        ASSERT_EQ(a.isUse, b.isUse) << what << " triangle " << t;
-        ASSERT_EQ(a.vp, b.vp) << what << " triangle " << t;
-        ASSERT_EQ(a.np, b.np) << what << " triangle " << t;
-        ASSERT_EQ(a.n, b.n) << what << " triangle " << t;
-        ASSERT_EQ(a.area, b.area) << what << " triangle " << t;
-      }
-      ASSERT_EQ(one.normals.size(), many.normals.size()) << what;
-      for (std::size_t n = 0; n < one.normals.size(); ++n) ASSERT_EQ(one.normals[n].n, many.normals[n].n) << what;
+      ASSERT_NO_FATAL_FAILURE(ExpectSameTrianglesAndNormals(one, many, what));
       for (int i = 0; i < 128; ++i)
         for (int j = 0; j < 160; ++j)
           for (int k = 0; k < 4; ++k) ASSERT_EQ(one.Cell(i, j).cornerN[k], many.Cell(i, j).cornerN[k]) << what;
