@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 
 #include "document.h"
 #include "project.h"
@@ -16,6 +18,18 @@
 #include "relief_editor.h"
 
 namespace zolt::test {
+
+// A 1024 x 1024 picture of random pixels (all four bytes), the same for a seed.
+inline Bitmap RandomPicture(unsigned seed) {
+  std::mt19937 rng(seed);
+  Bitmap pic(1024, 1024);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      const std::uint32_t v = rng();
+      std::memcpy(pic.Pixel(x, y), &v, 4);
+    }
+  return pic;
+}
 
 // Heights in which every cell differs from its neighbours (by 7 along x and
 // 31 along y, plus a per-layer shift), so that reading a neighbouring cell,

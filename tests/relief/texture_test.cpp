@@ -11,6 +11,7 @@
 #include "document.h"
 #include "error.h"
 #include "texture.h"
+#include "relief_test_util.h"
 #include "tile_layout.h"
 
 namespace zolt {
@@ -27,17 +28,6 @@ Bitmap WherePicture() {
       p[1] = static_cast<std::uint8_t>(y);
       p[2] = static_cast<std::uint8_t>(x);
       p[3] = 7;
-    }
-  return pic;
-}
-
-Bitmap RandomPicture(unsigned seed) {
-  std::mt19937 rng(seed);
-  Bitmap pic(1024, 1024);
-  for (int y = 0; y < 1024; ++y)
-    for (int x = 0; x < 1024; ++x) {
-      const std::uint32_t v = rng();
-      std::memcpy(pic.Pixel(x, y), &v, 4);
     }
   return pic;
 }
@@ -165,7 +155,7 @@ TEST(TexSampleColourTest, NeighboursWeighOneAndTiesGoToEven) {
 
 TEST(TexSampleColourTest, TableMatchesTheAverageEverywhere) {
   TextureSource src;
-  SourceFromPicture(src, RandomPicture(11));
+  SourceFromPicture(src, test::RandomPicture(11));
   const std::vector<std::uint32_t> table = TexColourTable(src);
   ASSERT_EQ(table.size(), 1024u * 1024u);
   for (int Y = 0; Y < 1024; ++Y)
@@ -220,7 +210,7 @@ class TexPaintCellTest : public ::testing::Test {
   std::mt19937 rng{2024};
 
   void SetUp() override {
-    SourceFromPicture(src, RandomPicture(5));
+    SourceFromPicture(src, test::RandomPicture(5));
     table = TexColourTable(src);
   }
 
@@ -381,7 +371,7 @@ TEST(PaintTextureRangeTest, LargeRangesUseTheColourTableWithTheSameResult) {
   // 65 x 65 cells cross the size from which the colours are tabled; the
   // result must not depend on it.
   TextureSource src;
-  SourceFromPicture(src, RandomPicture(3));
+  SourceFromPicture(src, test::RandomPicture(3));
   std::mt19937 rng(9);
   std::vector<TextureGridPos> pts(66 * 66);
   for (int i = 0; i < 66; ++i)
@@ -397,7 +387,7 @@ TEST(PaintTextureRangeTest, LargeRangesUseTheColourTableWithTheSameResult) {
 
 TEST(PaintTextureRangeTest, KeptColourTableFollowsTheSource) {
   TextureSource src;
-  SourceFromPicture(src, RandomPicture(4));
+  SourceFromPicture(src, test::RandomPicture(4));
   std::vector<TextureGridPos> pts(66 * 66);
   for (int i = 0; i < 66; ++i)
     for (int j = 0; j < 66; ++j) pts[i * 66 + j] = {i * 15, 1023 - j * 15};
@@ -419,7 +409,7 @@ TEST(PaintTextureRangeTest, KeptColourTableFollowsTheSource) {
   const std::vector<std::uint8_t> second = paint(src, false);
   EXPECT_NE(second, first);
   EXPECT_EQ(second, paint(src, true));
-  SourceFromPicture(src, RandomPicture(6));
+  SourceFromPicture(src, test::RandomPicture(6));
   EXPECT_TRUE(src.Colours().empty());
   EXPECT_EQ(paint(src, false), paint(src, true));
   ASSERT_FALSE(src.Colours().empty());

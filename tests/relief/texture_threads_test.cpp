@@ -12,25 +12,15 @@
 
 #include "document.h"
 #include "parallel.h"
+#include "relief_test_util.h"
 #include "texture.h"
 
 namespace zolt {
 namespace {
 
-Bitmap RandomSource(unsigned seed) {
-  std::mt19937 rng(seed);
-  Bitmap pic(1024, 1024);
-  for (int y = 0; y < 1024; ++y)
-    for (int x = 0; x < 1024; ++x) {
-      const std::uint32_t v = rng();
-      std::memcpy(pic.Pixel(x, y), &v, 4);
-    }
-  return pic;
-}
-
 TEST(PaintTextureRangeThreads, SameBytesAndProgressForAnyThreadCount) {
   TextureSource src;
-  SourceFromPicture(src, RandomSource(11));
+  SourceFromPicture(src, test::RandomPicture(11));
   // Ranges of a grid of gridColumns x gridRows points: one cell, a few rows, the
   // size from which rows go to other threads (256 cells), one from which the
   // colours are tabled, tall and wide ones; offset ranges leave cells
