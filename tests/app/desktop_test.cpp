@@ -56,6 +56,12 @@ std::unique_ptr<MainWindow> OpenWindow(const QString& dir, FakeHost*& host, int 
   return ShowTestWindow(std::move(o));
 }
 
+// Writes the bytes as the file's whole content; false when it cannot.
+bool WriteBytes(const QString& fn, const QByteArray& bytes) {
+  QFile f(fn);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // The grid points and both height layers, to compare two projects.
 QByteArray Snapshot(Document& d) {
   QByteArray b;
@@ -189,16 +195,13 @@ class DesktopTest : public QObject {
     auto w = OpenWindow(dir.path(), host);
     QVERIFY(w);
     const QByteArray before = Snapshot(w->Doc());
-    QFile unknown(dir.path() + "/notes.xyz");
-    QVERIFY(unknown.open(QIODevice::WriteOnly));
-    unknown.write("hello");
-    unknown.close();
+    QVERIFY(WriteBytes(dir.path() + "/notes.xyz", "hello"));
     struct Case {
       QList<QUrl> urls;
     };
     const QList<QList<QUrl>> cases = {
         {QUrl::fromLocalFile(dir.path())},                        // a folder
-        {QUrl::fromLocalFile(unknown.fileName())},                // an unknown kind
+        {QUrl::fromLocalFile(dir.path() + "/notes.xyz")},         // an unknown kind
         {QUrl::fromLocalFile(dir.path() + "/vanished.txt")},      // gone before it was read
     };
     int expected = 0;
@@ -337,10 +340,7 @@ class DesktopTest : public QObject {
       project.Active().PaintTexture(doc->grid, false);
       QVERIFY(WriteAutosave(project, state.toStdString()));
     }
-    QFile tx(state + "/project-tx.png");
-    QVERIFY(tx.open(QIODevice::WriteOnly));
-    tx.write("not a picture");
-    tx.close();
+    QVERIFY(WriteBytes(state + "/project-tx.png", "not a picture"));
     FakeHost* host = nullptr;
     auto w = OpenWindow(dir.path(), host);
     QVERIFY(w);
@@ -356,10 +356,7 @@ class DesktopTest : public QObject {
     QTemporaryDir dir;
     const QString state = dir.path() + "/state/autosave";
     QVERIFY(QDir().mkpath(state));
-    QFile ini(state + "/autosave.ini");
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("ZOLT autosave 99\ntype=1\n");
-    ini.close();
+    QVERIFY(WriteBytes(state + "/autosave.ini", "ZOLT autosave 99\ntype=1\n"));
     FakeHost* host = nullptr;
     auto w = OpenWindow(dir.path(), host);
     QVERIFY(w);
@@ -408,10 +405,7 @@ static bool ChangeAndRecord(MainWindow& w, const QString& dir) {
   w.Action("ActEditFlipHeightData")->trigger();
   w.Editor().SelectAll(w.Doc().grid, true);
   QTest::keyClick(w.EditPanel, Qt::Key_Right);
-  QFile out(dir + "/expected.bin");
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(Snapshot(w.Doc()));
-  return true;
+  return WriteBytes(dir + "/expected.bin", Snapshot(w.Doc()));
 }
 
 // The child of killedProgramOffersTheRestore: a Plane project changed by a
