@@ -195,13 +195,14 @@ class DesktopTest : public QObject {
     auto w = OpenWindow(dir.path(), host);
     QVERIFY(w);
     const QByteArray before = Snapshot(w->Doc());
-    QVERIFY(WriteBytes(dir.path() + "/notes.xyz", "hello"));
+    const QString unknown = dir.path() + "/notes.xyz";
+    QVERIFY(WriteBytes(unknown, "hello"));
     struct Case {
       QList<QUrl> urls;
     };
     const QList<QList<QUrl>> cases = {
         {QUrl::fromLocalFile(dir.path())},                        // a folder
-        {QUrl::fromLocalFile(dir.path() + "/notes.xyz")},         // an unknown kind
+        {QUrl::fromLocalFile(unknown)},                           // an unknown kind
         {QUrl::fromLocalFile(dir.path() + "/vanished.txt")},      // gone before it was read
     };
     int expected = 0;
@@ -213,7 +214,7 @@ class DesktopTest : public QObject {
     }
     // Several files: the first one counts, and the status bar says so.
     const QString txt = ProjectText(dir.path(), ntPlane1);
-    Drop(w->EditView(), {QUrl::fromLocalFile(txt), QUrl::fromLocalFile(unknown.fileName())});
+    Drop(w->EditView(), {QUrl::fromLocalFile(txt), QUrl::fromLocalFile(unknown)});
     QTRY_COMPARE(w->StatusText(0), QString("Type:Plane"));
     QVERIFY(w->statusBar()->currentMessage().contains("first"));
   }
