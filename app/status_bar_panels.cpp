@@ -93,11 +93,18 @@ void StatusBarPanels::Build() {
   w_.SlLodStatus->hide();
   w_.statusBar()->addPermanentWidget(w_.SlLodStatus);
   w_.statusBar()->setSizeGripEnabled(true);
+  // The panels and the bar come back when a message goes: the bar then as
+  // the room allows.
+  connect(w_.statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+    if (message.isEmpty()) LayoutStatusBar();
+  });
 }
 
 void StatusBarPanels::LayoutStatusBar() {
   // The progress bar takes what the panels leave (stretch), nothing when
-  // four pixels or fewer remain.
+  // four pixels or fewer remain. While a message is shown the status bar
+  // hides the panels and the bar itself: showing the bar would cover it.
+  if (!w_.statusBar()->currentMessage().isEmpty()) return;
   int used = 2;
   for (const QLabel* l : w_.StatusPanel) used += l->width();
   // The Second Life level's words come first when they are shown.

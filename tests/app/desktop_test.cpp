@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -351,6 +352,12 @@ class DesktopTest : public QObject {
     QVERIFY(host->messages.isEmpty());
     QVERIFY2(w->statusBar()->currentMessage().contains("project-tx.png"), qPrintable(w->statusBar()->currentMessage()));
     QCOMPARE(w->Doc().textureKind, TextureKind::Blank);
+    // The note stays readable after the redraws the restore asked for: the
+    // progress bar does not come over it, and comes back when it goes.
+    QTRY_VERIFY(!w->isMesh && !w->isTexturePaint);
+    QVERIFY(!w->ProgressBar->isVisible());
+    w->statusBar()->clearMessage();
+    QVERIFY(w->ProgressBar->isVisible());
   }
 
   void unusableAutosaveIsKeptAside() {
